@@ -1,0 +1,78 @@
+// The console model: every effect of the screen, keyboard and program-end operations, once, for
+// every front end. Front ends only present the Screen and feed the KeyBuffer.
+#pragma once
+
+#include <cstdint>
+
+#include "console/keyboard.h"
+#include "console/operator.h"
+#include "console/program_end.h"
+#include "console/screen.h"
+#include "console/text.h"
+
+namespace dsa98 {
+
+class Clock;
+
+enum class TextEnd { Stay, NextZone, LineEnd };
+enum class LineKind { Segment, Box, FilledBox };
+
+class Console {
+ public:
+  Console(KeyBuffer& keys, Operator& frontEnd, Clock& clock);
+
+  // Screen set-up and clearing.
+  void SetForeground(int16_t colour);
+  void ResetClip();
+  void SetClip(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+  void ClearScreen();
+
+  // Text output.
+  void MoveCursor(int16_t row, int16_t column);
+  void WriteText(const Text& text, TextEnd ending);
+  void WriteNumber(int16_t value, TextEnd ending);
+  void WriteNumber(float value, TextEnd ending);
+  void WriteBlanks(int16_t count);
+  void WriteFormattedLine(const Text& pattern, float value);
+
+  // Graphics; colour -1 is the foreground.
+  void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour, LineKind kind);
+  void SetPixel(int16_t x, int16_t y, int16_t colour);
+
+  // Keyboard.
+  Text ReadKeyNoWait();
+  float PromptNumber(const Text& prompt);
+  // The operator's turn starts (each key poll after a sweep); the screen is shown.
+  void OperatorTurn(Turn turn);
+  // Waits for the operator's keys when none is waiting (the pause's loop).
+  void AwaitKeys(Turn turn);
+
+  // Looked at before every step; throws BreakSignal once Ctrl+C was pressed.
+  void CheckBreak() const {
+    if (keys_.BreakRequested()) throw BreakSignal{};
+  }
+
+  // Ending the program.
+  [[noreturn]] void EndProgram(int status = kExitNormal);
+  // Steps 1-6 of the fatal error report: the rows of the report and the key wait.
+  void ShowFatalReport(int16_t code, uint32_t place);
+  // The break ending: waiting keys discarded, "*Break*" at the cursor, the key wait.
+  void ShowBreakEnding();
+  // Back to the start-up state (text and graphics cleared, cursor home, no clip).
+  void Reset();
+
+  // Shows the screen to the front end now.
+  void Present();
+
+  const Screen& screen() const { return screen_; }
+  KeyBuffer& keys() { return keys_; }
+  Clock& clock() { return clock_; }
+
+ private:
+  Screen screen_;
+  KeyBuffer& keys_;
+  Operator& frontEnd_;
+  Clock& clock_;
+};
+
+}  // namespace dsa98

@@ -1,0 +1,47 @@
+// The keyboard buffer between a front end (any thread) and the program (its own thread).
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+
+#include "console/text.h"
+
+namespace dsa98 {
+
+struct Key {
+  enum class Kind : uint8_t { Character, Enter, Backspace, Delete, Left, Right };
+  Kind kind = Kind::Character;
+  Text bytes;  // one byte, or two for a double-byte character (Kind::Character only)
+
+  static Key Character(Text bytes) { return Key{Kind::Character, std::move(bytes)}; }
+  static Key Editing(Kind kind) { return Key{kind, {}}; }
+  friend bool operator==(const Key&, const Key&) = default;
+};
+
+class KeyBuffer {
+ public:
+  void Push(Key key);
+  std::optional<Key> Pop();
+  void Clear();
+  bool Empty() const;
+  // Blocks until a key is waiting, the break is requested or the timeout passes.
+  void WaitForKey(std::chrono::milliseconds timeout);
+
+  // Ctrl+C. The flag is read before every step of the program, so it is a plain atomic.
+  void RequestBreak();
+  bool BreakRequested() const { return breakRequested_.load(std::memory_order_relaxed); }
+  const std::atomic<bool>& breakFlag() const { return breakRequested_; }
+  void ClearBreak() { breakRequested_.store(false, std::memory_order_relaxed); }
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable waiting_;
+  std::deque<Key> keys_;
+  std::atomic<bool> breakRequested_{false};
+};
+
+}  // namespace dsa98

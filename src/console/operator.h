@@ -1,0 +1,39 @@
+// The person at the keyboard, as the front end sees them.
+//
+// The console tells the front end when the operator has a turn and when the program waits for a
+// key; a window or a terminal just lets keys arrive, the headless front end plays the next line of
+// its key script. The front end may also show the screen at these moments, which are the moments
+// when the screen is consistent.
+#pragma once
+
+#include <string>
+
+namespace dsa98 {
+
+struct Screen;
+
+enum class Turn {
+  Prompt,   // a number entry waits for its line
+  KeyPoll,  // the key poll after a sweep looks at the keys typed during the sweep
+  Pause,    // the pause waits for R or ?
+  KeyWait,  // the end-of-run report waits for any key
+};
+
+// A wait with no key to come (the key script is used up).
+struct ScriptExhausted {
+  std::string message;
+};
+
+class Operator {
+ public:
+  virtual ~Operator() = default;
+  // The turn starts: the operator's keys for it may be put into the buffer now.
+  virtual void BeginTurn(Turn turn) = 0;
+  // The program waits for a key and none is waiting. Returns when one may be; throws
+  // ScriptExhausted when none will come.
+  virtual void AwaitKeys(Turn turn) = 0;
+  // The screen is consistent now.
+  virtual void Present(const Screen& screen) = 0;
+};
+
+}  // namespace dsa98

@@ -1,0 +1,15 @@
+// Turning the operator's centre and span into a sweep plan the RF unit can run.
+#pragma once
+
+#include "control/sweep_settings.h"
+
+namespace dsa98 {
+
+// At parameter entry: band and IF offset from the centre as entered.
+void ChooseBand(SweepSettings& s);
+// Before every sweep, in this order.
+void QuantiseSpan(SweepSettings& s);
+void ChooseStepCount(SweepSettings& s);
+void PlanSweep(SweepSettings& s);
+
+}  // namespace dsa98
