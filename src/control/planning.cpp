@@ -1,0 +1,93 @@
+#include "control/planning.h"
+
+#include "console/checked_arith.h"
+#include "console/conversions.h"
+
+namespace dsa98 {
+
+namespace {
+
+// The PLL grid: the single nearest to 25 kHz in MHz (0.02500000037252903).
+constexpr float kGridMHz = 0.025f;
+
+// The largest span the sample store holds: 16000 steps of 100 kHz, 32 samples a column.
+constexpr float kLargestSpanMHz = 1600.0f;
+
+// The number of the nearest grid point, halves upward.
+float GridChannel(float mhz) { return FloorOf(mhz / kGridMHz + 0.5f); }
+
+// The nearest grid point, halves upward.
+float OnGrid(float mhz) { return GridChannel(mhz) * kGridMHz; }
+
+// r cut down to a multiple of `grid` after rounding to whole MHz, in int32 as the program does.
+float CutToGrid(float r, int32_t grid) {
+  return static_cast<float>(Mul32(grid, Quot32(RoundToInt32(r), grid)));
+}
+
+}  // namespace
+
+void ChooseBand(SweepSettings& s) {
+  if (s.centerMHz < 1000.0f) {
+    s.band = 0;
+    s.ifOffsetMHz = 1400.0f;
+  } else {
+    s.band = 1;
+    s.ifOffsetMHz = 480.0f;
+  }
+}
+
+void QuantiseSpan(SweepSettings& s) {
+  float r = s.spanRequestMHz;
+  // A larger request would plan more samples than the store holds (and beyond 3299.5 MHz a step
+  // count beyond int16); it is planned as the largest span and written back as such.
+  if (r > kLargestSpanMHz) r = kLargestSpanMHz;
+
+  // The class is chosen on r before its rounding, so 49.5 becomes 50 with the step of the 25 class.
+  if (r >= 500.0f) {
+    r = CutToGrid(r, 50);
+    s.stepMultiple = 4;
+  } else if (r >= 50.0f) {
+    r = CutToGrid(r, 50);
+    s.stepMultiple = 2;
+  } else if (r >= 25.0f) {
+    r = CutToGrid(r, 25);
+    s.stepMultiple = 1;
+  } else if (r > 0.0f) {
+    r = 12.5f;
+    s.stepMultiple = 1;
+  } else if (r == 0.0f) {
+    s.stepMultiple = 0;
+  }
+  // A negative request matches no class: r and stepMultiple keep their values.
+  s.spanRequestMHz = r;
+
+  s.centerMHz = OnGrid(s.centerMHz);
+  s.spanMHz = OnGrid(r);
+}
+
+void ChooseStepCount(SweepSettings& s) {
+  if (s.stepMultiple == 0) {
+    s.stepCount = 500;
+    return;
+  }
+  const float step = static_cast<float>(s.stepMultiple) * kGridMHz;
+  s.stepCount = RoundToInt16(FloorOf(s.spanMHz / step));
+}
+
+void PlanSweep(SweepSettings& s) {
+  // A step count of 0 (a negative request rounding to span 0 while a step class is still set)
+  // ends the run with the division-by-zero error, as any zero divisor does.
+  s.stepMHz = DivSingle(s.spanMHz, static_cast<float>(s.stepCount));
+  s.startMHz = s.centerMHz - s.spanMHz / 2.0f;
+  s.stopMHz = s.spanMHz / 2.0f + s.centerMHz;
+
+  s.pllStartWord = GridChannel(s.startMHz + s.ifOffsetMHz);
+  const int32_t w = RoundToInt32(s.pllStartWord);
+  const int32_t d = RoundToInt32(PowerOf(2.0f, 16.0f));
+  s.pllByteHigh = Narrow16(Quot32(w, d));
+  s.pllLow16 = static_cast<float>(Rem32(w, d));
+  s.pllByteMid = Narrow16(Quot32(RoundToInt32(s.pllLow16), 256));
+  s.pllByteLow = Narrow16(Rem32(RoundToInt32(s.pllLow16), 256));
+}
+
+}  // namespace dsa98

@@ -1,0 +1,73 @@
+#include "sweep/acquisition.h"
+
+#include "console/checked_arith.h"
+#include "console/console.h"
+#include "console/conversions.h"
+#include "console/program_end.h"
+#include "control/program.h"
+#include "link/link.h"
+#include "link/ports.h"
+
+namespace dsa98 {
+
+namespace {
+
+// Subscript out of range.
+constexpr int16_t kIndexError = 9;
+
+// A table entry; entries beyond the table read as 0, like the never-loaded entries 13..15 do, so a
+// column at or above 1500 MHz after the band shift gets no correction instead of an index error.
+int16_t CalEntry(const CalTable& table, int16_t band, int16_t n) {
+  if (band < 0 || band >= static_cast<int16_t>(table.size())) return 0;
+  if (n < 0 || n >= static_cast<int16_t>(table[band].size())) return 0;
+  return table[band][n];
+}
+
+// The correction at the frequency of column i's first step, interpolated between the 100 MHz
+// entries of the band, added to the peak.
+void AddCorrection(Program& p, int16_t column, int16_t firstStep) {
+  const SweepSettings& s = p.sweep;
+  int16_t c = RoundToInt16(static_cast<float>(firstStep) * s.stepMHz + s.startMHz);
+  if (s.band == 1) c = Sub16(c, 1000);
+  int16_t d = RoundToInt16(FloorOf(static_cast<float>(c) / 100.0f));
+  // The remainder keeps the sign of c: below 0 MHz it extrapolates below entry 0.
+  const int16_t m = Sub16(c, Mul16(100, Quot16(c, 100)));
+  if (d < 0) d = 0;
+  const int16_t entry = CalEntry(p.calTable, s.band, d);
+  const int16_t diff = Sub16(CalEntry(p.calTable, s.band, Add16(d, 1)), entry);
+  const int16_t interp = RoundToInt16(static_cast<float>(diff) * (static_cast<float>(m) / 100.0f));
+  p.trace[column] = Add16(Add16(entry, p.trace[column]), interp);
+}
+
+}  // namespace
+
+void BeginSweep(Program& p) {
+  p.console.MoveCursor(1, 1);
+  p.console.WriteText("Now loading", TextEnd::LineEnd);
+  SendSetupFrame(p);
+  // The frame has just ended at the idle lines; the program writes them once more all the same.
+  p.ports.WritePort(kDataPort, LinesIdle);
+  p.samplesPerColumn = Quot16(p.sweep.stepCount, 500);
+}
+
+void AcquireColumn(Program& p, int16_t column) {
+  const int16_t q = p.samplesPerColumn;
+  if (column < 0 || column >= static_cast<int16_t>(p.trace.size())) FatalError(kIndexError);
+  const int16_t firstStep = Mul16(q, column);
+  const int16_t delayCount = p.sweep.delayCount;
+  int16_t& peak = p.trace[column];
+  peak = 0;
+  for (int16_t j = 1; j <= q; ++j) {
+    p.console.CheckBreak();
+    const int16_t sample = ReadSample(p);
+    const int16_t k = Add16(firstStep, j);
+    // Sample numbers run to 20000; a plan beyond the store would otherwise write past it.
+    if (k >= static_cast<int16_t>(p.samples.size())) FatalError(kIndexError);
+    p.samples[k] = sample;
+    if (peak < sample) peak = sample;
+    Delay(p, delayCount);
+  }
+  AddCorrection(p, column, firstStep);
+}
+
+}  // namespace dsa98

@@ -1,0 +1,100 @@
+#include "sweep/correction_file.h"
+
+#include <cmath>
+#include <limits>
+
+#include "console/console.h"
+#include "console/conversions.h"
+#include "console/files.h"
+#include "console/program_end.h"
+#include "control/program.h"
+
+namespace dsa98 {
+
+namespace {
+
+constexpr int16_t kChannel = 1;
+constexpr int16_t kFieldWidth = 4;
+constexpr int16_t kEntriesLoaded = 13;       // entries 0..12 of each band
+constexpr int16_t kFirstCorrection = 13;     // position of band 0 entry 0
+constexpr int16_t kBandWidth = 52;           // 13 fields of 4 characters
+constexpr double kCountsPerFileUnit = 12.0;  // one file unit of a correction, in A/D counts
+constexpr int16_t kOverflow = 6;
+
+struct CorrectionLine {
+  Text text;
+  // Set when a value rounds outside int16: the field cannot be held, the file is rejected.
+  bool unholdable = false;
+
+  // The field at `position` (1-based, 4 characters) times `factor`, rounded to int16. The product
+  // is a double: the scanner's result is one, and so is the factor.
+  int16_t Field(int16_t position, double factor) {
+    const double value = TextToNumber(MidText(text, position, kFieldWidth)) * factor;
+    try {
+      return RoundToInt16(value);
+    } catch (const FatalErrorSignal& error) {
+      if (error.code != kOverflow) throw;
+      unholdable = true;
+      return 0;
+    }
+  }
+};
+
+// The single nearest to a double; beyond the single's range an infinity, which no range test passes.
+float ToSingle(double value) {
+  if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max())
+    return value > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+  return static_cast<float>(value);
+}
+
+// A number of 100 to 999 on the command line replaces the file's display offset; anything else
+// (also a text that is no number, which scans as 0) is ignored without a message.
+void ApplyCommandLineOffset(Program& p) {
+  const Text tail = p.files.CommandLineText();
+  if (tail.empty()) return;
+  const float v = ToSingle(TextToNumber(tail));
+  if (v >= 100.0f && v <= 999.0f) p.sweep.bias = RoundToInt16(v);
+}
+
+// A zero marks a missing value. Band 1 entry 12 is not looked at; a negative value is present.
+bool HasZero(const Program& p) {
+  const SweepSettings& s = p.sweep;
+  if (s.bias == 0 || s.attCs == 0 || s.attUv == 0 || p.calTable[0][12] == 0) return true;
+  for (int i = 0; i <= 11; ++i)
+    if (p.calTable[0][i] == 0 || p.calTable[1][i] == 0) return true;
+  return false;
+}
+
+[[noreturn]] void RejectFile(Program& p) {
+  Console& console = p.console;
+  console.WriteText("", TextEnd::LineEnd);
+  console.WriteText("周波数特製補正データ ["_sj, TextEnd::Stay);
+  console.WriteText(p.calFileName, TextEnd::Stay);
+  console.WriteText("] に０のデータがあるか、"_sj, TextEnd::LineEnd);
+  console.WriteText("ファイルを読み込みむことができませんでした。"_sj, TextEnd::LineEnd);
+  console.WriteText("", TextEnd::LineEnd);
+  console.EndProgram(kExitCorrectionFile);
+}
+
+}  // namespace
+
+void LoadCorrectionFile(Program& p) {
+  p.files.OpenForInput(p.calFileName, kChannel);
+  CorrectionLine line{p.files.ReadLine(kChannel)};
+
+  // Fields are cut by position alone, so a number never runs over into its neighbour.
+  p.sweep.bias = line.Field(1, 1.0);
+  p.sweep.attCs = line.Field(5, 1.0);
+  p.sweep.attUv = line.Field(9, 1.0);
+  for (int16_t band = 0; band <= 1; ++band)
+    for (int16_t j = 0; j < kEntriesLoaded; ++j)
+      p.calTable[band][j] =
+          line.Field(static_cast<int16_t>(kFirstCorrection + kBandWidth * band + kFieldWidth * j), kCountsPerFileUnit);
+  p.files.CloseFile(kChannel);
+
+  ApplyCommandLineOffset(p);
+
+  if (line.unholdable || HasZero(p)) RejectFile(p);
+}
+
+}  // namespace dsa98
