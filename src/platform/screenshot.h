@@ -1,0 +1,14 @@
+// A picture of the screen as the user saw it: a 640 x 400 RGB PNG.
+#pragma once
+
+#include <filesystem>
+
+#include "console/screen.h"
+
+namespace dsa98 {
+
+// Writes the composed frame as an 8-bit RGB PNG. Throws std::runtime_error, naming the file, when
+// it cannot be written; no partial file is left behind.
+void WriteScreenshotPng(const Screen& screen, const std::filesystem::path& path);
+
+}  // namespace dsa98
