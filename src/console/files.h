@@ -16,6 +16,10 @@
 
 namespace dsa98 {
 
+// The fatal error code of a failed file operation from the system's errno value. ENOENT is a
+// missing file (53) when its folder exists, else a missing path (76).
+int16_t FileErrorCode(int errnoValue, bool folderExists = true);
+
 class Files {
  public:
   // workdir: where the program's files live. tail: the words of the command line that are not options.
@@ -35,6 +39,10 @@ class Files {
   void WriteText(int16_t channel, const Text& text);
   void CloseFile(int16_t channel);
   void CloseAllFiles();
+  // Drops every output not yet closed: its new content is removed and the file it was to replace
+  // stays as it was. For the ends of a run that must not save (a fatal error, a break); the
+  // destructor does the same.
+  void AbandonOutput();
   // The tail with its leading blanks removed and a-z upper-cased.
   Text CommandLineText() const;
 
@@ -42,6 +50,10 @@ class Files {
 
  private:
   struct Channel;
+  void CheckFree(int16_t channel) const;
+  Channel& Open(int16_t channel, bool output);
+  std::filesystem::path PathOf(const Text& name) const;
+  bool FolderExists() const;
   std::filesystem::path workdir_;
   Text tail_;
   std::map<int16_t, std::unique_ptr<Channel>> channels_;

@@ -18,6 +18,9 @@ using Text = std::string;
 Text SjisFromUtf8(std::string_view utf8);
 // UTF-8 from Shift-JIS; a byte sequence that is no CP932 character becomes U+FFFD.
 std::string Utf8FromSjis(std::string_view sjis);
+// Shift-JIS from outside input that must never stop the program: every malformed sequence and
+// every character CP932 cannot encode becomes the replacement byte.
+Text SjisFromUtf8Lossy(std::string_view utf8, char replacement = '?');
 // True when the byte starts a double-byte Shift-JIS character.
 bool IsSjisLeadByte(unsigned char byte);
 
