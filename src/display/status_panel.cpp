@@ -1,0 +1,126 @@
+#include "display/status_panel.h"
+
+#include "console/checked_arith.h"
+#include "console/console.h"
+#include "console/conversions.h"
+#include "control/program.h"
+
+namespace dsa98 {
+
+namespace {
+
+constexpr int16_t kLegendColumn = 74;
+
+void ShowTitle(Console& console) {
+  console.MoveCursor(1, 1);
+  console.WriteBlanks(14);
+  console.WriteText("Digital   Spectrum  Analyzer   for NEC PC-9800 Series", TextEnd::LineEnd);
+}
+
+void ShowFirstSettingsRow(Console& console, const SweepSettings& s) {
+  console.WriteText("", TextEnd::NextZone);
+  console.WriteText("Nstep=", TextEnd::Stay);
+  console.WriteNumber(s.stepMultiple, TextEnd::NextZone);
+  if (s.stepMHz > 10.0f)
+    console.WriteFormattedLine("Zstep=####.## ", s.stepMHz);
+  else
+    console.WriteFormattedLine("Zstep=##.#### ", s.stepMHz);
+  console.MoveCursor(2, 43);
+  console.WriteText("Times=", TextEnd::Stay);
+  console.WriteNumber(s.stepCount, TextEnd::NextZone);
+  console.WriteText("Zspan=", TextEnd::Stay);
+  console.WriteNumber(s.spanMHz, TextEnd::LineEnd);
+}
+
+void ShowSecondSettingsRow(Console& console, const SweepSettings& s) {
+  console.WriteText("", TextEnd::NextZone);
+  console.WriteText("Bias =", TextEnd::Stay);
+  console.WriteNumber(s.bias, TextEnd::NextZone);
+  console.WriteText("ATTuv=", TextEnd::Stay);
+  console.WriteNumber(s.attUv, TextEnd::NextZone);
+  console.WriteText("ATTcs=", TextEnd::Stay);
+  console.WriteNumber(s.attCs, TextEnd::NextZone);
+  console.WriteText("Zstart=", TextEnd::Stay);
+  const float z = CheckSingle(s.pllStartWord * 0.025f);
+  console.WriteNumber(z, TextEnd::LineEnd);
+}
+
+// A frequency of row 25, centred on the column c.
+void ShowCentredLabel(Console& console, float frequency, int16_t c) {
+  float shown = CheckSingle(frequency * 100.0f);
+  shown = shown / 100.0f;
+  const Text t = SingleToText(shown);
+  const int16_t h = Quot16(TextLength(t), 2);
+  console.MoveCursor(25, Sub16(c, h));
+  console.WriteText(t, TextEnd::Stay);
+}
+
+// An offset label of row 24: "(-" or "(+", percent of the span, ")".
+void ShowOffsetLabel(Console& console, const Text& opening, float spanMHz, float percent, int16_t column) {
+  float offset = CheckSingle(spanMHz * percent);
+  offset = offset / 100.0f;
+  console.MoveCursor(24, column);
+  console.WriteText(opening, TextEnd::Stay);
+  console.WriteText(SingleToText(offset), TextEnd::Stay);
+  console.WriteText(")", TextEnd::Stay);
+}
+
+void BlankRow25(Console& console, int16_t column) {
+  console.MoveCursor(25, column);
+  console.WriteText(Blanks(11), TextEnd::Stay);
+}
+
+void ShowFrequencyScale(Console& console, const SweepSettings& s) {
+  BlankRow25(console, 4);
+  ShowCentredLabel(console, s.startMHz, 10);
+  ShowOffsetLabel(console, "(-", s.spanMHz, 40.0f, 14);
+  ShowOffsetLabel(console, "(-", s.spanMHz, 20.0f, 26);
+  console.MoveCursor(24, 40);
+  console.WriteText("( 0 )", TextEnd::Stay);
+  BlankRow25(console, 36);
+  ShowCentredLabel(console, s.centerMHz, 42);
+  ShowOffsetLabel(console, "(+", s.spanMHz, 20.0f, 52);
+  ShowOffsetLabel(console, "(+", s.spanMHz, 40.0f, 64);
+  BlankRow25(console, 67);
+  ShowCentredLabel(console, s.stopMHz, 73);
+}
+
+void ShowKeyLegend(Console& console) {
+  struct Entry {
+    int16_t row;
+    Text text;
+  };
+  const Entry legend[] = {
+      {4, "8 Span+"}, {5, "2 Span-"},      {6, "6 Fcnt+"},      {7, "4 Fcnt-"}, {8, "1 Fix"},
+      {9, "+ ATT +"}, {10, "- ATT -"},     {11, "U Bias+"},     {12, "D Bias-"}, {14, "< 一括"_sj},
+      {15, "> 順次"_sj}, {17, "P Pause"}, {18, "0 Key"},       {19, "9 Reset"}, {21, "7 End"},
+  };
+  for (const Entry& entry : legend) {
+    console.MoveCursor(entry.row, kLegendColumn);
+    console.WriteText(entry.text, TextEnd::LineEnd);
+  }
+}
+
+void ShowModeTag(Console& console, int16_t sweepMode) {
+  Text modeTag;
+  if (sweepMode == 1) modeTag = "[一括]"_sj;
+  if (sweepMode == 2) modeTag = "[順次]"_sj;
+  console.MoveCursor(23, kLegendColumn);
+  console.WriteText(modeTag, TextEnd::Stay);
+}
+
+}  // namespace
+
+void ShowStatusPanel(Program& p) {
+  Console& console = p.console;
+  const SweepSettings& s = p.sweep;
+  if (s.sweepMode != 2) console.ClearScreen();
+  ShowTitle(console);
+  ShowFirstSettingsRow(console, s);
+  ShowSecondSettingsRow(console, s);
+  ShowFrequencyScale(console, s);
+  ShowKeyLegend(console);
+  ShowModeTag(console, s.sweepMode);
+}
+
+}  // namespace dsa98

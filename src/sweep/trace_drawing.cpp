@@ -1,0 +1,112 @@
+#include "sweep/trace_drawing.h"
+
+#include <algorithm>
+
+#include "console/checked_arith.h"
+#include "console/console.h"
+#include "console/conversions.h"
+#include "control/program.h"
+#include "display/status_panel.h"
+#include "sweep/acquisition.h"
+
+namespace dsa98 {
+
+namespace {
+
+constexpr int16_t kLastColumn = 500;
+constexpr int16_t kGraticuleColour = 2;
+constexpr int16_t kEraseColour = 0;
+constexpr int16_t kBarColour = -1;  // the foreground
+
+int16_t BaseRow(const PlotGeometry& g) { return Sub16(g.plotBottom, 3); }
+
+void DrawBar(Program& p, int16_t column, int16_t row) {
+  const PlotGeometry& g = p.plot;
+  const int16_t x = Add16(g.plotLeft, column);
+  p.console.DrawLine(x, BaseRow(g), x, row, kBarColour, LineKind::Segment);
+}
+
+void DrawVerticalLines(Program& p) {
+  const PlotGeometry& g = p.plot;
+  for (int16_t v = 0; v <= g.lastVLine; ++v) {
+    const int16_t x = g.vLineX.at(v);
+    p.console.DrawLine(x, g.plotTop, x, g.plotBottom, kGraticuleColour, LineKind::FilledBox);
+  }
+}
+
+void DrawHorizontalLine(Program& p, int16_t y) {
+  const PlotGeometry& g = p.plot;
+  p.console.DrawLine(g.plotLeft, y, g.plotRight, y, kGraticuleColour, LineKind::Segment);
+}
+
+void RedrawGraticuleBatch(Program& p) {
+  DrawVerticalLines(p);
+  for (int16_t h = 0; h <= p.plot.lastHLine; ++h) DrawHorizontalLine(p, p.plot.hLineY.at(h));
+}
+
+// Sequential mode computes the rows afresh; they are the same as hLineY.
+void RedrawGraticuleSequential(Program& p) {
+  const PlotGeometry& g = p.plot;
+  DrawVerticalLines(p);
+  for (int16_t h = 0; h <= g.lastHLine; ++h) {
+    const int16_t y = Add16(Quot16(Mul16(h, g.plotHeight), Add16(g.lastHLine, 1)), g.plotTop);
+    DrawHorizontalLine(p, y);
+  }
+}
+
+// One column of a sequential sweep, right after its acquisition: only these few primitives.
+void RedrawColumn(Program& p, int16_t column) {
+  const PlotGeometry& g = p.plot;
+  Console& console = p.console;
+  const int16_t row = BarRow(p, p.trace.at(column));
+  const int16_t x = Add16(g.plotLeft, column);
+  console.DrawLine(x, g.plotTop, x, g.plotBottom, kEraseColour, LineKind::Segment);
+  for (int16_t h = 0; h <= g.lastHLine; ++h) console.SetPixel(x, g.hLineY.at(h), kGraticuleColour);
+  for (int16_t v = 0; v <= g.lastVLine; ++v)
+    if (g.vLineX.at(v) == x) console.DrawLine(x, g.plotTop, x, g.plotBottom, kGraticuleColour, LineKind::Segment);
+  DrawBar(p, column, row);
+}
+
+}  // namespace
+
+int16_t BarRow(const Program& p, int16_t value) {
+  float t = static_cast<float>(value) * 2.5f;
+  t = t / 1024.0f;
+  float u = 1.0f - t;
+  u = u * static_cast<float>(p.plot.plotHeight);
+  u = u / 3.0f;
+  u = u + static_cast<float>(p.sweep.bias);
+  // A bias far beyond +-24000 would carry the row out of int16; it is held at the limit instead.
+  u = std::clamp(u, -32768.0f, 32767.0f);
+  int16_t row = RoundToInt16(u);
+  if (row > p.plot.plotBottom) row = BaseRow(p.plot);
+  return row;
+}
+
+void SweepBatch(Program& p) {
+  BeginSweep(p);
+  for (int16_t i = 0; i <= kLastColumn; ++i) {
+    p.console.CheckBreak();
+    AcquireColumn(p, i);
+  }
+  ShowStatusPanel(p);
+  RedrawGraticuleBatch(p);
+  // Column 0 gets no bar: the left edge stays red from top to bottom.
+  for (int16_t i = 1; i <= kLastColumn; ++i) {
+    p.console.CheckBreak();
+    DrawBar(p, i, BarRow(p, p.trace.at(i)));
+  }
+}
+
+void SweepSequential(Program& p) {
+  BeginSweep(p);
+  ShowStatusPanel(p);
+  RedrawGraticuleSequential(p);
+  for (int16_t i = 0; i <= kLastColumn; ++i) {
+    p.console.CheckBreak();
+    AcquireColumn(p, i);
+    RedrawColumn(p, i);
+  }
+}
+
+}  // namespace dsa98
