@@ -1,0 +1,67 @@
+// The key commands: the first gathered key picks the command, the number of gathered bytes is its
+// repeat count; then the span request is held within its range.
+#include "control/key_commands.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "console/checked_arith.h"
+#include "console/conversions.h"
+#include "control/pause_and_save.h"
+#include "control/program.h"
+
+namespace dsa98 {
+
+namespace {
+
+constexpr float kLargestSpanRequestMHz = 1600.0f;
+constexpr float kSmallestSpanMHz = 12.5f;
+
+// The keys U, D, "+" and "-" stop at the limits of their int16 field instead of overflowing.
+int16_t MovedWithinInt16(int16_t value, int32_t change) {
+  const int32_t moved = static_cast<int32_t>(value) + change;
+  return static_cast<int16_t>(std::clamp<int32_t>(moved, std::numeric_limits<int16_t>::min(),
+                                                  std::numeric_limits<int16_t>::max()));
+}
+
+void ApplyFrequencyKeys(SweepSettings& s, const Text& key, int16_t keyCount) {
+  const float n = static_cast<float>(keyCount);
+  if (key == "6") s.centerMHz = CheckSingle(n * s.spanMHz / 100.0f + s.centerMHz);
+  if (key == "4") s.centerMHz = CheckSingle(s.centerMHz - n * s.spanMHz / 100.0f);
+  if (key == "8") s.spanRequestMHz = CheckSingle(n * s.spanRequestMHz * 2.0f);
+  if (key == "2") s.spanRequestMHz = CheckSingle(n * s.spanRequestMHz / 2.0f);
+}
+
+void ClampSpanRequest(SweepSettings& s, const Text& key) {
+  if (s.spanRequestMHz > kLargestSpanRequestMHz) s.spanRequestMHz = s.spanRequestMHz / 2.0f;
+  if (s.spanRequestMHz < kSmallestSpanMHz) s.spanRequestMHz = 0.0f;
+  if (s.spanRequestMHz == 0.0f && key == "8") s.spanRequestMHz = kSmallestSpanMHz;
+}
+
+}  // namespace
+
+CycleEntry DispatchKey(Program& p) {
+  SweepSettings& s = p.sweep;
+  const int16_t keyCount = TextLength(p.keyText);
+  p.keyText = LeftText(p.keyText, 1);
+  const Text& key = p.keyText;
+
+  ApplyFrequencyKeys(s, key, keyCount);
+  if (UpperCase(key) == "U") s.bias = MovedWithinInt16(s.bias, keyCount);
+  if (UpperCase(key) == "D") s.bias = MovedWithinInt16(s.bias, -keyCount);
+  if (UpperCase(key) == "<") s.sweepMode = 1;
+  if (UpperCase(key) == ">") s.sweepMode = 2;
+  if (UpperCase(key) == "P") PauseSweep(p);
+  if (key == "0") return CycleEntry::ParameterEntry;
+  if (key == "9") return CycleEntry::FullStart;
+  if (key == "7") SaveTraceAndEnd(p);
+  if (key == "+") s.attUv = MovedWithinInt16(s.attUv, keyCount);
+  if (key == "-") s.attUv = MovedWithinInt16(s.attUv, -keyCount);
+  if (key == "1") s.spanRequestMHz = 0.0f;
+
+  ClampSpanRequest(s, key);
+  return CycleEntry::PlanAndSweep;
+}
+
+}  // namespace dsa98

@@ -1,0 +1,49 @@
+// Parameter entry: the calibrated delay count, then centre and span asked on the top rows.
+#include "control/parameter_entry.h"
+
+#include "console/console.h"
+#include "console/conversions.h"
+#include "control/planning.h"
+#include "control/program.h"
+
+namespace dsa98 {
+
+namespace {
+
+constexpr int16_t kEntryRows = 6;
+
+void BlankEntryRows(Console& console) {
+  for (int16_t row = 1; row <= kEntryRows; ++row) {
+    console.MoveCursor(row, 1);
+    console.WriteText(Blanks(80), TextEnd::Stay);
+  }
+}
+
+// A negative span has no sweep plan (its step count can be 0 or negative), so it is turned away
+// the way the console turns away an entry that is not a number: an empty row, the request to
+// enter again on its own row, and the same prompt.
+float PromptSpan(Console& console) {
+  for (;;) {
+    const float span = console.PromptNumber("Span   MHz ");
+    if (!(span < 0.0f)) return span;
+    console.WriteText("", TextEnd::LineEnd);
+    console.WriteText("再入力してください"_sj, TextEnd::LineEnd);
+  }
+}
+
+}  // namespace
+
+void EnterParameters(Program& p) {
+  Console& console = p.console;
+  p.sweep.spanRequestMHz = 0.0f;
+  BlankEntryRows(console);
+  console.SetForeground(7);
+  console.MoveCursor(1, 1);
+  console.WriteText("Delay = ", TextEnd::Stay);
+  console.WriteNumber(p.sweep.delayCount, TextEnd::LineEnd);
+  p.sweep.centerMHz = console.PromptNumber("Center MHz ");
+  p.sweep.spanRequestMHz = PromptSpan(console);
+  ChooseBand(p.sweep);
+}
+
+}  // namespace dsa98

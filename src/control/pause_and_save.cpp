@@ -1,0 +1,80 @@
+// The two ways out of the sweep loop: the pause, and saving the trace to TEST.PRN before the end.
+#include "control/pause_and_save.h"
+
+#include "console/console.h"
+#include "console/conversions.h"
+#include "console/files.h"
+#include "console/program_end.h"
+#include "control/main_cycle.h"
+#include "control/program.h"
+
+namespace dsa98 {
+
+namespace {
+
+constexpr char kPausePrompt[] = "Pause [R:Restart / ?:End of Excute]  ";
+constexpr char kTraceFileName[] = "TEST.PRN";
+constexpr int16_t kTraceChannel = 1;
+constexpr int16_t kSavedColumns = 500;
+
+void DrainKeys(Console& console) {
+  while (!console.ReadKeyNoWait().empty()) console.CheckBreak();
+}
+
+// Polls until R or ? comes; every other key is ignored. While no key is waiting the front end
+// may wait for one (a window blocks briefly, a key script plays its next line).
+Text AwaitPauseAnswer(Console& console) {
+  Text pauseKey;
+  while (pauseKey != "R" && pauseKey != "?") {
+    console.CheckBreak();
+    pauseKey = UpperCase(console.ReadKeyNoWait());
+    if (pauseKey.empty()) console.AwaitKeys(Turn::Pause);
+  }
+  return pauseKey;
+}
+
+// The title row of the status panel, where the prompt stood.
+void RestoreTitleRow(Console& console) {
+  console.MoveCursor(1, 1);
+  console.WriteBlanks(14);
+  console.WriteText("", TextEnd::Stay);
+  console.WriteText(kAnalyzerTitle, TextEnd::LineEnd);
+}
+
+}  // namespace
+
+void PauseSweep(Program& p) {
+  Console& console = p.console;
+  console.MoveCursor(1, 1);
+  console.WriteText(kPausePrompt, TextEnd::Stay);
+  console.WriteText(Blanks(60), TextEnd::Stay);
+  DrainKeys(console);
+  if (AwaitPauseAnswer(console) == "?") SaveTraceAndEnd(p);
+  RestoreTitleRow(console);
+}
+
+void SaveTrace(Program& p) {
+  Console& console = p.console;
+  Files& files = p.files;
+  files.OpenForOutput(kTraceFileName, kTraceChannel);
+  files.WriteText(kTraceChannel, SingleToText(p.sweep.centerMHz));
+  files.WriteText(kTraceChannel, SingleToText(p.sweep.spanMHz));
+  files.WriteText(kTraceChannel, IntToText(p.sweep.bias));
+  files.WriteText(kTraceChannel, "");
+  console.WriteText("", TextEnd::LineEnd);
+  for (int16_t i = 1; i <= kSavedColumns; ++i) {
+    const Text value = IntToText(p.trace[i]);
+    files.WriteText(kTraceChannel, value);
+    console.WriteText(RightText(Concat("    ", value), 4), TextEnd::Stay);
+  }
+  files.CloseAllFiles();
+}
+
+void SaveTraceAndEnd(Program& p) {
+  SaveTrace(p);
+  p.console.ResetClip();
+  p.console.ClearScreen();
+  p.console.EndProgram(kExitNormal);
+}
+
+}  // namespace dsa98
