@@ -9,4 +9,12 @@ void Clock::RunPasses(int32_t n, const std::atomic<bool>& breakRequested) {
   }
 }
 
+void Clock::Wait(double) {}
+
+float SecondsFromHundredths(int32_t hundredthsSinceMidnight) {
+  const int32_t wholeSeconds = hundredthsSinceMidnight / 100;
+  const int32_t hundredths = hundredthsSinceMidnight % 100;
+  return static_cast<float>(wholeSeconds) + static_cast<float>(hundredths) / 100.0f;
+}
+
 }  // namespace dsa98

@@ -28,6 +28,15 @@ class Clock {
   virtual int64_t Nanoseconds() = 0;
   // Whether waiting for a key may block the thread (false when time is simulated).
   virtual bool IsReal() const = 0;
+  // A pause of about this long outside any run of passes (the fatal report's pause before its
+  // key wait). A clock without time of its own returns at once.
+  virtual void Wait(double seconds);
 };
+
+// The value of SecondsSinceMidnight for a time of day given in hundredths of a second since
+// midnight: the whole seconds plus hundredths / 100, in single precision.
+float SecondsFromHundredths(int32_t hundredthsSinceMidnight);
+
+inline constexpr int32_t kHundredthsPerDay = 86400 * 100;
 
 }  // namespace dsa98

@@ -13,6 +13,7 @@
 namespace dsa98 {
 
 class Clock;
+class LineEditor;
 
 enum class TextEnd { Stay, NextZone, LineEnd };
 enum class LineKind { Segment, Box, FilledBox };
@@ -35,7 +36,8 @@ class Console {
   void WriteBlanks(int16_t count);
   void WriteFormattedLine(const Text& pattern, float value);
 
-  // Graphics; colour -1 is the foreground.
+  // Graphics; colour -1 is the foreground, any other colour is taken modulo 8 (a negative one
+  // too: -3 is colour 5).
   void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour, LineKind kind);
   void SetPixel(int16_t x, int16_t y, int16_t colour);
 
@@ -69,10 +71,47 @@ class Console {
   Clock& clock() { return clock_; }
 
  private:
+  friend class LineEditor;
+
+  // Text placement (text_output.cpp).
+  struct CellPlace {
+    int16_t row, column;
+  };
+  void PutText(const Text& text);
+  // One character of one or two bytes at the cursor; returns the cell where it landed.
+  CellPlace PutCharacter(uint8_t lead, uint8_t trail, int width);
+  void PutBlanks(int count);
+  void LineEnd();
+  void NextZone();
+  void ScrollWindow();
+  // Makes the cell free for a new character: the other half of a double-byte one is blanked.
+  void FreeCell(int row, int column);
+
+  // Graphics (graphics.cpp).
+  uint8_t ColourNumber(int16_t colour) const;
+  void PlotClipped(int32_t x, int32_t y, uint8_t colour);
+  void HorizontalRun(int32_t y, int32_t x1, int32_t x2, uint8_t colour);
+  void VerticalRun(int32_t x, int32_t y1, int32_t y2, uint8_t colour);
+  void StraightLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t colour);
+  void FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t colour);
+
+  // The end-of-run key wait (fatal_report.cpp).
+  void EndOfRunKeyWait();
+  void AwaitOneKey();
+
+  // On the real clock a long run of drawing is shown every 16 ms, between two operations.
+  void PresentIfDue();
+
   Screen screen_;
   KeyBuffer& keys_;
   Operator& frontEnd_;
   Clock& clock_;
+  const bool realClock_;
+  int64_t lastPresentNs_ = 0;
+  // Scrolls of rows 1-24 so far: the line editor follows its line up the window with it.
+  int64_t scrolls_ = 0;
+  // The prompt wrote "*Break*" already; the break ending must not write it again.
+  bool breakShown_ = false;
 };
 
 }  // namespace dsa98

@@ -1,0 +1,48 @@
+// The fatal error report, the break ending and their common key wait.
+#include "console/clock.h"
+#include "console/console.h"
+
+namespace dsa98 {
+
+namespace {
+
+constexpr double kPauseSeconds = 0.5;
+
+}  // namespace
+
+void Console::ShowFatalReport(int16_t code, uint32_t place) {
+  LineEnd();
+  WriteText(FatalMessage(code), TextEnd::Stay);
+  LineEnd();
+  WriteText("line=[No line number]  module=KESTR98E at address " + FatalPlaceText(place), TextEnd::Stay);
+  LineEnd();
+  EndOfRunKeyWait();
+}
+
+void Console::ShowBreakEnding() {
+  keys_.Clear();
+  if (!breakShown_) WriteText("*Break*", TextEnd::Stay);
+  breakShown_ = false;
+  EndOfRunKeyWait();
+}
+
+// Keys typed before and during the pause are dropped, a break among them too; a Ctrl+C after it
+// counts as the key.
+void Console::EndOfRunKeyWait() {
+  LineEnd();
+  WriteText("何かキーを押してください"_sj, TextEnd::Stay);
+  Present();
+  clock_.Wait(kPauseSeconds);
+  keys_.Clear();
+  keys_.ClearBreak();
+  AwaitOneKey();
+  LineEnd();
+}
+
+void Console::AwaitOneKey() {
+  while (keys_.Empty() && !keys_.BreakRequested()) AwaitKeys(Turn::KeyWait);
+  keys_.Pop();
+  keys_.ClearBreak();
+}
+
+}  // namespace dsa98
