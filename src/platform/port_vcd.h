@@ -1,0 +1,37 @@
+// --port-vcd: the port accesses as a VCD waveform of the data, clock, frame and sample lines, on the
+// clock's time in ns. Readable by GTKWave and PulseView.
+//
+// The dump starts at the first access: the port's levels before it are unknown. When several
+// changes fall on the same nanosecond (the virtual clock stands still between its passes), each
+// change after the first gets a time stamp 1 ns after the previous one, so every edge stays
+// visible and the stamps only ever increase.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+
+#include "console/clock.h"
+#include "link/ports.h"
+
+namespace dsa98 {
+
+class PortVcd : public Ports {
+ public:
+  PortVcd(Ports& inner, Clock& clock, std::ostream& out);
+  ~PortVcd() override;
+  void WritePort(uint16_t port, uint8_t value) override;
+  uint8_t ReadPort(uint16_t port) override;
+
+ private:
+  void Header();
+  void Record(int lines, int sample);
+  Ports& inner_;
+  Clock& clock_;
+  std::ostream& out_;
+  bool started_ = false;
+  int lines_ = 0;   // data port bits D, C, F
+  int sample_ = 0;  // status bit 2 as last read
+  int64_t lastTime_ = -1;
+};
+
+}  // namespace dsa98

@@ -1,0 +1,63 @@
+// --rf ppdev:/dev/parportN: a real PC parallel port through Linux ppdev, on the original's port
+// semantics: writes of port 0x40 go to the data register, reads of port 0x42 come from the status
+// register with the sample line mapped onto bit 2.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "link/ports.h"
+
+namespace dsa98 {
+
+// A device that cannot be opened or claimed; main ends with status 2 before anything is drawn.
+struct DeviceError {
+  std::string message;
+};
+
+// The calls into the kernel, so that tests can stand in for the device.
+class DeviceOps {
+ public:
+  virtual ~DeviceOps() = default;
+  // Each returns -1 and sets errno on failure, as the system calls do.
+  virtual int Open(const std::string& path) = 0;
+  virtual int Ioctl(int fd, unsigned long request, void* argument) = 0;
+  virtual int Close(int fd) = 0;
+};
+
+// The real system calls.
+class LinuxDeviceOps : public DeviceOps {
+ public:
+  int Open(const std::string& path) override;
+  int Ioctl(int fd, unsigned long request, void* argument) override;
+  int Close(int fd) override;
+};
+
+// The status pin the RF unit's sample line is wired to.
+enum class StatusPin { Busy, Ack, PaperOut, Select, Error };
+std::optional<StatusPin> ParseStatusPin(std::string_view name);
+
+class PpdevPort : public Ports {
+ public:
+  // Opens and claims the port for this program alone; throws DeviceError.
+  PpdevPort(const std::string& device, StatusPin pin, double writeGapMicroseconds, DeviceOps& ops);
+  ~PpdevPort() override;
+  PpdevPort(const PpdevPort&) = delete;
+  PpdevPort& operator=(const PpdevPort&) = delete;
+
+  void WritePort(uint16_t port, uint8_t value) override;
+  uint8_t ReadPort(uint16_t port) override;
+
+ private:
+  void WaitForGap();
+  DeviceOps& ops_;
+  std::string device_;
+  int fd_ = -1;
+  unsigned char pinMask_;
+  std::chrono::nanoseconds gap_;
+  std::chrono::steady_clock::time_point lastWrite_{};
+};
+
+}  // namespace dsa98

@@ -1,0 +1,74 @@
+// Watches the line sequences on the port for anything the program never does: a line value other
+// than 8, 9, 10, 11 and 15, a line change outside the program's sequences, frames that are not
+// ten bytes (or carry other constants), sample reads before any frame, status reads outside a
+// received bit, and accesses to other ports.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "link/ports.h"
+
+namespace dsa98 {
+
+class ProtocolChecker {
+ public:
+  enum Kind { BadValue, BadChange, BadFrame, ReadBeforeFrame, StrayRead, OtherPort, kKinds };
+
+  void OnWrite(uint16_t port, uint8_t value);
+  void OnRead(uint16_t port);
+
+  int64_t Count(Kind kind) const { return counts_[kind]; }
+  int64_t Total() const;
+  // The first few messages, in the order seen.
+  const std::vector<std::string>& FirstMessages() const { return messages_; }
+  // One paragraph for the end of the run; empty when nothing was seen.
+  std::string Summary() const;
+
+  int64_t framesSeen() const { return frames_; }
+  int64_t readsSeen() const { return reads_; }
+
+ private:
+  void Report(Kind kind, const std::string& message);
+  void OnChange(uint8_t from, uint8_t to);
+  void EndFrame();
+
+  static constexpr size_t kKeptMessages = 5;
+  std::array<int64_t, kKinds> counts_{};
+  std::vector<std::string> messages_;
+
+  int previous_ = -1;  // nothing written yet
+  bool inFrame_ = false;
+  int frameBits_ = 0;
+  uint32_t frameShift_ = 0;
+  std::array<uint8_t, 10> frameBytes_{};
+  bool afterFrame_ = false;  // a frame has ended and no read start came yet
+  bool shifting_ = false;    // a sample read is presenting its ten bits
+  int bitsPresented_ = 0;
+  bool bitWaiting_ = false;  // a rising edge has presented a bit that is not yet read
+  int64_t frames_ = 0;
+  int64_t reads_ = 0;
+};
+
+// The checker over any backend.
+class CheckedPorts : public Ports {
+ public:
+  explicit CheckedPorts(Ports& inner) : inner_(inner) {}
+  void WritePort(uint16_t port, uint8_t value) override {
+    checker_.OnWrite(port, value);
+    inner_.WritePort(port, value);
+  }
+  uint8_t ReadPort(uint16_t port) override {
+    checker_.OnRead(port);
+    return inner_.ReadPort(port);
+  }
+  const ProtocolChecker& checker() const { return checker_; }
+
+ private:
+  Ports& inner_;
+  ProtocolChecker checker_;
+};
+
+}  // namespace dsa98

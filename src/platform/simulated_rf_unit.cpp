@@ -1,0 +1,88 @@
+#include "platform/simulated_rf_unit.h"
+
+#include "link/link.h"
+
+namespace dsa98 {
+
+namespace {
+
+constexpr double kChannelMHz = 0.025;
+
+double IfOffsetMHz(int band) { return band == 1 ? 480.0 : 1400.0; }
+
+}  // namespace
+
+SimulatedRfUnit::SimulatedRfUnit(const Scene& scene) : response_(scene) {}
+
+void SimulatedRfUnit::WritePort(uint16_t port, uint8_t value) {
+  checker_.OnWrite(port, value);
+  if (port != kDataPort) return;
+  const uint8_t changed = lines_ ^ value;
+  lines_ = value;
+  if (changed == 0) return;
+  if ((changed & kLineFrame) && (value & kLineFrame)) {
+    inFrame_ = true;
+    frameBits_ = 0;
+    shifting_ = false;
+  }
+  if (changed & kLineClock) {
+    if (value & kLineClock) {
+      RisingEdge();
+    } else {
+      FallingEdge(value);
+    }
+  }
+}
+
+uint8_t SimulatedRfUnit::ReadPort(uint16_t port) {
+  checker_.OnRead(port);
+  return port == kStatusPort ? status_ : 0xFF;
+}
+
+void SimulatedRfUnit::FallingEdge(uint8_t lines) {
+  if (inFrame_) {
+    frameShift_ = (frameShift_ << 1) | ((lines & kLineData) ? 0u : 1u);
+    ++frameBits_;
+    if ((frameBits_ & 7) == 0) frameBytes_[(frameBits_ >> 3) - 1] = static_cast<uint8_t>(frameShift_);
+    if (frameBits_ == 80) EndFrame();
+    return;
+  }
+  if (shifting_ || (lines & kLineData)) return;
+  // A read start: one conversion, computed once for all ten bits.
+  if (haveFrame_) {
+    sample_ = response_.Sample(NextFrequencyMHz(), settings_.band(), settings_.attCs, settings_.attUv);
+    ++step_;
+  } else {
+    sample_ = 0;  // not tuned yet
+  }
+  shifting_ = true;
+  nextBit_ = 9;
+  status_ = 0;
+}
+
+void SimulatedRfUnit::RisingEdge() {
+  if (!shifting_) return;
+  status_ = ((sample_ >> nextBit_) & 1) ? kSampleBit : 0;
+  if (--nextBit_ < 0) shifting_ = false;
+}
+
+void SimulatedRfUnit::EndFrame() {
+  inFrame_ = false;
+  const auto& b = frameBytes_;
+  settings_.bytes = b;
+  settings_.pllStartWord = (uint32_t{b[0]} << 16) | (uint32_t{b[1]} << 8) | b[2];
+  settings_.stepMultiple = b[4];
+  settings_.stepCountLow = b[5];
+  settings_.attCs = b[7];
+  settings_.attUv = b[8];
+  settings_.bandByte = b[9];
+  haveFrame_ = true;
+  step_ = 0;
+}
+
+double SimulatedRfUnit::NextFrequencyMHz() const {
+  double channel = static_cast<double>(settings_.pllStartWord) + static_cast<double>(step_) * settings_.stepMultiple;
+  return channel * kChannelMHz - IfOffsetMHz(settings_.band());
+}
+
+}  // namespace dsa98
