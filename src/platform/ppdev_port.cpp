@@ -1,5 +1,6 @@
 #include "platform/ppdev_port.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -39,17 +40,37 @@ unsigned char StatusMask(StatusPin pin) {
 
 std::string Reason() { return std::strerror(errno); }
 
+std::chrono::nanoseconds GapOf(double seconds) {
+  if (!(seconds > 0.0)) return std::chrono::nanoseconds(0);
+  return std::chrono::nanoseconds(std::llround(std::min(seconds, 1.0) * 1e9));
+}
+
 }  // namespace
 
-PpdevPort::PpdevPort(const std::string& device, StatusPin pin, double writeGapMicroseconds, DeviceOps& ops)
-    : ops_(ops),
+PpdevPort::PpdevPort(const std::string& device, std::optional<StatusPin> pin, double writeGapSeconds)
+    : PpdevPort(device, pin, writeGapSeconds, std::make_unique<LinuxDeviceOps>()) {}
+
+PpdevPort::PpdevPort(const std::string& device, std::optional<StatusPin> pin, double writeGapSeconds,
+                     std::unique_ptr<DeviceOps> ownOps)
+    : ownOps_(std::move(ownOps)),
+      ops_(*ownOps_),
       device_(device),
-      pinMask_(StatusMask(pin)),
-      gap_(std::chrono::nanoseconds(static_cast<int64_t>(std::llround(std::max(0.0, writeGapMicroseconds) * 1000.0)))) {
+      pinMask_(StatusMask(pin.value_or(StatusPin::Busy))),
+      gap_(GapOf(writeGapSeconds)) {
+  OpenAndClaim(pin);
+}
+
+PpdevPort::PpdevPort(const std::string& device, std::optional<StatusPin> pin, double writeGapSeconds, DeviceOps& ops)
+    : ops_(ops), device_(device), pinMask_(StatusMask(pin.value_or(StatusPin::Busy))), gap_(GapOf(writeGapSeconds)) {
+  OpenAndClaim(pin);
+}
+
+void PpdevPort::OpenAndClaim(std::optional<StatusPin> pin) {
+  if (!pin) throw DeviceError{"dsa98: unknown status pin for the parallel port"};
   fd_ = ops_.Open(device_);
   if (fd_ < 0) {
     std::string reason = Reason();
-    throw DeviceError{"cannot open the parallel port " + device_ + ": " + reason +
+    throw DeviceError{"dsa98: cannot open the parallel port " + device_ + ": " + reason +
                       " (is the ppdev module loaded? to use the port without root, add your user to the "
                       "'lp' group and log in again)"};
   }
@@ -57,13 +78,13 @@ PpdevPort::PpdevPort(const std::string& device, StatusPin pin, double writeGapMi
   if (ops_.Ioctl(fd_, PPEXCL, nullptr) < 0) {
     std::string reason = Reason();
     ops_.Close(fd_);
-    throw DeviceError{"cannot get the parallel port " + device_ + " for exclusive use: " + reason +
+    throw DeviceError{"dsa98: cannot get the parallel port " + device_ + " for exclusive use: " + reason +
                       " (another program or the printer driver may be using it)"};
   }
   if (ops_.Ioctl(fd_, PPCLAIM, nullptr) < 0) {
     std::string reason = Reason();
     ops_.Close(fd_);
-    throw DeviceError{"cannot claim the parallel port " + device_ + ": " + reason +
+    throw DeviceError{"dsa98: cannot claim the parallel port " + device_ + ": " + reason +
                       " (another program or the printer driver may be using it)"};
   }
 }

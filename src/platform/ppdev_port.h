@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,8 +42,10 @@ std::optional<StatusPin> ParseStatusPin(std::string_view name);
 
 class PpdevPort : public Ports {
  public:
-  // Opens and claims the port for this program alone; throws DeviceError.
-  PpdevPort(const std::string& device, StatusPin pin, double writeGapMicroseconds, DeviceOps& ops);
+  // Opens and claims the port for this program alone; throws DeviceError. The writes are spaced
+  // by at least writeGapSeconds.
+  PpdevPort(const std::string& device, std::optional<StatusPin> pin, double writeGapSeconds);
+  PpdevPort(const std::string& device, std::optional<StatusPin> pin, double writeGapSeconds, DeviceOps& ops);
   ~PpdevPort() override;
   PpdevPort(const PpdevPort&) = delete;
   PpdevPort& operator=(const PpdevPort&) = delete;
@@ -51,7 +54,11 @@ class PpdevPort : public Ports {
   uint8_t ReadPort(uint16_t port) override;
 
  private:
+  PpdevPort(const std::string& device, std::optional<StatusPin> pin, double writeGapSeconds,
+            std::unique_ptr<DeviceOps> ownOps);
+  void OpenAndClaim(std::optional<StatusPin> pin);
   void WaitForGap();
+  std::unique_ptr<DeviceOps> ownOps_;  // the real calls, when none were given
   DeviceOps& ops_;
   std::string device_;
   int fd_ = -1;

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "link/ports.h"
 #include "platform/protocol_checker.h"
@@ -43,6 +44,8 @@ class SimulatedRfUnit : public Ports {
   // The RF frequency the next read start converts at.
   double NextFrequencyMHz() const;
   const ProtocolChecker& checker() const { return checker_; }
+  // What the checker saw, for the end of the run; empty when nothing.
+  std::string ProtocolSummary() const { return checker_.Summary(); }
 
  private:
   void FallingEdge(uint8_t lines);
