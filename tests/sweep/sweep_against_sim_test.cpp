@@ -1,0 +1,134 @@
+// Whole sweeps of the acquisition against the simulated RF unit on the virtual clock, with the
+// shipped BASE.DAT: carriers land in the columns of their frequencies and at the rows of their levels.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "console/console.h"
+#include "console/files.h"
+#include "control/planning.h"
+#include "control/program.h"
+#include "display/plot_geometry.h"
+#include "link/link.h"
+#include "link/ports.h"
+#include "platform/scene.h"
+#include "platform/simulated_rf_unit.h"
+#include "platform/virtual_clock.h"
+#include "sweep/acquisition.h"
+#include "sweep/correction_file.h"
+#include "sweep/trace_drawing.h"
+#include "support/fakes.h"
+
+namespace dsa98 {
+namespace {
+
+// A carrier L dBm with the shipped BASE.DAT: trace 1753.6 + 15.36 L, the graticule row of L dB.
+int ExpectedRow(double dbm) { return static_cast<int>(50 + (-dbm) * 4 + 0.5); }
+
+Scene QuietScene(std::vector<Carrier> carriers) {
+  Scene scene;
+  scene.seed = 3;
+  scene.noiseDbm = -85;
+  scene.noiseSpreadDb = 0;
+  scene.carriers = std::move(carriers);
+  return scene;
+}
+
+// The program's start-up as far as a sweep needs it, over the simulated unit and a virtual clock.
+class SimulatedSweep {
+ public:
+  explicit SimulatedSweep(const Scene& scene) : unit_(scene) {
+    std::filesystem::copy_file(std::string(DSA98_EXAMPLES) + "/BASE.DAT", folder_.path() / "BASE.DAT");
+    p.sweep.autoStep = 1;
+    p.ports.WritePort(kDataPort, LinesIdle);
+    InitDisplayTables(p);
+    CalibrateDelay(p);
+    LoadCorrectionFile(p);
+  }
+
+  void Sweep(float centerMHz, float spanMHz) {
+    p.sweep.centerMHz = centerMHz;
+    p.sweep.spanRequestMHz = spanMHz;
+    ChooseBand(p.sweep);
+    QuantiseSpan(p.sweep);
+    ChooseStepCount(p.sweep);
+    PlanSweep(p.sweep);
+    p.ports.WritePort(kDataPort, LinesIdle);
+    BeginSweep(p);
+    for (int16_t i = 0; i <= 500; ++i) AcquireColumn(p, i);
+  }
+
+  int16_t PeakColumn() const {
+    return static_cast<int16_t>(std::max_element(p.trace.begin(), p.trace.end()) - p.trace.begin());
+  }
+
+  const SimulatedRfUnit& unit() const { return unit_; }
+
+ private:
+  testing::TempFolder folder_;
+  KeyBuffer keys_;
+  testing::QuietOperator frontEnd_{keys_};
+  VirtualClock clock_{25e-6};
+  SimulatedRfUnit unit_;
+  Console console_{keys_, frontEnd_, clock_};
+  Files files_{folder_.path(), {}};
+
+ public:
+  Program p{console_, unit_, clock_, files_};
+};
+
+TEST(SweepAgainstSimulatedUnit, StartUpGivesTheShippedSettings) {
+  SimulatedSweep run(QuietScene({}));
+  EXPECT_EQ(run.p.sweep.delayCount, 100);
+  EXPECT_EQ(run.p.sweep.bias, 400);
+  EXPECT_EQ(run.p.sweep.attCs, 20);
+  EXPECT_EQ(run.p.sweep.attUv, 10);
+}
+
+TEST(SweepAgainstSimulatedUnit, CarrierFallsIntoTheColumnOfItsFrequency) {
+  SimulatedSweep run(QuietScene({{520.0, -30}}));
+  run.Sweep(500, 100);  // 450..550 MHz, 0.2 MHz a column
+  ASSERT_EQ(run.p.samplesPerColumn, 4);
+  EXPECT_EQ(run.PeakColumn(), 350);
+  EXPECT_EQ(run.unit().checker().Total(), 0) << run.unit().checker().Summary();
+  EXPECT_EQ(run.unit().checker().framesSeen(), 1);
+  EXPECT_EQ(run.unit().checker().readsSeen(), 501 * 4);
+  // The noise floor stays far below the carrier.
+  EXPECT_LT(run.p.trace[100], run.p.trace[350] - 500);
+}
+
+TEST(SweepAgainstSimulatedUnit, EqualCarriersInBothBandsComeOutEqualAtTheRowOfTheirLevel) {
+  SimulatedSweep low(QuietScene({{300.0, -30}}));
+  low.Sweep(300, 100);
+  SimulatedSweep high(QuietScene({{1300.0, -30}}));
+  high.Sweep(1300, 100);
+  ASSERT_EQ(low.p.sweep.band, 0);
+  ASSERT_EQ(high.p.sweep.band, 1);
+
+  const int16_t lowPeak = low.p.trace[low.PeakColumn()];
+  const int16_t highPeak = high.p.trace[high.PeakColumn()];
+  EXPECT_EQ(low.PeakColumn(), 250);
+  EXPECT_EQ(high.PeakColumn(), 250);
+  EXPECT_NEAR(lowPeak, 1753.6 - 15.36 * 30, 4);
+  EXPECT_NEAR(highPeak, lowPeak, 4);
+
+  EXPECT_NEAR(BarRow(low.p, lowPeak), ExpectedRow(-30), 1);
+  EXPECT_NEAR(BarRow(high.p, highPeak), ExpectedRow(-30), 1);
+  EXPECT_EQ(ExpectedRow(-30), 170);
+}
+
+TEST(SweepAgainstSimulatedUnit, LevelsAcrossTheScaleLandOnTheirRows) {
+  for (double dbm : {-10.0, -50.0, -70.0}) {
+    SimulatedSweep run(QuietScene({{1250.0, dbm}}));
+    run.Sweep(1250, 100);
+    EXPECT_NEAR(BarRow(run.p, run.p.trace[run.PeakColumn()]), ExpectedRow(dbm), 1) << dbm << " dBm in band 1";
+    SimulatedSweep band0(QuietScene({{700.0, dbm}}));
+    band0.Sweep(700, 100);
+    EXPECT_NEAR(BarRow(band0.p, band0.p.trace[band0.PeakColumn()]), ExpectedRow(dbm), 1) << dbm << " dBm in band 0";
+  }
+}
+
+}  // namespace
+}  // namespace dsa98
