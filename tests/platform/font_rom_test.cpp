@@ -118,7 +118,9 @@ TEST(FontRom, EveryCodeMatchesTheSource) {
     const SourceGlyph& source = Source(pair.value);
     if (pair.key < 0x100) {
       bool printable = (pair.key >= 0x20 && pair.key <= 0x7E) || (pair.key >= 0xA1 && pair.key <= 0xDF);
-      if (printable) EXPECT_EQ(Rows(HalfGlyph(static_cast<uint8_t>(pair.key))), source.rows) << std::hex << pair.key;
+      if (printable) {
+        EXPECT_EQ(Rows(HalfGlyph(static_cast<uint8_t>(pair.key))), source.rows) << std::hex << pair.key;
+      }
       continue;
     }
     ++doubleByte;
