@@ -1,0 +1,110 @@
+// Drawing one sweep with its trace already measured: batch (panel, graticule, 500 bars) and
+// sequential (the per-column work of 501 columns).
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "console/clock.h"
+#include "console/console.h"
+#include "console/files.h"
+#include "console/keyboard.h"
+#include "console/operator.h"
+#include "control/program.h"
+#include "display/plot_geometry.h"
+#include "display/status_panel.h"
+#include "link/ports.h"
+#include "sweep/trace_drawing.h"
+
+namespace dsa98 {
+namespace {
+
+class NoPorts : public Ports {
+ public:
+  void WritePort(uint16_t, uint8_t) override {}
+  uint8_t ReadPort(uint16_t) override { return 0; }
+};
+
+class NoOperator : public Operator {
+ public:
+  void BeginTurn(Turn) override {}
+  void AwaitKeys(Turn) override {}
+  void Present(const Screen&) override {}
+};
+
+class FixedClock : public Clock {
+ public:
+  float SecondsSinceMidnight() override { return 0; }
+  void BeginPasses() override {}
+  void Pass() override {}
+  int64_t Nanoseconds() override { return 0; }
+  bool IsReal() const override { return false; }
+};
+
+struct Bench {
+  Bench() {
+    InitDisplayTables(program);
+    DrawGraticule(program);
+    console.SetClip(80, 50, 580, 370);
+    SweepSettings& s = program.sweep;
+    s.stepMultiple = 4, s.stepMHz = 0.1f, s.stepCount = 500, s.spanMHz = 50, s.bias = 150;
+    s.attUv = 10, s.attCs = 20, s.pllStartWord = 59000, s.startMHz = 75, s.centerMHz = 100, s.stopMHz = 125;
+    for (int i = 0; i <= 500; ++i) program.trace[i] = static_cast<int16_t>(4 * ((i * 37) % 1024));
+  }
+  KeyBuffer keys;
+  NoOperator frontEnd;
+  FixedClock clock;
+  NoPorts ports;
+  Console console{keys, frontEnd, clock};
+  Files files{".", {}};
+  Program program{console, ports, clock, files};
+};
+
+// What SweepBatch draws once the 501 columns are measured.
+void BM_BatchDrawing(benchmark::State& state) {
+  Bench b;
+  Program& p = b.program;
+  p.sweep.sweepMode = 1;
+  for (auto _ : state) {
+    ShowStatusPanel(p);
+    for (int16_t v = 0; v <= p.plot.lastVLine; ++v)
+      b.console.DrawLine(p.plot.vLineX[v], 50, p.plot.vLineX[v], 370, 2, LineKind::FilledBox);
+    for (int16_t h = 0; h <= p.plot.lastHLine; ++h)
+      b.console.DrawLine(80, p.plot.hLineY[h], 580, p.plot.hLineY[h], 2, LineKind::Segment);
+    for (int16_t i = 1; i <= 500; ++i) b.console.DrawLine(80 + i, 367, 80 + i, BarRow(p, p.trace[i]), -1, LineKind::Segment);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_BatchDrawing)->Unit(benchmark::kMicrosecond);
+
+// What SweepSequential draws between the acquisitions of its 501 columns.
+void BM_SequentialDrawing(benchmark::State& state) {
+  Bench b;
+  Program& p = b.program;
+  const PlotGeometry& g = p.plot;
+  for (auto _ : state) {
+    for (int16_t i = 0; i <= 500; ++i) {
+      const int16_t row = BarRow(p, p.trace[i]);
+      const int16_t x = static_cast<int16_t>(g.plotLeft + i);
+      b.console.DrawLine(x, g.plotTop, x, g.plotBottom, 0, LineKind::Segment);
+      for (int16_t h = 0; h <= g.lastHLine; ++h) b.console.SetPixel(x, g.hLineY[h], 2);
+      for (int16_t v = 0; v <= g.lastVLine; ++v)
+        if (g.vLineX[v] == x) b.console.DrawLine(x, g.plotTop, x, g.plotBottom, 2, LineKind::Segment);
+      b.console.DrawLine(x, 367, x, row, -1, LineKind::Segment);
+    }
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_SequentialDrawing)->Unit(benchmark::kMicrosecond);
+
+// The status panel alone, as written before every sequential sweep.
+void BM_StatusPanelSequential(benchmark::State& state) {
+  Bench b;
+  b.program.sweep.sweepMode = 2;
+  for (auto _ : state) ShowStatusPanel(b.program);
+}
+BENCHMARK(BM_StatusPanelSequential)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace dsa98
+
+BENCHMARK_MAIN();

@@ -1,0 +1,233 @@
+#include "sweep/trace_drawing.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+
+#include "console/console.h"
+#include "display/plot_geometry.h"
+#include "link/ports.h"
+#include "support/fakes.h"
+
+namespace dsa98 {
+namespace {
+
+using testing::TestRig;
+using Plane = std::array<uint8_t, kPixelWidth * kPixelHeight>;
+
+struct BarRowCase {
+  int16_t bias;
+  int16_t value;
+  int16_t row;
+};
+
+class BarRowTable : public ::testing::TestWithParam<BarRowCase> {};
+
+TEST_P(BarRowTable, RowOfTheBarTop) {
+  TestRig rig;
+  InitDisplayTables(rig.program);
+  rig.program.sweep.bias = GetParam().bias;
+  EXPECT_EQ(BarRow(rig.program, GetParam().value), GetParam().row);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, BarRowTable,
+    ::testing::Values(BarRowCase{0, 0, 107}, BarRowCase{0, 400, 2},  // 2.5 rounds to even
+                      BarRowCase{0, 410, 0}, BarRowCase{263, 0, 370}, BarRowCase{264, 0, 367},
+                      BarRowCase{300, 200, 355}, BarRowCase{300, 1024, 140}, BarRowCase{300, 4092, -659},
+                      BarRowCase{300, -4000, 367}, BarRowCase{-24000, 32767, -32426},
+                      BarRowCase{24000, -32768, 367},
+                      // Beyond +-24000 the row is held within int16 instead of overflowing.
+                      BarRowCase{32767, -32768, 367}, BarRowCase{-32768, 32767, -32768}));
+
+// Serves the RF unit's samples on the status port, most significant bit first; when none is left,
+// or at the sample named by `stopBefore`, the sweep is cut off by an exception.
+class SamplePorts : public Ports {
+ public:
+  struct OutOfSamples {};
+  void WritePort(uint16_t, uint8_t) override {}
+  uint8_t ReadPort(uint16_t) override {
+    if (bit_ == 0) {
+      if (samples.empty() || served == stopBefore) throw OutOfSamples{};
+      current_ = samples.front();
+      samples.pop_front();
+      ++served;
+      if (onSample) onSample(served);
+    }
+    const bool set = (current_ >> (9 - bit_)) & 1;
+    bit_ = (bit_ + 1) % 10;
+    return set ? kSampleBit : 0;
+  }
+  std::deque<int16_t> samples;
+  int served = 0;
+  int stopBefore = -1;
+  std::function<void(int)> onSample;
+
+ private:
+  int bit_ = 0;
+  int16_t current_ = 0;
+};
+
+class Sweeps : public ::testing::Test {
+ protected:
+  Sweeps() {
+    InitDisplayTables(p);
+    DrawGraticule(p);
+    rig.console.SetClip(80, 50, 580, 370);
+    SweepSettings& s = p.sweep;
+    s.stepCount = 500;  // one sample per column
+    s.stepMultiple = 1;
+    s.stepMHz = 0.1f;
+    s.spanMHz = 50;
+    s.centerMHz = 100;
+    s.startMHz = 75;
+    s.stopMHz = 125;
+    s.bias = 300;
+  }
+
+  // A trace that reaches above and below the plot and sits on every graticule column.
+  static std::array<int16_t, 501> Trace(int seed) {
+    std::array<int16_t, 501> trace{};
+    for (int i = 0; i <= 500; ++i) trace[i] = static_cast<int16_t>(4 * ((i * 37 + seed * 101) % 1024));
+    trace[250] = 4092;
+    trace[251] = 0;
+    return trace;
+  }
+
+  void Queue(const std::array<int16_t, 501>& trace) {
+    for (int16_t v : trace) ports.samples.push_back(static_cast<int16_t>(v / 4));
+  }
+
+  // The plot box as a sweep leaves it, painted from the trace: the graticule, then the bars.
+  Plane Expected(const std::array<int16_t, 501>& trace, bool withColumn0) {
+    Plane plane = rig.console.screen().pixels;
+    for (int y = 50; y <= 370; ++y)
+      for (int x = 80; x <= 580; ++x) plane[y * kPixelWidth + x] = 0;
+    for (int x = 80; x <= 580; x += 50)
+      for (int y = 50; y <= 370; ++y) plane[y * kPixelWidth + x] = 2;
+    for (int y = 50; y <= 330; y += 40)
+      for (int x = 80; x <= 580; ++x) plane[y * kPixelWidth + x] = 2;
+    for (int i = withColumn0 ? 0 : 1; i <= 500; ++i) PaintBar(plane, i, trace[i]);
+    return plane;
+  }
+
+  void PaintBar(Plane& plane, int column, int16_t value) {
+    const int row = BarRow(p, value);
+    const int top = std::max(50, std::min(row, 367)), bottom = std::min(370, std::max(row, 367));
+    for (int y = top; y <= bottom; ++y) plane[y * kPixelWidth + 80 + column] = 7;
+  }
+
+  void ExpectPlane(const Plane& expected) {
+    for (int y = 0; y < kPixelHeight; ++y)
+      for (int x = 0; x < kPixelWidth; ++x)
+        if (screen().Pixel(x, y) != expected[y * kPixelWidth + x]) {
+          ADD_FAILURE() << "first difference at (" << x << ", " << y << "): " << int(screen().Pixel(x, y))
+                        << " instead of " << int(expected[y * kPixelWidth + x]);
+          return;
+        }
+  }
+
+  const Screen& screen() { return rig.console.screen(); }
+  TestRig rig;
+  SamplePorts ports;
+  Program p{rig.console, ports, rig.clock, rig.files};
+};
+
+TEST_F(Sweeps, BatchDrawsColumns1To500OverTheGraticule) {
+  p.sweep.sweepMode = 1;
+  const auto trace = Trace(1);
+  Queue(trace);
+  SweepBatch(p);
+  EXPECT_EQ(p.trace, trace);
+  ExpectPlane(Expected(trace, false));
+}
+
+TEST_F(Sweeps, BatchLeavesTheLeftEdgeRed) {
+  p.sweep.sweepMode = 1;
+  auto trace = Trace(2);
+  trace[0] = 4092;
+  Queue(trace);
+  SweepBatch(p);
+  for (int y = 50; y <= 370; ++y) ASSERT_EQ(screen().Pixel(80, y), 2) << y;
+}
+
+TEST_F(Sweeps, BatchKeepsTheOldTraceWhileMeasuring) {
+  p.sweep.sweepMode = 1;
+  const auto first = Trace(3);
+  Queue(first);
+  SweepBatch(p);
+  const Plane before = screen().pixels;
+  Queue(Trace(4));
+  int checked = 0;
+  ports.onSample = [&](int served) {
+    if (served == 501 + 501) {  // the last sample of the second sweep
+      EXPECT_TRUE(screen().pixels == before);
+      EXPECT_EQ(screen().RowText(1).substr(0, 11), "Now loading");
+      ++checked;
+    }
+  };
+  SweepBatch(p);
+  EXPECT_EQ(checked, 1);
+  ExpectPlane(Expected(Trace(4), false));
+}
+
+TEST_F(Sweeps, SequentialDrawsEveryColumnAndRestoresTheVerticalLines) {
+  p.sweep.sweepMode = 2;
+  auto trace = Trace(5);
+  trace[0] = 1024;  // row 140: the bar covers the edge line from 140 down
+  Queue(trace);
+  SweepSequential(p);
+  ExpectPlane(Expected(trace, true));
+  EXPECT_EQ(screen().Pixel(80, 139), 2);
+  EXPECT_EQ(screen().Pixel(80, 140), 7);
+  EXPECT_EQ(screen().Pixel(80, 367), 7);
+  EXPECT_EQ(screen().Pixel(80, 368), 2);
+}
+
+TEST_F(Sweeps, SequentialAfterBatchShowsTheOldBarsRightOfTheCurrentColumn) {
+  p.sweep.sweepMode = 1;
+  const auto old = Trace(6);
+  Queue(old);
+  SweepBatch(p);
+  const Plane batchPlane = screen().pixels;
+
+  p.sweep.sweepMode = 2;
+  const auto fresh = Trace(7);
+  Queue(fresh);
+  const int stop = 200;  // column 200's sample never comes
+  ports.stopBefore = ports.served + stop;
+  EXPECT_THROW(SweepSequential(p), SamplePorts::OutOfSamples);
+
+  // Right of the current column: the old bars, under the graticule lines drawn before column 0.
+  Plane expected = Expected(fresh, true);
+  for (int y = 50; y <= 370; ++y)
+    for (int x = 80 + stop; x <= 580; ++x) {
+      const bool line = (x - 80) % 50 == 0 || (y <= 330 && (y - 50) % 40 == 0);
+      expected[y * kPixelWidth + x] = line ? 2 : batchPlane[y * kPixelWidth + x];
+    }
+  ExpectPlane(expected);
+  EXPECT_EQ(screen().Pixel(80 + stop + 1, 367), 7);  // an old bar's base pixel
+  // The panel was written without a clear, and the mode tag is the new one.
+  EXPECT_EQ(screen().RowText(23).substr(73, 6), "[順次]"_sj);
+}
+
+TEST_F(Sweeps, SequentialOnAClearedPlotShowsNothingRightOfTheCurrentColumn) {
+  p.sweep.sweepMode = 2;
+  rig.console.ClearScreen();
+  const auto trace = Trace(8);
+  Queue(trace);
+  ports.stopBefore = 100;
+  EXPECT_THROW(SweepSequential(p), SamplePorts::OutOfSamples);
+  Plane expected = Expected(trace, true);
+  // Right of column 100 only the graticule of the redraw stands.
+  for (int y = 50; y <= 370; ++y)
+    for (int x = 180; x <= 580; ++x) {
+      uint8_t& pixel = expected[y * kPixelWidth + x];
+      if (pixel == 7) pixel = (x - 80) % 50 == 0 || (y <= 330 && (y - 50) % 40 == 0) ? 2 : 0;
+    }
+  ExpectPlane(expected);
+}
+
+}  // namespace
+}  // namespace dsa98
