@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 
 namespace dsa98 {
 namespace {
@@ -33,7 +33,15 @@ TEST(FatalPlaceText, TwoGroupsOfFourUpperCaseHexDigits) {
   EXPECT_EQ(FatalPlaceText(0x1A2BC3D4u), "1A2B:C3D4");
   EXPECT_EQ(FatalPlaceText(0x00000007u), "0000:0007");
   EXPECT_EQ(FatalPlaceText(0xFFFFFFFFu), "FFFF:FFFF");
-  EXPECT_TRUE(std::regex_match(FatalPlaceText(SignalOf(5).place), std::regex("[0-9A-F]{4}:[0-9A-F]{4}")));
+  Text text = FatalPlaceText(SignalOf(5).place);
+  ASSERT_EQ(text.size(), 9u);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (i == 4)
+      EXPECT_EQ(c, ':');
+    else
+      EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'F')) << text;
+  }
 }
 
 struct MessageCase {
