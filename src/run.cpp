@@ -1,12 +1,232 @@
 #include "run.h"
 
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <memory>
+#include <new>
+
+#include "console/clock.h"
+#include "console/console.h"
+#include "console/files.h"
+#include "console/keyboard.h"
+#include "console/program_end.h"
+#include "control/main_cycle.h"
+#include "control/program.h"
+#include "platform/headless_operator.h"
+#include "platform/key_script.h"
+#include "platform/port_log.h"
+#include "platform/port_vcd.h"
+#include "platform/ppdev_port.h"
+#include "platform/real_clock.h"
+#include "platform/scene.h"
+#include "platform/screenshot.h"
+#include "platform/simulated_rf_unit.h"
+#include "platform/text_dump.h"
+#include "platform/virtual_clock.h"
 
 namespace dsa98 {
+namespace {
 
-int Run(const Options&) {
-  std::cerr << "dsa98: the analyzer is not wired up yet; see --help\n";
-  return 0;
+// Something the options ask for cannot be had: one line on stderr, exit status 2, before anything is drawn.
+struct UsageFailure {
+  std::string message;
+};
+
+// Ctrl+C from the terminal reaches the program as its break key. A signal handler may touch
+// nothing but a lock-free atomic, so this is the one place with a pointer of its own.
+std::atomic<KeyBuffer*> breakTarget{nullptr};
+
+void OnInterrupt(int) {
+  if (KeyBuffer* keys = breakTarget.load()) keys->RequestBreakFromSignal();
+}
+
+class InterruptAsBreak {
+ public:
+  explicit InterruptAsBreak(KeyBuffer& keys) {
+    breakTarget.store(&keys);
+    previous_ = std::signal(SIGINT, OnInterrupt);
+  }
+  ~InterruptAsBreak() {
+    std::signal(SIGINT, previous_);
+    breakTarget.store(nullptr);
+  }
+
+ private:
+  void (*previous_)(int) = SIG_DFL;
+};
+
+void CheckFrontEnd(const Options& o) {
+  if (o.display == "window" || o.display == "terminal")
+    throw UsageFailure{"dsa98: the " + o.display + " front end is not available in this build; use --display headless"};
+}
+
+std::filesystem::path CheckWorkdir(const Options& o) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(o.workdir, error))
+    throw UsageFailure{"dsa98: --workdir " + o.workdir + ": no such folder"};
+  return o.workdir;
+}
+
+std::vector<ScriptLine> LoadScript(const Options& o) {
+  if (o.keys.empty()) return {};
+  try {
+    return LoadKeyScript(o.keys);
+  } catch (const std::exception& e) {
+    throw UsageFailure{std::string("dsa98: ") + e.what()};
+  }
+}
+
+bool UsesParallelPort(const Options& o) { return o.rf.rfind("ppdev:", 0) == 0; }
+
+std::unique_ptr<Clock> MakeClock(const Options& o) {
+  std::string kind = o.clock.empty() ? (UsesParallelPort(o) ? "real" : "virtual") : o.clock;
+  if (kind == "virtual" && UsesParallelPort(o))
+    throw UsageFailure{"dsa98: --clock virtual cannot drive a real parallel port; the RF unit needs real time"};
+  double passSeconds = o.passTimeMicroseconds * 1e-6;
+  if (kind == "real") return std::make_unique<RealClock>(passSeconds);
+  return std::make_unique<VirtualClock>(passSeconds);
+}
+
+// The port backends and the decorators that watch them, owned together.
+struct PortChain {
+  std::unique_ptr<SimulatedRfUnit> simulated;
+  std::unique_ptr<Ports> backend;
+  std::ofstream logFile, vcdFile;
+  std::unique_ptr<Ports> log, vcd;
+  Ports* top = nullptr;
+};
+
+std::unique_ptr<PortChain> MakePorts(const Options& o, Clock& clock) {
+  auto chain = std::make_unique<PortChain>();
+  try {
+    if (UsesParallelPort(o)) {
+      chain->backend = std::make_unique<PpdevPort>(o.rf.substr(6), ParseStatusPin(o.statusPin),
+                                                    o.writeGapMicroseconds * 1e-6);
+      chain->top = chain->backend.get();
+    } else {
+      Scene scene = o.scene.empty() ? DefaultScene() : LoadScene(o.scene);
+      chain->simulated = std::make_unique<SimulatedRfUnit>(scene);
+      chain->top = chain->simulated.get();
+    }
+  } catch (const DeviceError& e) {
+    throw UsageFailure{e.message};
+  } catch (const std::exception& e) {
+    throw UsageFailure{std::string("dsa98: ") + e.what()};
+  }
+  if (!o.portLog.empty()) {
+    chain->logFile.open(o.portLog, std::ios::binary);
+    if (!chain->logFile) throw UsageFailure{"dsa98: --port-log " + o.portLog + ": cannot be written"};
+    chain->log = std::make_unique<PortLog>(*chain->top, chain->logFile);
+    chain->top = chain->log.get();
+  }
+  if (!o.portVcd.empty()) {
+    chain->vcdFile.open(o.portVcd, std::ios::binary);
+    if (!chain->vcdFile) throw UsageFailure{"dsa98: --port-vcd " + o.portVcd + ": cannot be written"};
+    chain->vcd = std::make_unique<PortVcd>(*chain->top, clock, chain->vcdFile);
+    chain->top = chain->vcd.get();
+  }
+  return chain;
+}
+
+// The end-of-run report waits for a key; a key script that has none left ends the wait, and the
+// run keeps the status of the ending that made the report.
+template <typename Report>
+void ShowEnding(Report report) {
+  try {
+    report();
+  } catch (const ScriptExhausted& e) {
+    std::cerr << e.message << "\n";
+  } catch (const BreakSignal&) {
+  }
+}
+
+int RunCycle(Program& p) {
+  Console& console = p.console;
+  try {
+    MainCycle(p);
+  } catch (const ProgramEndSignal& end) {
+    return end.status;
+  } catch (const FatalErrorSignal& fatal) {
+    p.files.AbandonOutput();
+    ShowEnding([&] { console.ShowFatalReport(fatal.code, fatal.place); });
+    return kExitFatal;
+  } catch (const std::bad_alloc&) {
+    p.files.AbandonOutput();
+    ShowEnding([&] { console.ShowFatalReport(7, 0); });
+    return kExitFatal;
+  } catch (const BreakSignal&) {
+    p.files.AbandonOutput();
+    ShowEnding([&] { console.ShowBreakEnding(); });
+    return kExitBreak;
+  } catch (const ScriptExhausted& e) {
+    p.files.AbandonOutput();
+    std::cerr << e.message << "\n";
+    return kExitUsage;
+  }
+}
+
+// --screenshot and --text-dump show the screen as the user last saw it. A file that cannot be
+// written is reported, and a run that would have ended well ends with status 2.
+int WriteCaptures(const Options& o, const Screen& screen, int status) {
+  auto capture = [&](const std::string& path, auto write) {
+    if (path.empty()) return;
+    try {
+      write(screen, path);
+    } catch (const std::exception& e) {
+      std::cerr << "dsa98: " << e.what() << "\n";
+      if (status == kExitNormal) status = kExitUsage;
+    }
+  };
+  capture(o.screenshot, [](const Screen& s, const std::string& path) { WriteScreenshotPng(s, path); });
+  capture(o.textDump, [](const Screen& s, const std::string& path) { WriteTextDump(s, path); });
+  return status;
+}
+
+int RunAnalyzer(const Options& o) {
+  CheckFrontEnd(o);
+  std::filesystem::path workdir = CheckWorkdir(o);
+  std::vector<ScriptLine> script = LoadScript(o);
+  std::unique_ptr<Clock> clock = MakeClock(o);
+  std::unique_ptr<PortChain> ports = MakePorts(o, *clock);
+
+  KeyBuffer keys;
+  HeadlessOperator frontEnd(keys, std::move(script));
+  Console console(keys, frontEnd, *clock);
+  Files files(workdir, o.tail);
+  Program program(console, *ports->top, *clock, files);
+  program.sweepsLeft = o.sweeps;
+
+  int status;
+  {
+    InterruptAsBreak interrupt(keys);
+    status = RunCycle(program);
+  }
+  try {
+    files.CloseAllFiles();
+  } catch (const FatalErrorSignal& fatal) {
+    std::cerr << "dsa98: closing the files failed (error " << fatal.code << ")\n";
+    if (status == kExitNormal) status = kExitFatal;
+  }
+  status = WriteCaptures(o, console.screen(), status);
+  console.Reset();
+  if (ports->simulated) {
+    std::string report = ports->simulated->ProtocolSummary();
+    if (!report.empty()) std::cerr << report << "\n";
+  }
+  return status;
+}
+
+}  // namespace
+
+int Run(const Options& options) {
+  try {
+    return RunAnalyzer(options);
+  } catch (const UsageFailure& failure) {
+    std::cerr << failure.message << "\n";
+    return kExitUsage;
+  }
 }
 
 }  // namespace dsa98
