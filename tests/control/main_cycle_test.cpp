@@ -160,12 +160,12 @@ TEST_F(MainCycleTest, StartEntryOneSweepAndTheEnd) {
 
 TEST_F(MainCycleTest, NoKeySweepsOnWithTheSameSettings) {
   rig.program.sweepsLeft = 3;
-  Type({"500", "6"});  // below 12.5: the first dispatch makes it zero span
+  Type({"500", "6"});  // planned as the smallest span, and written back
   AtPolls({"", ""});
   EXPECT_EQ(RunToEnd(), kExitNormal);
   EXPECT_EQ(polls, 2);
-  EXPECT_EQ(s.spanRequestMHz, 0.0f);
-  EXPECT_EQ(s.spanMHz, 0.0f);
+  EXPECT_EQ(s.spanRequestMHz, 12.5f);
+  EXPECT_EQ(s.spanMHz, 12.5f);
   EXPECT_EQ(s.stepCount, 500);
   EXPECT_EQ(IdleRunsBeforeFrames(rig.ports.Writes()), (std::vector<int>{3, 2, 2}));
 }

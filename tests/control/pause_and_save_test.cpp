@@ -122,7 +122,7 @@ TEST_F(SaveTest, FileHoldsHeaderAndFiveHundredValues) {
   SaveTrace(rig.program);
   const std::string bytes = rig.folder.Read("TEST.PRN");
   EXPECT_EQ(bytes, ExpectedFile());
-  EXPECT_EQ(bytes.substr(0, 25), " 500\r\n 100\r\n 100\r\n\r\n 312\r\n");
+  EXPECT_EQ(bytes.substr(0, 26), " 500\r\n 100\r\n 100\r\n\r\n 312\r\n");
   EXPECT_NE(bytes.find("\r\n 7\r\n-5\r\n 12345\r\n 1234\r\n"), std::string::npos);
   EXPECT_EQ(bytes.substr(bytes.size() - 8), "-32768\r\n");
   int lines = 0;
