@@ -36,9 +36,6 @@ class KeyBuffer {
   // Ctrl+C from a signal handler: only the lock-free flag is set, nobody is woken; a WaitForKey
   // in progress sees it when its timeout passes.
   void RequestBreakFromSignal() { breakRequested_.store(true, std::memory_order_relaxed); }
-  // From a signal handler: only the lock-free flag is touched, and no waiting thread is woken (the
-  // waits have a timeout).
-  void RequestBreakFromSignal() { breakRequested_.store(true, std::memory_order_relaxed); }
   bool BreakRequested() const { return breakRequested_.load(std::memory_order_relaxed); }
   const std::atomic<bool>& breakFlag() const { return breakRequested_; }
   void ClearBreak() { breakRequested_.store(false, std::memory_order_relaxed); }
