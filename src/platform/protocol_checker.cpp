@@ -66,6 +66,8 @@ void ProtocolChecker::OnWrite(uint16_t port, uint8_t value) {
                             ((from & kLineClock) == 0 && (value & kLineClock) == 0
                                  ? ": the data line changed while the clock line was low"
                                  : ""));
+    // Inside a byte a 10 always follows 8, 9 or 11; two in a row mean the lines are at rest.
+    if (from == LinesIdle && value == LinesIdle) overlong_ = false;
     if (from != value) OnChange(from, value);
   }
   previous_ = value;
@@ -80,6 +82,7 @@ void ProtocolChecker::OnChange(uint8_t from, uint8_t to) {
     inFrame_ = true;
     frameBits_ = 0;
     shifting_ = false;
+    overlong_ = false;
     afterFrame_ = false;
     bitWaiting_ = false;
   }
@@ -98,8 +101,8 @@ void ProtocolChecker::OnChange(uint8_t from, uint8_t to) {
     ++frameBits_;
     if (frameBits_ % 8 == 0) frameBytes_[frameBits_ / 8 - 1] = static_cast<uint8_t>(frameShift_);
     if (frameBits_ == 80) EndFrame();
-  } else if (shifting_) {
-    // The first half of the next bit pair.
+  } else if (shifting_ || overlong_) {
+    // The first half of the next bit pair of a read, or more of a frame already reported.
   } else if ((to & kLineData) == 0) {
     ++reads_;
     if (frames_ == 0) Report(ReadBeforeFrame, "sample read " + std::to_string(reads_) + " started before any setup frame");
@@ -109,6 +112,7 @@ void ProtocolChecker::OnChange(uint8_t from, uint8_t to) {
   } else if (afterFrame_) {
     Report(BadFrame, "frame longer than ten bytes");
     afterFrame_ = false;
+    overlong_ = true;
   } else {
     Report(BadChange, "clock fell with the data line high outside a frame");
   }

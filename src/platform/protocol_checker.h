@@ -45,6 +45,7 @@ class ProtocolChecker {
   uint32_t frameShift_ = 0;
   std::array<uint8_t, 10> frameBytes_{};
   bool afterFrame_ = false;  // a frame has ended and no read start came yet
+  bool overlong_ = false;    // bits beyond the tenth byte, until the lines rest again
   bool shifting_ = false;    // a sample read is presenting its ten bits
   int bitsPresented_ = 0;
   bool bitWaiting_ = false;  // a rising edge has presented a bit that is not yet read

@@ -236,12 +236,14 @@ TEST(Delay, BreakEndsTheDelay) {
 struct CalibrationCase {
   double loopSeconds;
   int16_t delayCount;
+  double startSeconds = 43200.0;  // near noon a single resolves the time of day to 1/256 s
 };
 
 class CalibrateDelayCases : public ::testing::TestWithParam<CalibrationCase> {};
 
 TEST_P(CalibrateDelayCases, CountIsHundredOverTheLoopTime) {
   TestRig rig;
+  rig.clock.seconds = GetParam().startSeconds;
   rig.clock.secondsPerPass = GetParam().loopSeconds / 40000.0;
   rig.program.sweep.sweepMode = 2;
   CalibrateDelay(rig.program);
@@ -254,7 +256,9 @@ INSTANTIATE_TEST_SUITE_P(Times, CalibrateDelayCases,
                          ::testing::Values(CalibrationCase{2.5, 40}, CalibrationCase{0.5, 200},
                                            CalibrationCase{8.0, 12},  // 12.5 to the even neighbour
                                            CalibrationCase{40.0, 2}, CalibrationCase{1.0, 100},
-                                           CalibrationCase{0.01, 10000},
+                                           CalibrationCase{0.01, 10000, 0.0},
+                                           // 43200.01 is the single 43200.0117
+                                           CalibrationCase{0.01, 8533},
                                            // faster than a count the frame delay can double
                                            CalibrationCase{0.005, kMaxDelayCount},
                                            // the clock saw no time pass
