@@ -129,13 +129,23 @@ Text IntToText(int16_t value) {
   return out.append(std::to_string(std::abs(int32_t{value})));
 }
 
+// An infinite or NaN single cannot arise in the original, whose arithmetic stops with fatal
+// error 6 first; one that slips through ends the same way instead of printing garbage.
+namespace {
+void RequireFinite(float value) {
+  if (!std::isfinite(value)) FatalError(6);
+}
+}  // namespace
+
 Text SingleToText(float value) {
+  RequireFinite(value);
   if (value == 0.0f) return " 0";
   Text out(value < 0.0f ? "-" : " ");
   return out.append(SevenDigits(std::fabs(value)));
 }
 
 Text FormatField(const Text& pattern, float value) {
+  RequireFinite(value);
   std::size_t start = pattern.find('#');
   if (start == Text::npos) FatalError(5);
   std::size_t end = pattern.find_first_not_of('#', start);

@@ -72,7 +72,8 @@ int16_t FileErrorCode(int errnoValue, bool folderExists) {
     case ENOTDIR: return 76;
     case EIO: return 57;
     case ENOSPC:
-    case EDQUOT: return 61;
+    case EDQUOT:
+    case EFBIG: return 61;
     case EMFILE:
     case ENFILE: return 67;
     case EROFS: return 70;

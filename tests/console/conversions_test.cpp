@@ -73,6 +73,13 @@ TEST(SingleToText, RoundsTheExactExpansionHalfAwayFromZero) {
   EXPECT_EQ(SingleToText(-8388606.5f), "-8388607");
 }
 
+TEST(SingleToText, NonFiniteIsFatal6) {
+  EXPECT_EQ(FatalCodeOf([] { SingleToText(std::numeric_limits<float>::infinity()); }), 6);
+  EXPECT_EQ(FatalCodeOf([] { SingleToText(-std::numeric_limits<float>::infinity()); }), 6);
+  EXPECT_EQ(FatalCodeOf([] { SingleToText(std::nanf("")); }), 6);
+  EXPECT_EQ(FatalCodeOf([] { FormatField("##.##", std::nanf("")); }), 6);
+}
+
 struct FieldCase {
   const char* pattern;
   float value;

@@ -1,11 +1,13 @@
 #include "console/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -170,6 +172,30 @@ TEST(OpenForOutput, DestructorAbandonsAnUnclosedOutput) {
   EXPECT_EQ(FolderEntries(folder.path()), std::vector<std::string>{"TEST.PRN"});
 }
 
+// A file size limit makes the writes fail the way a full disk does; the failure must surface
+// as fatal error 61 and leave the old file whole.
+TEST(WriteText, FailedWriteIsFatal61AndKeepsTheOldFile) {
+  TempFolder folder;
+  folder.Write("TEST.PRN", "old\r\n");
+  Files files(folder.path(), {});
+  files.OpenForOutput("TEST.PRN", 1);
+  rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 100;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  int code = FatalCodeOf([&] {
+    for (int i = 0; i < 20; ++i) files.WriteText(1, std::string(30, 'x'));
+  });
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(code, 61);
+  files.AbandonOutput();
+  EXPECT_EQ(folder.Read("TEST.PRN"), "old\r\n");
+  EXPECT_EQ(FolderEntries(folder.path()), std::vector<std::string>{"TEST.PRN"});
+}
+
 TEST(OpenForOutput, KeepsThePermissionsOfTheOldFile) {
   TempFolder folder;
   folder.Write("TEST.PRN", "old");
@@ -252,7 +278,7 @@ struct ErrnoCase {
 
 TEST(FileErrorCode, SystemErrorsToFatalCodes) {
   for (ErrnoCase c : {ErrnoCase{ENOENT, 53}, ErrnoCase{ENOTDIR, 76}, ErrnoCase{EIO, 57}, ErrnoCase{ENOSPC, 61},
-                      ErrnoCase{EDQUOT, 61}, ErrnoCase{EMFILE, 67}, ErrnoCase{ENFILE, 67}, ErrnoCase{EROFS, 70},
+                      ErrnoCase{EDQUOT, 61}, ErrnoCase{EFBIG, 61}, ErrnoCase{EMFILE, 67}, ErrnoCase{ENFILE, 67}, ErrnoCase{EROFS, 70},
                       ErrnoCase{EACCES, 75}, ErrnoCase{EPERM, 75}, ErrnoCase{EISDIR, 75}, ErrnoCase{EINVAL, 57},
                       ErrnoCase{ENAMETOOLONG, 57}, ErrnoCase{0, 57}})
     EXPECT_EQ(FileErrorCode(c.errnoValue), c.code) << c.errnoValue;
