@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "console/program_end.h"
@@ -78,6 +81,35 @@ TEST(SingleToText, NonFiniteIsFatal6) {
   EXPECT_EQ(FatalCodeOf([] { SingleToText(-std::numeric_limits<float>::infinity()); }), 6);
   EXPECT_EQ(FatalCodeOf([] { SingleToText(std::nanf("")); }), 6);
   EXPECT_EQ(FatalCodeOf([] { FormatField("##.##", std::nanf("")); }), 6);
+}
+
+// True when the exact expansion of the float ends with a 5 right after its first `digits`
+// significant digits: the one case where half away from zero and printf's half to even differ.
+bool IsTie(float value, int digits) {
+  char text[200];
+  std::snprintf(text, sizeof text, "%.150e", static_cast<double>(std::fabs(value)));
+  std::string mantissa(text, std::strchr(text, 'e'));
+  mantissa.erase(1, 1);  // the point after the first digit
+  return mantissa.at(digits) == '5' && mantissa.find_first_not_of('0', digits + 1) == std::string::npos;
+}
+
+// Across the whole float range the text names the same 7-digit decimal as the C library's own
+// correctly rounded conversion, ties apart.
+TEST(SingleToText, AgreesWithCorrectlyRoundedPrintfOutsideTies) {
+  std::mt19937 random(98);
+  int compared = 0;
+  for (int i = 0; i < 20000; ++i) {
+    uint32_t bits = static_cast<uint32_t>(random());
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    if (!std::isfinite(value) || value == 0.0f || IsTie(value, 7)) continue;
+    char expected[40];
+    std::snprintf(expected, sizeof expected, "%.6e", static_cast<double>(value));
+    Text text = SingleToText(value);
+    ASSERT_EQ(std::strtod(text.c_str(), nullptr), std::strtod(expected, nullptr)) << text << " " << expected;
+    ++compared;
+  }
+  EXPECT_GT(compared, 19000);
 }
 
 struct FieldCase {
