@@ -1,0 +1,168 @@
+// Whole sweeps drawn against the simulated RF unit on the virtual clock, with the shipped BASE.DAT:
+// the screen is compared with what the model says it must show (the bars of the measured trace,
+// the graticule, the labels and the panel), and a PNG of each mode is left for a look.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "console/console.h"
+#include "console/conversions.h"
+#include "console/files.h"
+#include "control/planning.h"
+#include "control/program.h"
+#include "display/glyph_pictures.h"
+#include "display/plot_geometry.h"
+#include "link/link.h"
+#include "link/ports.h"
+#include "platform/scene.h"
+#include "platform/screenshot.h"
+#include "platform/simulated_rf_unit.h"
+#include "platform/virtual_clock.h"
+#include "sweep/correction_file.h"
+#include "sweep/trace_drawing.h"
+#include "support/fakes.h"
+
+namespace dsa98 {
+namespace {
+
+using Plane = std::array<uint8_t, kPixelWidth * kPixelHeight>;
+
+Scene CarrierScene() {
+  Scene scene;
+  scene.seed = 11;
+  scene.noiseDbm = -85;
+  scene.noiseSpreadDb = 1.0;
+  scene.carriers = {{520.0, -30}, {470.0, -60}};
+  return scene;
+}
+
+// The program from its start to the first sweep, over the simulated unit.
+class Analyzer {
+ public:
+  Analyzer() : unit_(CarrierScene()) {
+    std::filesystem::copy_file(std::string(DSA98_EXAMPLES) + "/BASE.DAT", folder_.path() / "BASE.DAT");
+    p.ports.WritePort(kDataPort, LinesIdle);
+    console_.ResetClip();
+    console_.SetForeground(7);
+    console_.ClearScreen();
+    InitDisplayTables(p);
+    CalibrateDelay(p);
+    p.sweep.autoStep = 1;
+    LoadCorrectionFile(p);
+    p.sweep.centerMHz = 500;
+    p.sweep.spanRequestMHz = 100;
+    DrawGraticule(p);
+    console_.SetClip(80, 50, 580, 370);
+  }
+
+  void Plan() {
+    ChooseBand(p.sweep);
+    QuantiseSpan(p.sweep);
+    ChooseStepCount(p.sweep);
+    PlanSweep(p.sweep);
+    p.ports.WritePort(kDataPort, LinesIdle);
+  }
+
+  const Screen& screen() const { return console_.screen(); }
+  const SimulatedRfUnit& unit() const { return unit_; }
+
+ private:
+  testing::TempFolder folder_;
+  KeyBuffer keys_;
+  testing::QuietOperator frontEnd_{keys_};
+  VirtualClock clock_{25e-6};
+  SimulatedRfUnit unit_;
+  Console console_{keys_, frontEnd_, clock_};
+  Files files_{folder_.path(), {}};
+
+ public:
+  Program p{console_, unit_, clock_, files_};
+};
+
+// The whole plane after a sweep: the nine labels, the graticule and the bars of the trace.
+Plane ExpectedPlane(const Program& p, bool withColumn0) {
+  Plane plane{};
+  const char* labels[] = {"   0", " -10", " -20", " -30", " -40", " -50", " -60", " -70", " -80"};
+  for (int i = 0; i <= 8; ++i) testing::PaintLabel(plane, labels[i], 35, 56 + 40 * i, 7);
+  for (int x = 80; x <= 580; x += 50)
+    for (int y = 50; y <= 370; ++y) plane[y * kPixelWidth + x] = 2;
+  for (int y = 50; y <= 330; y += 40)
+    for (int x = 80; x <= 580; ++x) plane[y * kPixelWidth + x] = 2;
+  for (int i = withColumn0 ? 0 : 1; i <= 500; ++i) {
+    const int row = BarRow(p, p.trace[i]);
+    const int top = std::max(50, std::min(row, 367)), bottom = std::min(370, std::max(row, 367));
+    for (int y = top; y <= bottom; ++y) plane[y * kPixelWidth + 80 + i] = 7;
+  }
+  return plane;
+}
+
+void ExpectPlane(const Screen& screen, const Plane& expected) {
+  for (int y = 0; y < kPixelHeight; ++y)
+    for (int x = 0; x < kPixelWidth; ++x)
+      if (screen.Pixel(x, y) != expected[y * kPixelWidth + x]) {
+        ADD_FAILURE() << "first difference at (" << x << ", " << y << "): " << int(screen.Pixel(x, y))
+                      << " instead of " << int(expected[y * kPixelWidth + x]);
+        return;
+      }
+}
+
+std::string Padded(std::string row) {
+  row.resize(kTextColumns, ' ');
+  return row;
+}
+
+void ExpectPanel(const Program& p, const Screen& screen, const Text& tag) {
+  const SweepSettings& s = p.sweep;
+  EXPECT_EQ(screen.RowText(1), Padded("              Digital   Spectrum  Analyzer   for NEC PC-9800 Series"));
+  EXPECT_EQ(screen.RowText(2).substr(14, 14), "Nstep= 2      ");
+  EXPECT_EQ(s.stepMHz, 0.05f);
+  EXPECT_EQ(screen.RowText(2).substr(28, 14), "Zstep= 0.0500 ");
+  EXPECT_EQ(screen.RowText(2).substr(42), Padded("Times= 2000   Zspan= 100").substr(0, 38));
+  EXPECT_EQ(screen.RowText(3).substr(0, 56), "              Bias = 400    ATTuv= 10     ATTcs= 20     ");
+  EXPECT_EQ(screen.RowText(3).substr(56), Padded("Zstart=" + SingleToText(s.pllStartWord * 0.025f)).substr(0, 24));
+  EXPECT_EQ(screen.RowText(24),
+            Padded("             (- 40)      (- 20)        ( 0 )       (+ 20)      (+ 40)"));
+  // " 450", " 500", " 550": four characters each, written from two columns left of the centre.
+  std::string row25(80, ' ');
+  row25.replace(8, 3, "450").replace(40, 3, "500").replace(71, 3, "550");
+  EXPECT_EQ(screen.RowText(25), row25);
+  EXPECT_EQ(screen.RowText(23).substr(73, 6), tag);
+}
+
+void WritePicture(const Screen& screen, const std::string& name) {
+  const std::filesystem::path folder = "/tmp/dsa98-disp";
+  std::filesystem::create_directories(folder);
+  WriteScreenshotPng(screen, folder / name);
+}
+
+TEST(SweepScreens, BatchSweepOfTwoCarriers) {
+  Analyzer a;
+  ASSERT_EQ(a.p.sweep.sweepMode, 1);
+  a.Plan();
+  SweepBatch(a.p);
+  EXPECT_EQ(a.unit().checker().Total(), 0) << a.unit().checker().Summary();
+  ExpectPlane(a.screen(), ExpectedPlane(a.p, false));
+  ExpectPanel(a.p, a.screen(), "[一括]"_sj);
+  // The carrier of -30 dBm at 520 MHz stands at column 350, up to about the row of -30 dB.
+  EXPECT_NEAR(BarRow(a.p, a.p.trace[350]), 170, 2);
+  EXPECT_EQ(a.screen().Pixel(430, BarRow(a.p, a.p.trace[350])), 7);
+  WritePicture(a.screen(), "batch.png");
+}
+
+TEST(SweepScreens, SequentialSweepAfterABatchSweep) {
+  Analyzer a;
+  a.Plan();
+  SweepBatch(a.p);
+  a.p.sweep.sweepMode = 2;
+  a.Plan();
+  SweepSequential(a.p);
+  EXPECT_EQ(a.unit().checker().Total(), 0) << a.unit().checker().Summary();
+  ExpectPlane(a.screen(), ExpectedPlane(a.p, true));
+  ExpectPanel(a.p, a.screen(), "[順次]"_sj);
+  EXPECT_NEAR(BarRow(a.p, a.p.trace[100]), 290, 2);  // the -60 dBm carrier at 470 MHz
+  WritePicture(a.screen(), "sequential.png");
+}
+
+}  // namespace
+}  // namespace dsa98
