@@ -106,5 +106,31 @@ TEST(KeyboardOnRealClock, TheBreakEndingTakesTheKeyOfALiveFrontEnd) {
   EXPECT_FALSE(keys.BreakRequested());
 }
 
+TEST(ShowingTheScreen, OnTheRealClockALongRunOfDrawingIsShownEvery16Milliseconds) {
+  KeyBuffer keys;
+  LiveOperator frontEnd{keys};
+  RealInstantClock clock;  // 25 us per pass
+  Console console{keys, frontEnd, clock};
+  console.DrawLine(1, 1, 1, 9, 7, LineKind::Segment);
+  EXPECT_EQ(frontEnd.presents, 0);
+  clock.passes = 640;  // 16 ms later
+  console.DrawLine(2, 1, 2, 9, 7, LineKind::Segment);
+  EXPECT_EQ(frontEnd.presents, 1);
+  console.SetPixel(3, 3, 7);
+  console.WriteText("x", TextEnd::Stay);
+  EXPECT_EQ(frontEnd.presents, 1);
+  clock.passes = 1280;
+  console.ClearScreen();  // shown before the clear, never after it
+  EXPECT_EQ(frontEnd.presents, 2);
+}
+
+TEST_F(Keyboard, OnTheVirtualClockDrawingIsNeverShownBetweenTurns) {
+  clock.passes = 1'000'000;
+  console.ClearScreen();
+  console.DrawLine(1, 1, 1, 9, 7, LineKind::Segment);
+  console.WriteText("x", TextEnd::LineEnd);
+  EXPECT_EQ(frontEnd.presents, 0);
+}
+
 }  // namespace
 }  // namespace dsa98::testing
