@@ -20,7 +20,9 @@ inline void Put(Program& p, uint8_t lines) {
 }  // namespace
 
 int16_t ReadSample(Program& p) {
-  int16_t weight = RoundToInt16(PowerOf(2.0f, 9.0f));
+  // 2 ^ 9 = 512, the weight of the first bit; the same every time, so taken once.
+  static const int16_t kFirstWeight = RoundToInt16(PowerOf(2.0f, 9.0f));
+  int16_t weight = kFirstWeight;
   int16_t sum = 0;
   Put(p, LinesIdle);
   Put(p, LinesClockLow);  // the falling clock edge with the data line low: the read start
@@ -30,10 +32,12 @@ int16_t ReadSample(Program& p) {
     Put(p, LinesClockLow);
     Put(p, LinesIdle);
     p.console.CheckBreak();
-    if ((p.ports.ReadPort(kStatusPort) & kSampleBit) == kSampleBit) sum = Add16(sum, weight);
-    weight = Quot16(weight, 2);
+    // sum stays within 0..1023 and weight halves toward zero: no step here can overflow, so the
+    // plain int16 operations are those of the program.
+    if ((p.ports.ReadPort(kStatusPort) & kSampleBit) == kSampleBit) sum = static_cast<int16_t>(sum + weight);
+    weight = static_cast<int16_t>(weight / 2);
   }
-  return Mul16(sum, 4);
+  return static_cast<int16_t>(sum * 4);
 }
 
 }  // namespace dsa98

@@ -12,19 +12,6 @@ constexpr bool IsLineValue(uint8_t v) {
   return v == LinesClockLow || v == LinesClockLowData || v == LinesIdle || v == LinesData || v == LinesFrameStart;
 }
 
-// The changes between consecutive writes that the program's sequences contain: bit pairs and
-// byte ends in the frame, the read start and bit pairs of a read, the rest state around them.
-constexpr bool IsProgramChange(uint8_t from, uint8_t to) {
-  switch (from) {
-    case LinesClockLow: return to == LinesClockLow || to == LinesIdle || to == LinesData;
-    case LinesClockLowData: return to == LinesIdle || to == LinesData;
-    case LinesIdle: return to == LinesClockLow || to == LinesIdle || to == LinesFrameStart;
-    case LinesData: return to == LinesClockLowData || to == LinesIdle || to == LinesData;
-    case LinesFrameStart: return to == LinesData;
-    default: return true;  // a bad value is reported once, as a value
-  }
-}
-
 std::string Hex(unsigned v) {
   char text[8];
   std::snprintf(text, sizeof text, "%02X", v);
@@ -53,7 +40,7 @@ void ProtocolChecker::Report(Kind kind, const std::string& message) {
   if (messages_.size() < kKeptMessages) messages_.push_back(message);
 }
 
-void ProtocolChecker::OnWrite(uint16_t port, uint8_t value) {
+void ProtocolChecker::UnusualWrite(uint16_t port, uint8_t value) {
   if (port != kDataPort) {
     Report(OtherPort, "write of " + Hex(value) + " to port " + Hex(port));
     return;
@@ -61,24 +48,41 @@ void ProtocolChecker::OnWrite(uint16_t port, uint8_t value) {
   if (!IsLineValue(value)) Report(BadValue, "value " + Hex(value) + " written to the data port");
   if (previous_ >= 0) {
     uint8_t from = static_cast<uint8_t>(previous_);
-    if (IsLineValue(from) && IsLineValue(value) && !IsProgramChange(from, value))
+    if (IsLineValue(from) && IsLineValue(value))
       Report(BadChange, "line change " + Hex(from) + " -> " + Hex(value) +
                             ((from & kLineClock) == 0 && (value & kLineClock) == 0
                                  ? ": the data line changed while the clock line was low"
                                  : ""));
-    // Inside a byte a 10 always follows 8, 9 or 11; two in a row mean the lines are at rest.
-    if (from == LinesIdle && value == LinesIdle) overlong_ = false;
     if (from != value) OnChange(from, value);
   }
   previous_ = value;
 }
 
+void ProtocolChecker::UnusualRead(uint16_t port) {
+  if (port != kStatusPort) {
+    Report(OtherPort, "read of port " + Hex(port));
+    return;
+  }
+  Report(StrayRead, "status read without a rising clock edge of a sample read before it");
+}
+
+void ProtocolChecker::ReportCutFrame() {
+  Report(BadFrame, "frame of " + std::to_string(frameBits_) + " bits cut short by a new frame pulse");
+}
+
+void ProtocolChecker::ReportPulseDuringRead() {
+  Report(BadFrame, "frame pulse during a sample read, after " + std::to_string(bitsPresented_) + " of 10 bits");
+}
+
+void ProtocolChecker::ReportReadBeforeFrame() {
+  Report(ReadBeforeFrame, "sample read " + std::to_string(reads_) + " started before any setup frame");
+}
+
 void ProtocolChecker::OnChange(uint8_t from, uint8_t to) {
   uint8_t changed = from ^ to;
   if ((changed & kLineFrame) && (to & kLineFrame)) {
-    if (inFrame_) Report(BadFrame, "frame of " + std::to_string(frameBits_) + " bits cut short by a new frame pulse");
-    if (shifting_)
-      Report(BadFrame, "frame pulse during a sample read, after " + std::to_string(bitsPresented_) + " of 10 bits");
+    if (inFrame_) ReportCutFrame();
+    if (shifting_) ReportPulseDuringRead();
     inFrame_ = true;
     frameBits_ = 0;
     shifting_ = false;
@@ -105,7 +109,7 @@ void ProtocolChecker::OnChange(uint8_t from, uint8_t to) {
     // The first half of the next bit pair of a read, or more of a frame already reported.
   } else if ((to & kLineData) == 0) {
     ++reads_;
-    if (frames_ == 0) Report(ReadBeforeFrame, "sample read " + std::to_string(reads_) + " started before any setup frame");
+    if (frames_ == 0) ReportReadBeforeFrame();
     afterFrame_ = false;
     shifting_ = true;
     bitsPresented_ = 0;
@@ -123,18 +127,13 @@ void ProtocolChecker::EndFrame() {
   afterFrame_ = true;
   ++frames_;
   const auto& b = frameBytes_;
-  if (b[3] != 159 || b[6] != 1 || (b[9] != 2 && b[9] != 3))
-    Report(BadFrame, "frame " + std::to_string(frames_) + " has the constant bytes " + Hex(b[3]) + ", " + Hex(b[6]) +
-                         " and band byte " + Hex(b[9]) + " (9F, 01, 02 or 03 expected)");
+  if (b[3] != 159 || b[6] != 1 || (b[9] != 2 && b[9] != 3)) ReportBadConstants();
 }
 
-void ProtocolChecker::OnRead(uint16_t port) {
-  if (port != kStatusPort) {
-    Report(OtherPort, "read of port " + Hex(port));
-    return;
-  }
-  if (!bitWaiting_) Report(StrayRead, "status read without a rising clock edge of a sample read before it");
-  bitWaiting_ = false;
+void ProtocolChecker::ReportBadConstants() {
+  const auto& b = frameBytes_;
+  Report(BadFrame, "frame " + std::to_string(frames_) + " has the constant bytes " + Hex(b[3]) + ", " + Hex(b[6]) +
+                       " and band byte " + Hex(b[9]) + " (9F, 01, 02 or 03 expected)");
 }
 
 std::string ProtocolChecker::Summary() const {

@@ -17,8 +17,26 @@ class ProtocolChecker {
  public:
   enum Kind { BadValue, BadChange, BadFrame, ReadBeforeFrame, StrayRead, OtherPort, kKinds };
 
-  void OnWrite(uint16_t port, uint8_t value);
-  void OnRead(uint16_t port);
+  // Called for every access, so the program's own sequences take a short inline path.
+  void OnWrite(uint16_t port, uint8_t value) {
+    if (port == kDataPort && previous_ >= 0 && value < 16 && ((kProgramChanges[previous_] >> value) & 1)) [[likely]] {
+      if (previous_ != value) {
+        OnChange(static_cast<uint8_t>(previous_), value);
+      } else if (value == kIdle) {
+        overlong_ = false;  // inside a byte a 10 always follows 8, 9 or 11: the lines rest
+      }
+      previous_ = value;
+      return;
+    }
+    UnusualWrite(port, value);
+  }
+  void OnRead(uint16_t port) {
+    if (port == kStatusPort && bitWaiting_) [[likely]] {
+      bitWaiting_ = false;
+      return;
+    }
+    UnusualRead(port);
+  }
 
   int64_t Count(Kind kind) const { return counts_[kind]; }
   int64_t Total() const;
@@ -31,9 +49,28 @@ class ProtocolChecker {
   int64_t readsSeen() const { return reads_; }
 
  private:
-  void Report(Kind kind, const std::string& message);
+  static constexpr uint8_t kIdle = 10;
+  // Bit `to` of entry `from`: the program writes `to` right after `from` in its sequences (bit
+  // pairs and byte ends of the frame, read start and bit pairs of a read, the rest around them).
+  static constexpr uint16_t kProgramChanges[16] = {
+      0, 0, 0, 0, 0, 0, 0, 0,
+      (1 << 8) | (1 << 10) | (1 << 11),   // 8
+      (1 << 10) | (1 << 11),              // 9
+      (1 << 8) | (1 << 10) | (1 << 15),   // 10
+      (1 << 9) | (1 << 10) | (1 << 11),   // 11
+      0, 0, 0,
+      (1 << 11),                          // 15
+  };
+
+  [[gnu::noinline]] void UnusualWrite(uint16_t port, uint8_t value);
+  [[gnu::noinline]] void UnusualRead(uint16_t port);
+  [[gnu::cold, gnu::noinline]] void Report(Kind kind, const std::string& message);
   void OnChange(uint8_t from, uint8_t to);
   void EndFrame();
+  [[gnu::cold, gnu::noinline]] void ReportCutFrame();
+  [[gnu::cold, gnu::noinline]] void ReportPulseDuringRead();
+  [[gnu::cold, gnu::noinline]] void ReportReadBeforeFrame();
+  [[gnu::cold, gnu::noinline]] void ReportBadConstants();
 
   static constexpr size_t kKeptMessages = 5;
   std::array<int64_t, kKinds> counts_{};

@@ -1,0 +1,121 @@
+// The link's time base on the real clock, and the sample rate of the simulated unit.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "console/console.h"
+#include "console/files.h"
+#include "console/keyboard.h"
+#include "console/operator.h"
+#include "control/planning.h"
+#include "control/program.h"
+#include "link/link.h"
+#include "link/ports.h"
+#include "platform/real_clock.h"
+#include "platform/scene.h"
+#include "platform/simulated_rf_unit.h"
+#include "platform/virtual_clock.h"
+
+namespace dsa98 {
+namespace {
+
+class NoOperator : public Operator {
+ public:
+  void BeginTurn(Turn) override {}
+  void AwaitKeys(Turn) override {}
+  void Present(const Screen&) override {}
+};
+
+struct Bench {
+  Bench(Clock& clock, Ports& ports) : clock(clock), ports(ports) {}
+  Clock& clock;
+  Ports& ports;
+  KeyBuffer keys;
+  NoOperator frontEnd;
+  Console console{keys, frontEnd, clock};
+  Files files{std::filesystem::temp_directory_path(), {}};
+  Program program{console, ports, clock, files};
+};
+
+class NoPorts : public Ports {
+ public:
+  void WritePort(uint16_t, uint8_t) override {}
+  uint8_t ReadPort(uint16_t) override { return 0; }
+};
+
+// |actual - target| / target of Delay(delayCount) with P = 25 us and delayCount 100 (2.5 ms).
+void BM_DelayErrorRealClock(benchmark::State& state) {
+  RealClock clock(25e-6);
+  NoPorts ports;
+  Bench b(clock, ports);
+  const double target = 100 * 25e-6;
+  std::vector<double> errors;
+  for (auto _ : state) {
+    for (int k = 0; k < 200; ++k) {
+      auto start = std::chrono::steady_clock::now();
+      Delay(b.program, 100);
+      std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+      errors.push_back(std::fabs(took.count() - target) / target);
+    }
+  }
+  std::sort(errors.begin(), errors.end());
+  state.counters["median_error"] = errors[errors.size() / 2];
+  state.counters["p99_error"] = errors[static_cast<size_t>(errors.size() * 0.99)];
+  state.counters["max_error"] = errors.back();
+}
+BENCHMARK(BM_DelayErrorRealClock)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One sample of a sweep as the acquisition takes it: ReadSample and Delay(delayCount), on the
+// virtual clock with the simulated unit and the default scene.
+void BM_SampleWithDelayVirtualClock(benchmark::State& state) {
+  VirtualClock clock(25e-6);
+  SimulatedRfUnit unit(DefaultScene());
+  Bench b(clock, unit);
+  SweepSettings& s = b.program.sweep;
+  s.centerMHz = 500;
+  s.spanRequestMHz = 1000;
+  s.attCs = 20;
+  s.attUv = 10;
+  s.autoStep = 1;
+  s.delayCount = 100;
+  ChooseBand(s);
+  QuantiseSpan(s);
+  ChooseStepCount(s);
+  PlanSweep(s);
+  unit.WritePort(kDataPort, LinesIdle);
+  SendSetupFrame(b.program);
+  unit.WritePort(kDataPort, LinesIdle);
+  int64_t samples = 0;
+  for (auto _ : state) {
+    // Start a new sweep every 10000 samples, as the program does, so the frequency stays in range.
+    if (++samples % 10000 == 0) SendSetupFrame(b.program);
+    benchmark::DoNotOptimize(ReadSample(b.program));
+    Delay(b.program, s.delayCount);
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["violations"] = static_cast<double>(unit.checker().Total());
+}
+BENCHMARK(BM_SampleWithDelayVirtualClock);
+
+// The same without the simulated unit's work, to show where the time goes.
+void BM_SampleWithDelayNoUnit(benchmark::State& state) {
+  VirtualClock clock(25e-6);
+  NoPorts ports;
+  Bench b(clock, ports);
+  b.program.sweep.delayCount = 100;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ReadSample(b.program));
+    Delay(b.program, b.program.sweep.delayCount);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SampleWithDelayNoUnit);
+
+}  // namespace
+}  // namespace dsa98
+
+BENCHMARK_MAIN();
