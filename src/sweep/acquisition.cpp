@@ -57,8 +57,8 @@ void AcquireColumn(Program& p, int16_t column) {
   const int16_t delayCount = p.sweep.delayCount;
   int16_t& peak = p.trace[column];
   peak = 0;
+  // The break is looked at by the read and by every pass of the delay.
   for (int16_t j = 1; j <= q; ++j) {
-    p.console.CheckBreak();
     const int16_t sample = ReadSample(p);
     const int16_t k = Add16(firstStep, j);
     // Sample numbers run to 20000; a plan beyond the store would otherwise write past it.
