@@ -39,6 +39,8 @@ struct Outcome {
   SweepSettings sweep;
   CalTable calTable;
   std::vector<Text> rows;  // text rows 1..25
+  std::vector<CellPart> row9Parts;
+  int16_t cursorRow = 0;
 };
 
 // Runs LoadCorrectionFile on a BASE.DAT of `bytes` (none: no file) with the command-line `tail`,
@@ -57,7 +59,10 @@ Outcome Load(const std::optional<std::string>& bytes, std::vector<std::string> t
   }
   outcome.sweep = p.sweep;
   outcome.calTable = p.calTable;
-  for (int row = 1; row <= kTextRows; ++row) outcome.rows.push_back(rig.console.screen().RowText(row));
+  const Screen& screen = rig.console.screen();
+  for (int row = 1; row <= kTextRows; ++row) outcome.rows.push_back(screen.RowText(row));
+  for (int column = 1; column <= kTextColumns; ++column) outcome.row9Parts.push_back(screen.Cell(9, column).part);
+  outcome.cursorRow = screen.cursorRow;
   return outcome;
 }
 
@@ -112,6 +117,13 @@ TEST(CorrectionFile, MissingValuesShowTheMessageAndEndWithStatus3) {
   EXPECT_EQ(o.rows[9], RowOf("ファイルを読み込みむことができませんでした。"));
   EXPECT_EQ(o.rows[10], RowOf(""));
   EXPECT_EQ(o.rows[11], RowOf(""));
+  EXPECT_EQ(o.cursorRow, 12);
+  // Each double-byte character takes two cells: "周" in columns 1-2, the blank in 21, "[" in 22.
+  EXPECT_EQ(o.row9Parts[0], CellPart::Lead);
+  EXPECT_EQ(o.row9Parts[1], CellPart::Trail);
+  EXPECT_EQ(o.row9Parts[20], CellPart::Single);
+  EXPECT_EQ(o.rows[8][21], '[');
+  EXPECT_EQ(o.rows[8].substr(22, 8), "BASE.DAT");
 }
 
 TEST(CorrectionFile, MessageRowTakesFiftyFourColumns) {
