@@ -33,7 +33,7 @@ struct Converted {
   std::size_t size = 0;
 };
 
-consteval uint32_t SjisCodeOf(uint32_t scalar) {
+constexpr uint32_t SjisCodeOf(uint32_t scalar) {
   std::size_t low = 0;
   std::size_t high = std::size(sjis_table::kUnicodeToSjis);
   while (low < high) {
