@@ -102,14 +102,14 @@ struct Files::Channel {
   }
 
   // The next byte of an input file, or -1 at its end.
-  int NextByte(bool folderExists) {
+  int NextByte() {
     if (next == buffer.size()) {
       if (atEnd) return -1;
       buffer.resize(kReadChunk);
       ssize_t got;
       do got = ::read(fd, buffer.data(), buffer.size());
       while (got < 0 && errno == EINTR);
-      if (got < 0) FailWithErrno(errno, folderExists);
+      if (got < 0) FailWithErrno(errno, true);
       buffer.resize(static_cast<std::size_t>(got));
       next = 0;
       if (got == 0) {
@@ -218,13 +218,12 @@ void Files::OpenForOutput(const Text& name, int16_t channel) {
 
 Text Files::ReadLine(int16_t channel) {
   Channel& file = Open(channel, false);
-  bool folder = true;
-  int byte = file.NextByte(folder);
+  int byte = file.NextByte();
   if (byte < 0) FatalError(62);
   Text line;
-  for (; byte >= 0; byte = file.NextByte(folder)) {
+  for (; byte >= 0; byte = file.NextByte()) {
     if (byte == '\r') {
-      if (file.NextByte(folder) != '\n' && !file.atEnd) file.PutBack();
+      if (file.NextByte() != '\n' && !file.atEnd) file.PutBack();
       break;
     }
     if (byte == 0) continue;
