@@ -8,7 +8,7 @@
 namespace dsa98 {
 namespace {
 
-struct OptionSpec {
+struct OptionDef {
   const char* name;
   const char* argument;  // nullptr: a flag
   const char* help;
@@ -35,8 +35,8 @@ std::optional<Number> ParseNumber(const std::string& text) {
   return value;
 }
 
-const std::vector<OptionSpec>& Specs() {
-  static const std::vector<OptionSpec> specs = {
+const std::vector<OptionDef>& Definitions() {
+  static const std::vector<OptionDef> definitions = {
       {"display", "auto|window|terminal|headless", "where the screen is shown (default auto)",
        [](Options& o, const std::string& v) { return OneOf(v, {"auto", "window", "terminal", "headless"}, o.display); }},
       {"keys", "FILE|-", "key script for the headless front end, one line per operator turn",
@@ -98,12 +98,12 @@ const std::vector<OptionSpec>& Specs() {
       {"version", nullptr, "show the version and exit",
        [](Options& o, const std::string&) -> std::optional<std::string> { o.version = true; return std::nullopt; }},
   };
-  return specs;
+  return definitions;
 }
 
-const OptionSpec* FindSpec(const std::string& name) {
-  for (const OptionSpec& spec : Specs())
-    if (name == spec.name) return &spec;
+const OptionDef* FindOption(const std::string& name) {
+  for (const OptionDef& option : Definitions())
+    if (name == option.name) return &option;
   return nullptr;
 }
 
@@ -132,14 +132,14 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& a
       value = name.substr(eq + 1);
       name.resize(eq);
     }
-    const OptionSpec* spec = FindSpec(name);
-    if (!spec) return UsageError{"dsa98: unknown option --" + name + " (see dsa98 --help)"};
-    if (spec->argument && !value) {
-      if (i + 1 >= args.size()) return UsageError{"dsa98: --" + name + " needs a value: " + spec->argument};
+    const OptionDef* option = FindOption(name);
+    if (!option) return UsageError{"dsa98: unknown option --" + name + " (see dsa98 --help)"};
+    if (option->argument && !value) {
+      if (i + 1 >= args.size()) return UsageError{"dsa98: --" + name + " needs a value: " + option->argument};
       value = args[++i];
     }
-    if (!spec->argument && value) return UsageError{"dsa98: --" + name + " takes no value"};
-    if (auto error = spec->apply(options, value.value_or("")))
+    if (!option->argument && value) return UsageError{"dsa98: --" + name + " takes no value"};
+    if (auto error = option->apply(options, value.value_or("")))
       return UsageError{"dsa98: --" + name + " " + *value + ": " + *error};
   }
   return options;
@@ -149,11 +149,11 @@ std::string HelpText() {
   std::string text =
       "usage: dsa98 [OFFSET] [options]\n"
       "Swept-frequency spectrum analyzer terminal. OFFSET (100..999) replaces the display offset of BASE.DAT.\n\n";
-  for (const OptionSpec& spec : Specs()) {
-    std::string left = std::string("  --") + spec.name + (spec.argument ? std::string(" ") + spec.argument : "");
+  for (const OptionDef& option : Definitions()) {
+    std::string left = std::string("  --") + option.name + (option.argument ? std::string(" ") + option.argument : "");
     if (left.size() < 40) left.resize(40, ' ');
     else left += ' ';
-    text += left + spec.help + "\n";
+    text += left + option.help + "\n";
   }
   return text;
 }
