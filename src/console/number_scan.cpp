@@ -24,7 +24,11 @@ class Scanner {
     while (at_ < text_.size() && IsInnerBlank(text_[at_])) ++at_;
     return at_ < text_.size() ? text_[at_] : '\0';
   }
-  void Skip() { ++at_; }
+  // Steps over the character that Peek shows, blanks before it included.
+  void Skip() {
+    Peek();
+    ++at_;
+  }
   // The character after the current one, blanks skipped; the position does not move.
   char PeekSecond() {
     Peek();
