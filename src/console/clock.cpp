@@ -9,6 +9,11 @@ void Clock::RunPasses(int32_t n, const std::atomic<bool>& breakRequested) {
   }
 }
 
+void Clock::RunPassesFromNow(int32_t n, const std::atomic<bool>& breakRequested) {
+  BeginPasses();
+  RunPasses(n, breakRequested);
+}
+
 void Clock::Wait(double) {}
 
 float SecondsFromHundredths(int32_t hundredthsSinceMidnight) {

@@ -24,6 +24,8 @@ class Clock {
   virtual void Pass() = 0;
   // n passes, each looking at the break flag first; stops before the first pass that finds it set.
   virtual void RunPasses(int32_t n, const std::atomic<bool>& breakRequested);
+  // BeginPasses, then RunPasses: a whole delay in one call.
+  virtual void RunPassesFromNow(int32_t n, const std::atomic<bool>& breakRequested);
   // Time since the clock was made, for traces of the port lines.
   virtual int64_t Nanoseconds() = 0;
   // Whether waiting for a key may block the thread (false when time is simulated).

@@ -14,8 +14,7 @@ void Delay(Program& p, int16_t n) {
   // Each pass checks the break and then waits for its own deadline, so the loop is real time
   // and cannot be removed by the optimiser. RunPasses stops before a pass that finds the break
   // set; the check after it then ends the program.
-  p.clock.BeginPasses();
-  p.clock.RunPasses(n, p.console.keys().breakFlag());
+  p.clock.RunPassesFromNow(n, p.console.keys().breakFlag());
   p.console.CheckBreak();
 }
 

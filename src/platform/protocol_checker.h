@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "link/link.h"
 #include "link/ports.h"
 
 namespace dsa98 {
@@ -19,6 +20,8 @@ class ProtocolChecker {
 
   // Called for every access, so the program's own sequences take a short inline path.
   void OnWrite(uint16_t port, uint8_t value) {
+    if (port == kDataPort && OnReadBitPair(value)) [[likely]]
+      return;
     if (port == kDataPort && previous_ >= 0 && value < 16 && ((kProgramChanges[previous_] >> value) & 1)) [[likely]] {
       if (previous_ != value) {
         OnChange(static_cast<uint8_t>(previous_), value);
@@ -29,6 +32,20 @@ class ProtocolChecker {
       return;
     }
     UnusualWrite(port, value);
+  }
+  // A write to the data port that is half of a bit pair of a sample read: only the clock line
+  // moves, between 8 and 10 (or 9 and 11), as the program does. Takes the same steps as OnWrite
+  // and returns true for it; returns false and changes nothing for any other write.
+  bool OnReadBitPair(uint8_t value) {
+    if (!shifting_ || (previous_ ^ value) != kLineClock || (value & ~3) != kLineAlways) return false;
+    if (value & kLineClock) {  // rising edge: the next bit is presented
+      bitWaiting_ = true;
+      if (++bitsPresented_ == 10) shifting_ = false;
+    } else {  // falling edge: the first half of the next bit pair
+      bitWaiting_ = false;
+    }
+    previous_ = value;
+    return true;
   }
   void OnRead(uint16_t port) {
     if (port == kStatusPort && bitWaiting_) [[likely]] {

@@ -15,6 +15,18 @@ double IfOffsetMHz(int band) { return band == 1 ? 480.0 : 1400.0; }
 SimulatedRfUnit::SimulatedRfUnit(const Scene& scene) : response_(scene) {}
 
 void SimulatedRfUnit::WritePort(uint16_t port, uint8_t value) {
+  // The bit pairs of a sample read, twenty writes of every read, take this short path: only the
+  // clock line moves, so the rising edge presents the next bit and the falling edge between two
+  // bits does nothing. (No frame runs while a sample is shifted out.)
+  if (port == kDataPort && shifting_ && (lines_ ^ value) == kLineClock && checker_.OnReadBitPair(value)) [[likely]] {
+    lines_ = value;
+    if (value & kLineClock) RisingEdge();
+    return;
+  }
+  OtherWrite(port, value);
+}
+
+void SimulatedRfUnit::OtherWrite(uint16_t port, uint8_t value) {
   checker_.OnWrite(port, value);
   if (port != kDataPort) return;
   const uint8_t changed = lines_ ^ value;
@@ -28,7 +40,7 @@ void SimulatedRfUnit::WritePort(uint16_t port, uint8_t value) {
   if (changed & kLineClock) {
     if (value & kLineClock) {
       RisingEdge();
-    } else {
+    } else if (inFrame_ || !shifting_) {  // the falling edges between the bits of a read do nothing
       FallingEdge(value);
     }
   }
@@ -58,12 +70,6 @@ void SimulatedRfUnit::FallingEdge(uint8_t lines) {
   shifting_ = true;
   nextBit_ = 9;
   status_ = 0;
-}
-
-void SimulatedRfUnit::RisingEdge() {
-  if (!shifting_) return;
-  status_ = ((sample_ >> nextBit_) & 1) ? kSampleBit : 0;
-  if (--nextBit_ < 0) shifting_ = false;
 }
 
 void SimulatedRfUnit::EndFrame() {

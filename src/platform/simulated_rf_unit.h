@@ -32,7 +32,7 @@ struct UnitSettings {
   int band() const { return bandByte & 1; }
 };
 
-class SimulatedRfUnit : public Ports {
+class SimulatedRfUnit final : public Ports {
  public:
   explicit SimulatedRfUnit(const Scene& scene);
 
@@ -48,8 +48,13 @@ class SimulatedRfUnit : public Ports {
   std::string ProtocolSummary() const { return checker_.Summary(); }
 
  private:
+  [[gnu::noinline]] void OtherWrite(uint16_t port, uint8_t value);
   void FallingEdge(uint8_t lines);
-  void RisingEdge();
+  void RisingEdge() {
+    if (!shifting_) return;
+    status_ = static_cast<uint8_t>(((sample_ >> nextBit_) & 1) * kSampleBit);
+    if (--nextBit_ < 0) shifting_ = false;
+  }
   void EndFrame();
 
   RfResponse response_;

@@ -19,13 +19,26 @@ float VirtualClock::SecondsSinceMidnight() {
   return SecondsFromHundredths(static_cast<int32_t>(hundredths % kHundredthsPerDay));
 }
 
-void VirtualClock::RunPasses(int32_t n, const std::atomic<bool>& breakRequested) {
-  int64_t now = now_;
-  for (int32_t k = 0; k < n; ++k) {
-    if (breakRequested.load(std::memory_order_relaxed)) break;
-    now += pass_;
+// How many of n passes run: each pass looks at the flag first, and the run stops before the
+// first pass that finds it set. Four passes a round, each still with its own look, so the loop
+// costs a load and a branch per pass; the time they take is added once, after the count.
+int32_t VirtualClock::PassesBeforeBreak(int32_t n, const std::atomic<bool>& breakRequested) {
+  int32_t k = 0;
+  for (; n - k >= 4; k += 4) {
+    if (breakRequested.load(std::memory_order_relaxed)) return k;
+    if (breakRequested.load(std::memory_order_relaxed)) return k + 1;
+    if (breakRequested.load(std::memory_order_relaxed)) return k + 2;
+    if (breakRequested.load(std::memory_order_relaxed)) return k + 3;
   }
-  now_ = now;
+  for (; k < n; ++k) {
+    if (breakRequested.load(std::memory_order_relaxed)) return k;
+  }
+  return k;
+}
+
+void VirtualClock::RunPasses(int32_t n, const std::atomic<bool>& breakRequested) {
+  // k passes of P each: the same sum as adding P k times.
+  now_ += static_cast<int64_t>(PassesBeforeBreak(n, breakRequested)) * pass_;
 }
 
 void VirtualClock::Wait(double seconds) {
