@@ -13,8 +13,9 @@ constexpr float kGridMHz = 0.025f;
 // The largest span the sample store holds: 16000 steps of 100 kHz, 32 samples a column.
 constexpr float kLargestSpanMHz = 1600.0f;
 
-// The number of the nearest grid point, halves upward.
-float GridChannel(float mhz) { return FloorOf(mhz / kGridMHz + 0.5f); }
+// The number of the nearest grid point, halves upward. A frequency whose channel number is beyond
+// the single range (a centre above about 8.5E+36 MHz) is the overflow error right here.
+float GridChannel(float mhz) { return FloorOf(DivSingle(mhz, kGridMHz) + 0.5f); }
 
 // The nearest grid point, halves upward.
 float OnGrid(float mhz) { return GridChannel(mhz) * kGridMHz; }
