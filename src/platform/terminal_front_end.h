@@ -1,0 +1,69 @@
+// The terminal front end: the screen drawn with ANSI escape sequences in the terminal the program
+// runs in, the keys read raw from it.
+//
+// While the front end lives the terminal is in raw mode (no echo, no line editing, Ctrl+C arrives
+// as a byte and becomes the break), on its alternate screen, with the cursor hidden. The destructor
+// puts everything back; so does SIGTERM, SIGHUP, SIGQUIT or SIGABRT, which then takes its course.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <termios.h>
+#include <thread>
+
+#include "console/keyboard.h"
+#include "console/operator.h"
+#include "console/screen.h"
+
+namespace dsa98 {
+
+class Clock;
+
+class TerminalFrontEnd : public Operator {
+ public:
+  // Why the front end cannot run on these descriptors (not terminals, or smaller than 80 x 25),
+  // or the empty string when it can.
+  static std::string Unusable(int inFd = 0, int outFd = 1);
+
+  // Takes over the terminal. Throws std::runtime_error with a message for the user when it is
+  // Unusable or cannot be set up.
+  TerminalFrontEnd(KeyBuffer& keys, const Clock& clock, int inFd = 0, int outFd = 1);
+  ~TerminalFrontEnd() override;
+  TerminalFrontEnd(const TerminalFrontEnd&) = delete;
+  TerminalFrontEnd& operator=(const TerminalFrontEnd&) = delete;
+
+  // Keys arrive by themselves.
+  void BeginTurn(Turn) override {}
+  // Shows the screen of the wait if its Present came too soon to be shown; on a clock that is not
+  // real, waits a moment for a key, so that a wait does not keep a core busy.
+  void AwaitKeys(Turn turn) override;
+  // Shows the screen, at most once per 16 ms; only the rows that changed are written.
+  void Present(const Screen& screen) override;
+
+  // Puts the terminal back from a signal handler: only write(2) and tcsetattr(3). Does nothing
+  // when no front end holds the terminal, or when it was put back already.
+  static void RestoreFromSignal() noexcept;
+
+ private:
+  void Draw(const Screen& screen);
+  void WriteAll(const std::string& bytes);
+  void ReadKeys();
+
+  KeyBuffer& keys_;
+  const bool realClock_;
+  const int inFd_, outFd_;
+  termios saved_{};
+  int wakeFds_[2] = {-1, -1};  // the destructor writes to [1] to stop the reader
+  std::thread reader_;
+
+  const Screen* lastScreen_ = nullptr;
+  bool pending_ = false;  // lastScreen_ was not shown yet
+  bool outputBroken_ = false;
+  std::chrono::steady_clock::time_point lastDraw_{};
+  std::array<std::string, kTextRows> shownRows_{};
+  unsigned short shownColumns_ = 0, shownLines_ = 0;
+};
+
+}  // namespace dsa98
