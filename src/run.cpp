@@ -164,6 +164,13 @@ int RunCycle(Program& p) {
     p.files.AbandonOutput();
     std::cerr << e.message << "\n";
     return kExitUsage;
+  } catch (const std::exception& e) {
+    // A fault of the program itself: it still ends through the report (of an undefined error),
+    // with the captures written and the front end restored.
+    p.files.AbandonOutput();
+    std::cerr << "dsa98: internal error: " << e.what() << "\n";
+    ShowEnding([&] { console.ShowFatalReport(0, 0); });
+    return kExitFatal;
   }
 }
 
