@@ -56,6 +56,7 @@ void ProtocolChecker::UnusualWrite(uint16_t port, uint8_t value) {
     if (from != value) OnChange(from, value);
   }
   previous_ = value;
+  NoteBitPair();
 }
 
 void ProtocolChecker::UnusualRead(uint16_t port) {

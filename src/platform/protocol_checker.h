@@ -22,13 +22,15 @@ class ProtocolChecker {
   void OnWrite(uint16_t port, uint8_t value) {
     if (port == kDataPort && OnReadBitPair(value)) [[likely]]
       return;
-    if (port == kDataPort && previous_ >= 0 && value < 16 && ((kProgramChanges[previous_] >> value) & 1)) [[likely]] {
+    if (port == kDataPort && static_cast<unsigned>(previous_) < 16 && value < 16 &&
+        ((kProgramChanges[previous_] >> value) & 1)) [[likely]] {
       if (previous_ != value) {
         OnChange(static_cast<uint8_t>(previous_), value);
       } else if (value == kIdle) {
         overlong_ = false;  // inside a byte a 10 always follows 8, 9 or 11: the lines rest
       }
       previous_ = value;
+      NoteBitPair();
       return;
     }
     UnusualWrite(port, value);
@@ -37,14 +39,19 @@ class ProtocolChecker {
   // moves, between 8 and 10 (or 9 and 11), as the program does. Takes the same steps as OnWrite
   // and returns true for it; returns false and changes nothing for any other write.
   bool OnReadBitPair(uint8_t value) {
-    if (!shifting_ || (previous_ ^ value) != kLineClock || (value & ~3) != kLineAlways) return false;
+    if (value != bitPairNext_) return false;
+    previous_ = value;
     if (value & kLineClock) {  // rising edge: the next bit is presented
       bitWaiting_ = true;
-      if (++bitsPresented_ == 10) shifting_ = false;
+      if (++bitsPresented_ == 10) {
+        shifting_ = false;
+        bitPairNext_ = kNoValue;
+        return true;
+      }
     } else {  // falling edge: the first half of the next bit pair
       bitWaiting_ = false;
     }
-    previous_ = value;
+    bitPairNext_ = value ^ kLineClock;
     return true;
   }
   void OnRead(uint16_t port) {
@@ -79,6 +86,12 @@ class ProtocolChecker {
       (1 << 11),                          // 15
   };
 
+  static constexpr uint16_t kNoValue = 0x100;  // no byte equals it
+  // Sets bitPairNext_ from the state after a write that did not take OnReadBitPair.
+  void NoteBitPair() {
+    bitPairNext_ = shifting_ && (previous_ & ~3) == kLineAlways ? static_cast<uint16_t>(previous_ ^ kLineClock) : kNoValue;
+  }
+
   [[gnu::noinline]] void UnusualWrite(uint16_t port, uint8_t value);
   [[gnu::noinline]] void UnusualRead(uint16_t port);
   [[gnu::cold, gnu::noinline]] void Report(Kind kind, const std::string& message);
@@ -103,6 +116,9 @@ class ProtocolChecker {
   bool shifting_ = false;    // a sample read is presenting its ten bits
   int bitsPresented_ = 0;
   bool bitWaiting_ = false;  // a rising edge has presented a bit that is not yet read
+  // While a read presents its bits and the lines are at 8..11: the write that moves the clock
+  // line alone, the next half of a bit pair. kNoValue otherwise.
+  uint16_t bitPairNext_ = kNoValue;
   int64_t frames_ = 0;
   int64_t reads_ = 0;
 };

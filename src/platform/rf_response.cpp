@@ -50,16 +50,17 @@ double NoiseSource::Uniform() {
   return (static_cast<double>(z >> 11) + 1.0) * 0x1.0p-53;
 }
 
-double NoiseSource::Gaussian() {
-  if (haveSpare_) {
-    haveSpare_ = false;
-    return spare_;
+void NoiseSource::Refill() {
+  // Box-Muller: each pair of uniform numbers gives the cosine value, then the sine value. A
+  // whole batch of pairs at a time lets the pairs' logarithms and sines overlap; the numbers and
+  // their order are those of drawing one pair whenever the last is used up.
+  for (size_t k = 0; k < kBatch; k += 2) {
+    double radius = std::sqrt(-2.0 * std::log(Uniform()));
+    double angle = 6.283185307179586 * Uniform();
+    batch_[k] = radius * std::cos(angle);
+    batch_[k + 1] = radius * std::sin(angle);
   }
-  double radius = std::sqrt(-2.0 * std::log(Uniform()));
-  double angle = 6.283185307179586 * Uniform();
-  spare_ = radius * std::sin(angle);
-  haveSpare_ = true;
-  return radius * std::cos(angle);
+  next_ = 0;
 }
 
 RfResponse::RfResponse(const Scene& scene)
@@ -70,17 +71,32 @@ RfResponse::RfResponse(const Scene& scene)
 double RfResponse::CarrierPowerDb(double rfMHz) const {
   auto first = std::lower_bound(carriers_.begin(), carriers_.end(), rfMHz - kFilterReachMHz,
                                 [](const Carrier& c, double f) { return c.mhz < f; });
+  return CarrierPowerDbFrom(static_cast<size_t>(first - carriers_.begin()), rfMHz);
+}
+
+double RfResponse::CarrierPowerDbFrom(size_t first, double rfMHz) const {
   double sum = 0;
-  for (auto it = first; it != carriers_.end() && it->mhz <= rfMHz + kFilterReachMHz; ++it)
-    sum += std::pow(10.0, (it->dbm - FilterLossDb(it->mhz - rfMHz)) / 10.0);
+  for (size_t k = first; k < carriers_.size() && carriers_[k].mhz <= rfMHz + kFilterReachMHz; ++k)
+    sum += std::pow(10.0, (carriers_[k].dbm - FilterLossDb(carriers_[k].mhz - rfMHz)) / 10.0);
   return sum > 0 ? 10.0 * std::log10(sum) : -INFINITY;
+}
+
+size_t RfResponse::FirstCarrierInReach(double rfMHz) {
+  // The same carrier as the binary search of CarrierPowerDb finds, the first one not below
+  // rfMHz - reach, found by walking from the last answer: a sweep moves in small steps.
+  const double low = rfMHz - kFilterReachMHz;
+  size_t k = firstInReach_;
+  while (k < carriers_.size() && carriers_[k].mhz < low) ++k;
+  while (k > 0 && !(carriers_[k - 1].mhz < low)) --k;
+  firstInReach_ = k;
+  return k;
 }
 
 uint16_t RfResponse::Sample(double rfMHz, int band, int attCs, int attUv) {
   double noiseDb = noiseDbm_;
   if (noiseSpreadDb_ > 0) noiseDb += noiseSpreadDb_ * noise_.Gaussian();
   double powerDb = noiseDb;
-  double carrierDb = CarrierPowerDb(rfMHz);
+  double carrierDb = CarrierPowerDbFrom(FirstCarrierInReach(rfMHz), rfMHz);
   if (carrierDb > -INFINITY) {
     // Power sum, formed around the larger term so that neither overflows.
     double top = std::max(noiseDb, carrierDb);

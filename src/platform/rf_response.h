@@ -13,6 +13,8 @@
 // the bottom edge) in both bands.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,13 +29,19 @@ double ResponseUnits(int band, double rfMHz);
 class NoiseSource {
  public:
   explicit NoiseSource(uint64_t seed) : state_(seed) {}
-  double Gaussian();
+  double Gaussian() {
+    if (next_ == kBatch) [[unlikely]]
+      Refill();
+    return batch_[next_++];
+  }
 
  private:
+  static constexpr size_t kBatch = 64;  // an even number: whole pairs
   double Uniform();  // (0, 1]
+  void Refill();
   uint64_t state_;
-  double spare_ = 0;
-  bool haveSpare_ = false;
+  std::array<double, kBatch> batch_{};
+  size_t next_ = kBatch;  // the next value of batch_ to hand out; kBatch: none left
 };
 
 class RfResponse {
@@ -45,10 +53,16 @@ class RfResponse {
   double CarrierPowerDb(double rfMHz) const;
 
  private:
+  // CarrierPowerDb with the carriers summed from index first on.
+  double CarrierPowerDbFrom(size_t first, double rfMHz) const;
+  // The index of the first carrier within the filter's reach below rfMHz.
+  size_t FirstCarrierInReach(double rfMHz);
+
   double noiseDbm_;
   double noiseSpreadDb_;
   std::vector<Carrier> carriers_;  // sorted by frequency
   NoiseSource noise_;
+  size_t firstInReach_ = 0;  // the last answer of FirstCarrierInReach
 };
 
 }  // namespace dsa98

@@ -18,9 +18,16 @@ void SimulatedRfUnit::WritePort(uint16_t port, uint8_t value) {
   // The bit pairs of a sample read, twenty writes of every read, take this short path: only the
   // clock line moves, so the rising edge presents the next bit and the falling edge between two
   // bits does nothing. (No frame runs while a sample is shifted out.)
-  if (port == kDataPort && shifting_ && (lines_ ^ value) == kLineClock && checker_.OnReadBitPair(value)) [[likely]] {
+  if (port == kDataPort && value == bitPairNext_ && checker_.OnReadBitPair(value)) [[likely]] {
     lines_ = value;
-    if (value & kLineClock) RisingEdge();
+    if (value & kLineClock) {
+      RisingEdge();
+      if (!shifting_) {
+        bitPairNext_ = kNoValue;
+        return;
+      }
+    }
+    bitPairNext_ = value ^ kLineClock;
     return;
   }
   OtherWrite(port, value);
@@ -28,7 +35,11 @@ void SimulatedRfUnit::WritePort(uint16_t port, uint8_t value) {
 
 void SimulatedRfUnit::OtherWrite(uint16_t port, uint8_t value) {
   checker_.OnWrite(port, value);
-  if (port != kDataPort) return;
+  if (port == kDataPort) DecodeLines(value);
+  bitPairNext_ = shifting_ && (lines_ & ~3) == kLineAlways ? static_cast<uint16_t>(lines_ ^ kLineClock) : kNoValue;
+}
+
+void SimulatedRfUnit::DecodeLines(uint8_t value) {
   const uint8_t changed = lines_ ^ value;
   lines_ = value;
   if (changed == 0) return;

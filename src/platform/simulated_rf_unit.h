@@ -48,7 +48,9 @@ class SimulatedRfUnit final : public Ports {
   std::string ProtocolSummary() const { return checker_.Summary(); }
 
  private:
+  // Every write but the bit pairs of a read: the checker, the decoding, then bitPairNext_.
   [[gnu::noinline]] void OtherWrite(uint16_t port, uint8_t value);
+  void DecodeLines(uint8_t value);
   void FallingEdge(uint8_t lines);
   void RisingEdge() {
     if (!shifting_) return;
@@ -73,6 +75,10 @@ class SimulatedRfUnit final : public Ports {
   int nextBit_ = 0;  // 9 .. 0
   uint16_t sample_ = 0;
   uint8_t status_ = 0;
+  // While a sample is shifted out and the lines are at 8..11: the write that moves the clock
+  // line alone, the next half of a bit pair. kNoValue otherwise.
+  static constexpr uint16_t kNoValue = 0x100;  // no byte equals it
+  uint16_t bitPairNext_ = kNoValue;
 };
 
 }  // namespace dsa98

@@ -20,15 +20,19 @@ float VirtualClock::SecondsSinceMidnight() {
 }
 
 // How many of n passes run: each pass looks at the flag first, and the run stops before the
-// first pass that finds it set. Four passes a round, each still with its own look, so the loop
+// first pass that finds it set. Eight passes a round, each still with its own look, so the loop
 // costs a load and a branch per pass; the time they take is added once, after the count.
 int32_t VirtualClock::PassesBeforeBreak(int32_t n, const std::atomic<bool>& breakRequested) {
   int32_t k = 0;
-  for (; n - k >= 4; k += 4) {
+  for (; n - k >= 8; k += 8) {
     if (breakRequested.load(std::memory_order_relaxed)) return k;
     if (breakRequested.load(std::memory_order_relaxed)) return k + 1;
     if (breakRequested.load(std::memory_order_relaxed)) return k + 2;
     if (breakRequested.load(std::memory_order_relaxed)) return k + 3;
+    if (breakRequested.load(std::memory_order_relaxed)) return k + 4;
+    if (breakRequested.load(std::memory_order_relaxed)) return k + 5;
+    if (breakRequested.load(std::memory_order_relaxed)) return k + 6;
+    if (breakRequested.load(std::memory_order_relaxed)) return k + 7;
   }
   for (; k < n; ++k) {
     if (breakRequested.load(std::memory_order_relaxed)) return k;
