@@ -69,8 +69,9 @@ TEST(RealClock, TwoHundredPassesOf25MicrosecondsTakeAtLeast5Milliseconds) {
   RealClock clock(25e-6);
   EXPECT_TRUE(clock.IsReal());
   std::atomic<bool> noBreak{false};
-  clock.BeginPasses();
+  // Read before the run starts: the deadlines count from BeginPasses, which comes after.
   const int64_t start = clock.Nanoseconds();
+  clock.BeginPasses();
   clock.RunPasses(200, noBreak);
   const int64_t elapsed = clock.Nanoseconds() - start;
   EXPECT_GE(elapsed, 5'000'000);
@@ -80,8 +81,8 @@ TEST(RealClock, TwoHundredPassesOf25MicrosecondsTakeAtLeast5Milliseconds) {
 TEST(RealClock, DeadlinesCountFromTheStartOfTheRun) {
   RealClock clock(25e-6);
   std::atomic<bool> noBreak{false};
-  clock.BeginPasses();
   const int64_t start = clock.Nanoseconds();
+  clock.BeginPasses();
   clock.RunPasses(100, noBreak);
   clock.RunPasses(100, noBreak);  // the same run: no new start
   EXPECT_GE(clock.Nanoseconds() - start, 5'000'000);
