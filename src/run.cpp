@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 #include <new>
+#include <sstream>
 
 #include "console/clock.h"
 #include "console/console.h"
@@ -23,6 +24,7 @@
 #include "platform/scene.h"
 #include "platform/screenshot.h"
 #include "platform/simulated_rf_unit.h"
+#include "platform/terminal_front_end.h"
 #include "platform/text_dump.h"
 #include "platform/virtual_clock.h"
 
@@ -57,9 +59,17 @@ class InterruptAsBreak {
   void (*previous_)(int) = SIG_DFL;
 };
 
-void CheckFrontEnd(const Options& o) {
-  if (o.display == "window" || o.display == "terminal")
-    throw UsageFailure{"dsa98: the " + o.display + " front end is not available in this build; use --display headless"};
+// auto: the terminal when the program runs in one big enough and no key script is to be played,
+// else headless. The window front end is not in this build.
+std::string ChooseFrontEnd(const Options& o) {
+  if (o.display == "window")
+    throw UsageFailure{"dsa98: the window front end is not available in this build; use --display terminal or headless"};
+  if (o.display == "terminal") {
+    if (std::string why = TerminalFrontEnd::Unusable(); !why.empty()) throw UsageFailure{why};
+    return "terminal";
+  }
+  if (o.display == "auto" && o.keys.empty() && TerminalFrontEnd::Unusable().empty()) return "terminal";
+  return "headless";
 }
 
 std::filesystem::path CheckWorkdir(const Options& o) {
@@ -191,33 +201,50 @@ int WriteCaptures(const Options& o, const Screen& screen, int status) {
   return status;
 }
 
+std::unique_ptr<Operator> MakeFrontEnd(const std::string& kind, const Options& o, KeyBuffer& keys,
+                                       const Clock& clock) {
+  if (kind == "terminal") {
+    try {
+      return std::make_unique<TerminalFrontEnd>(keys, clock);
+    } catch (const std::exception& e) {
+      throw UsageFailure{e.what()};
+    }
+  }
+  return std::make_unique<HeadlessOperator>(keys, LoadScript(o));
+}
+
 int RunAnalyzer(const Options& o) {
-  CheckFrontEnd(o);
+  const std::string frontEndKind = ChooseFrontEnd(o);
   std::filesystem::path workdir = CheckWorkdir(o);
-  std::vector<ScriptLine> script = LoadScript(o);
   std::unique_ptr<Clock> clock = MakeClock(o);
   std::unique_ptr<PortChain> ports = MakePorts(o, *clock);
 
   KeyBuffer keys;
-  HeadlessOperator frontEnd(keys, std::move(script));
-  Console console(keys, frontEnd, *clock);
-  Files files(workdir, o.tail);
-  Program program(console, *ports->top, *clock, files);
-  program.sweepsLeft = o.sweeps;
-
+  // What the run has to say on stderr waits until the terminal is given back.
+  std::ostringstream messages;
+  auto* previousErr = std::cerr.rdbuf(messages.rdbuf());
   int status;
   {
-    InterruptAsBreak interrupt(keys);
-    status = RunCycle(program);
+    std::unique_ptr<Operator> frontEnd = MakeFrontEnd(frontEndKind, o, keys, *clock);
+    Console console(keys, *frontEnd, *clock);
+    Files files(workdir, o.tail);
+    Program program(console, *ports->top, *clock, files);
+    program.sweepsLeft = o.sweeps;
+    {
+      InterruptAsBreak interrupt(keys);
+      status = RunCycle(program);
+    }
+    try {
+      files.CloseAllFiles();
+    } catch (const FatalErrorSignal& fatal) {
+      std::cerr << "dsa98: closing the files failed (error " << fatal.code << ")\n";
+      if (status == kExitNormal) status = kExitFatal;
+    }
+    status = WriteCaptures(o, console.screen(), status);
+    console.Reset();
   }
-  try {
-    files.CloseAllFiles();
-  } catch (const FatalErrorSignal& fatal) {
-    std::cerr << "dsa98: closing the files failed (error " << fatal.code << ")\n";
-    if (status == kExitNormal) status = kExitFatal;
-  }
-  status = WriteCaptures(o, console.screen(), status);
-  console.Reset();
+  std::cerr.rdbuf(previousErr);
+  std::cerr << messages.str();
   if (ports->simulated) {
     std::string report = ports->simulated->ProtocolSummary();
     if (!report.empty()) std::cerr << report << "\n";
