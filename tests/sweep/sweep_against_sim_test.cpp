@@ -3,23 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <string>
 
-#include "console/console.h"
-#include "console/files.h"
-#include "control/planning.h"
 #include "control/program.h"
-#include "display/plot_geometry.h"
-#include "link/link.h"
-#include "link/ports.h"
 #include "platform/scene.h"
-#include "platform/simulated_rf_unit.h"
-#include "platform/virtual_clock.h"
 #include "sweep/acquisition.h"
-#include "sweep/correction_file.h"
 #include "sweep/trace_drawing.h"
-#include "support/fakes.h"
+#include "support/simulated_rig.h"
 
 namespace dsa98 {
 namespace {
@@ -36,26 +25,13 @@ Scene QuietScene(std::vector<Carrier> carriers) {
   return scene;
 }
 
-// The program's start-up as far as a sweep needs it, over the simulated unit and a virtual clock.
-class SimulatedSweep {
+// The program's start-up as far as a sweep needs it, then whole sweeps of the acquisition.
+class SimulatedSweep : public testing::SimulatedRig {
  public:
-  explicit SimulatedSweep(const Scene& scene) : unit_(scene) {
-    std::filesystem::copy_file(std::string(DSA98_EXAMPLES) + "/BASE.DAT", folder_.path() / "BASE.DAT");
-    p.sweep.autoStep = 1;
-    p.ports.WritePort(kDataPort, LinesIdle);
-    InitDisplayTables(p);
-    CalibrateDelay(p);
-    LoadCorrectionFile(p);
-  }
+  explicit SimulatedSweep(const Scene& scene) : SimulatedRig(scene) { StartUp(); }
 
   void Sweep(float centerMHz, float spanMHz) {
-    p.sweep.centerMHz = centerMHz;
-    p.sweep.spanRequestMHz = spanMHz;
-    ChooseBand(p.sweep);
-    QuantiseSpan(p.sweep);
-    ChooseStepCount(p.sweep);
-    PlanSweep(p.sweep);
-    p.ports.WritePort(kDataPort, LinesIdle);
+    Plan(centerMHz, spanMHz);
     BeginSweep(p);
     for (int16_t i = 0; i <= 500; ++i) AcquireColumn(p, i);
   }
@@ -63,20 +39,6 @@ class SimulatedSweep {
   int16_t PeakColumn() const {
     return static_cast<int16_t>(std::max_element(p.trace.begin(), p.trace.end()) - p.trace.begin());
   }
-
-  const SimulatedRfUnit& unit() const { return unit_; }
-
- private:
-  testing::TempFolder folder_;
-  KeyBuffer keys_;
-  testing::QuietOperator frontEnd_{keys_};
-  VirtualClock clock_{25e-6};
-  SimulatedRfUnit unit_;
-  Console console_{keys_, frontEnd_, clock_};
-  Files files_{folder_.path(), {}};
-
- public:
-  Program p{console_, unit_, clock_, files_};
 };
 
 TEST(SweepAgainstSimulatedUnit, StartUpGivesTheShippedSettings) {

@@ -3,25 +3,17 @@
 // the graticule, the labels and the panel), and a PNG of each mode is left for a look.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "console/console.h"
 #include "console/conversions.h"
-#include "console/files.h"
-#include "control/planning.h"
 #include "control/program.h"
 #include "display/glyph_pictures.h"
 #include "display/plot_geometry.h"
-#include "link/link.h"
-#include "link/ports.h"
 #include "platform/scene.h"
 #include "platform/screenshot.h"
-#include "platform/simulated_rf_unit.h"
-#include "platform/virtual_clock.h"
-#include "sweep/correction_file.h"
 #include "sweep/trace_drawing.h"
-#include "support/fakes.h"
+#include "support/simulated_rig.h"
 
 namespace dsa98 {
 namespace {
@@ -37,47 +29,16 @@ Scene CarrierScene() {
   return scene;
 }
 
-// The program from its start to the first sweep, over the simulated unit.
-class Analyzer {
+// The program from its start to the first sweep, over the simulated unit: centre 500, span 100.
+class Analyzer : public testing::SimulatedRig {
  public:
-  Analyzer() : unit_(CarrierScene()) {
-    std::filesystem::copy_file(std::string(DSA98_EXAMPLES) + "/BASE.DAT", folder_.path() / "BASE.DAT");
-    p.ports.WritePort(kDataPort, LinesIdle);
-    console_.ResetClip();
-    console_.SetForeground(7);
-    console_.ClearScreen();
-    InitDisplayTables(p);
-    CalibrateDelay(p);
-    p.sweep.autoStep = 1;
-    LoadCorrectionFile(p);
-    p.sweep.centerMHz = 500;
-    p.sweep.spanRequestMHz = 100;
+  Analyzer() : SimulatedRig(CarrierScene()) {
+    StartUp();
     DrawGraticule(p);
-    console_.SetClip(80, 50, 580, 370);
+    console().SetClip(80, 50, 580, 370);
   }
 
-  void Plan() {
-    ChooseBand(p.sweep);
-    QuantiseSpan(p.sweep);
-    ChooseStepCount(p.sweep);
-    PlanSweep(p.sweep);
-    p.ports.WritePort(kDataPort, LinesIdle);
-  }
-
-  const Screen& screen() const { return console_.screen(); }
-  const SimulatedRfUnit& unit() const { return unit_; }
-
- private:
-  testing::TempFolder folder_;
-  KeyBuffer keys_;
-  testing::QuietOperator frontEnd_{keys_};
-  VirtualClock clock_{25e-6};
-  SimulatedRfUnit unit_;
-  Console console_{keys_, frontEnd_, clock_};
-  Files files_{folder_.path(), {}};
-
- public:
-  Program p{console_, unit_, clock_, files_};
+  void Plan() { SimulatedRig::Plan(500, 100); }
 };
 
 // The whole plane after a sweep: the nine labels, the graticule and the bars of the trace.
