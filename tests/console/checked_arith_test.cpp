@@ -5,20 +5,12 @@
 #include <cmath>
 #include <limits>
 
-#include "console/program_end.h"
+#include "support/fatal_code.h"
 
 namespace dsa98 {
 namespace {
 
-template <typename F>
-int FatalCodeOf(F&& call) {
-  try {
-    call();
-  } catch (const FatalErrorSignal& signal) {
-    return signal.code;
-  }
-  return -1;
-}
+using testing::FatalCodeOf;
 
 constexpr int16_t kMin16 = std::numeric_limits<int16_t>::min();
 constexpr int16_t kMax16 = std::numeric_limits<int16_t>::max();

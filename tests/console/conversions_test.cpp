@@ -9,21 +9,12 @@
 #include <random>
 #include <string>
 
-#include "console/program_end.h"
+#include "support/fatal_code.h"
 
 namespace dsa98 {
 namespace {
 
-// The code of the fatal error that the call raises, or -1 when it returns.
-template <typename F>
-int FatalCodeOf(F&& call) {
-  try {
-    call();
-  } catch (const FatalErrorSignal& signal) {
-    return signal.code;
-  }
-  return -1;
-}
+using testing::FatalCodeOf;
 
 TEST(IntToText, SignPositionAndDigits) {
   EXPECT_EQ(IntToText(0), " 0");
