@@ -54,12 +54,25 @@ class ProtocolChecker {
     bitPairNext_ = value ^ kLineClock;
     return true;
   }
+  // A write to the data port of the value it already holds, where the program repeats a level
+  // (8, 10 and 11). Takes the same steps as OnWrite and returns true for it; returns false and
+  // changes nothing for any other write.
+  bool OnRepeat(uint8_t value) {
+    if (value != previous_ || value >= 16 || !((kProgramChanges[value] >> value) & 1)) return false;
+    if (value == kIdle) overlong_ = false;  // as in OnWrite: the lines rest
+    return true;
+  }
   void OnRead(uint16_t port) {
-    if (port == kStatusPort && bitWaiting_) [[likely]] {
-      bitWaiting_ = false;
+    if (port == kStatusPort && OnBitRead()) [[likely]]
       return;
-    }
     UnusualRead(port);
+  }
+  // A read of the status port: when it reads a presented bit, takes the same steps as OnRead
+  // and returns true; returns false and changes nothing otherwise.
+  bool OnBitRead() {
+    if (!bitWaiting_) return false;
+    bitWaiting_ = false;
+    return true;
   }
 
   int64_t Count(Kind kind) const { return counts_[kind]; }

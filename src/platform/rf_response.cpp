@@ -92,20 +92,28 @@ size_t RfResponse::FirstCarrierInReach(double rfMHz) {
   return k;
 }
 
-uint16_t RfResponse::Sample(double rfMHz, int band, int attCs, int attUv) {
+RfResponse::Terms RfResponse::TermsAt(double rfMHz, int band) {
+  return {CarrierPowerDbFrom(FirstCarrierInReach(rfMHz), rfMHz), ResponseUnits(band, rfMHz) / 4.0};
+}
+
+uint16_t RfResponse::Convert(const Terms& terms, int attCs, int attUv) {
   double noiseDb = noiseDbm_;
   if (noiseSpreadDb_ > 0) noiseDb += noiseSpreadDb_ * noise_.Gaussian();
   double powerDb = noiseDb;
-  double carrierDb = CarrierPowerDbFrom(FirstCarrierInReach(rfMHz), rfMHz);
+  const double carrierDb = terms.carrierDb;
   if (carrierDb > -INFINITY) {
     // Power sum, formed around the larger term so that neither overflows.
     double top = std::max(noiseDb, carrierDb);
     powerDb = top + 10.0 * std::log10(std::pow(10.0, (noiseDb - top) / 10.0) + std::pow(10.0, (carrierDb - top) / 10.0));
   }
   powerDb -= (attUv - 10) + (attCs - 20);
-  double counts = std::nearbyint(438.4 + 3.84 * powerDb - ResponseUnits(band, rfMHz) / 4.0);
+  double counts = std::nearbyint(438.4 + 3.84 * powerDb - terms.responseQuarter);
   if (!(counts > 0.0)) return 0;  // also NaN
   return static_cast<uint16_t>(std::min(counts, 1023.0));
+}
+
+uint16_t RfResponse::Sample(double rfMHz, int band, int attCs, int attUv) {
+  return Convert(TermsAt(rfMHz, band), attCs, attUv);
 }
 
 }  // namespace dsa98

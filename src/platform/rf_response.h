@@ -49,6 +49,15 @@ class RfResponse {
   explicit RfResponse(const Scene& scene);
   // One conversion at the RF frequency with the frame's settings; draws one noise value.
   uint16_t Sample(double rfMHz, int band, int attCs, int attUv);
+
+  // What a conversion takes from the frequency alone, so that a sweep run again can keep it:
+  // Sample(f, band, ...) is Convert(TermsAt(f, band), ...).
+  struct Terms {
+    double carrierDb;         // CarrierPowerDb
+    double responseQuarter;   // ResponseUnits / 4
+  };
+  Terms TermsAt(double rfMHz, int band);
+  uint16_t Convert(const Terms& terms, int attCs, int attUv);
   // The power at the detector before the attenuators, without noise draw (for tests).
   double CarrierPowerDb(double rfMHz) const;
 

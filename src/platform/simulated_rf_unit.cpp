@@ -30,6 +30,9 @@ void SimulatedRfUnit::WritePort(uint16_t port, uint8_t value) {
     bitPairNext_ = value ^ kLineClock;
     return;
   }
+  // A repeated level (the 10 that opens a read, the 8 that follows the read start) changes no
+  // line, so the unit has nothing to decode.
+  if (port == kDataPort && value == lines_ && checker_.OnRepeat(value)) return;
   OtherWrite(port, value);
 }
 
@@ -58,6 +61,13 @@ void SimulatedRfUnit::DecodeLines(uint8_t value) {
 }
 
 uint8_t SimulatedRfUnit::ReadPort(uint16_t port) {
+  // The read that follows a rising edge of a sample read: nothing for the checker to report.
+  if (port == kStatusPort && checker_.OnBitRead()) [[likely]]
+    return status_;
+  return OtherRead(port);
+}
+
+uint8_t SimulatedRfUnit::OtherRead(uint16_t port) {
   checker_.OnRead(port);
   return port == kStatusPort ? status_ : 0xFF;
 }
@@ -73,7 +83,7 @@ void SimulatedRfUnit::FallingEdge(uint8_t lines) {
   if (shifting_ || (lines & kLineData)) return;
   // A read start: one conversion, computed once for all ten bits.
   if (haveFrame_) {
-    sample_ = response_.Sample(NextFrequencyMHz(), settings_.band(), settings_.attCs, settings_.attUv);
+    sample_ = response_.Convert(TermsOfStep(), settings_.attCs, settings_.attUv);
     ++step_;
   } else {
     sample_ = 0;  // not tuned yet
@@ -95,6 +105,21 @@ void SimulatedRfUnit::EndFrame() {
   settings_.bandByte = b[9];
   haveFrame_ = true;
   step_ = 0;
+  const StepsKey key{settings_.pllStartWord, settings_.stepMultiple, settings_.band()};
+  if (!(key == stepsKey_)) {
+    stepsKey_ = key;
+    stepTerms_.clear();
+  }
+}
+
+RfResponse::Terms SimulatedRfUnit::TermsOfStep() {
+  // The frequency of a step, and with it the terms, follow from the frame alone; every sweep of
+  // the same plan converts at the same frequencies again.
+  const auto k = static_cast<uint64_t>(step_);
+  if (k < stepTerms_.size()) return stepTerms_[k];
+  const RfResponse::Terms terms = response_.TermsAt(NextFrequencyMHz(), settings_.band());
+  if (k == stepTerms_.size() && k < kKeptSteps) stepTerms_.push_back(terms);
+  return terms;
 }
 
 double SimulatedRfUnit::NextFrequencyMHz() const {

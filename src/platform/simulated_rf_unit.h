@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "link/ports.h"
 #include "platform/protocol_checker.h"
@@ -51,6 +52,8 @@ class SimulatedRfUnit final : public Ports {
   // Every write but the bit pairs of a read: the checker, the decoding, then bitPairNext_.
   [[gnu::noinline]] void OtherWrite(uint16_t port, uint8_t value);
   void DecodeLines(uint8_t value);
+  // Every read but those of a presented bit.
+  [[gnu::noinline]] uint8_t OtherRead(uint16_t port);
   void FallingEdge(uint8_t lines);
   void RisingEdge() {
     if (!shifting_) return;
@@ -58,6 +61,8 @@ class SimulatedRfUnit final : public Ports {
     if (--nextBit_ < 0) shifting_ = false;
   }
   void EndFrame();
+  // The frequency terms of the conversion at step_.
+  RfResponse::Terms TermsOfStep();
 
   RfResponse response_;
   ProtocolChecker checker_;
@@ -70,6 +75,18 @@ class SimulatedRfUnit final : public Ports {
   bool haveFrame_ = false;
   UnitSettings settings_{};
   int64_t step_ = 0;  // samples converted since the frame
+
+  // The terms of steps 0, 1, ... of the frame settings that fix the frequencies, kept for the
+  // sweeps after the first; up to kKeptSteps of them.
+  struct StepsKey {
+    uint32_t pllStartWord = 0;
+    uint8_t stepMultiple = 0;
+    int band = -1;  // no frame yet
+    friend bool operator==(const StepsKey&, const StepsKey&) = default;
+  };
+  static constexpr uint64_t kKeptSteps = 1 << 16;
+  StepsKey stepsKey_{};
+  std::vector<RfResponse::Terms> stepTerms_;
 
   bool shifting_ = false;
   int nextBit_ = 0;  // 9 .. 0

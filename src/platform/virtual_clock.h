@@ -18,13 +18,12 @@ class VirtualClock final : public Clock {
   // Still n passes, each after its look at the break flag, so a break stops a delay midway.
   void RunPasses(int32_t n, const std::atomic<bool>& breakRequested) override;
   // BeginPasses does nothing here, so a delay is RunPasses alone.
-  void RunPassesFromNow(int32_t n, const std::atomic<bool>& breakRequested) override { RunPasses(n, breakRequested); }
+  void RunPassesFromNow(int32_t n, const std::atomic<bool>& breakRequested) override;
   int64_t Nanoseconds() override { return now_ / kPicosecondsPerNanosecond; }
   bool IsReal() const override { return false; }
   void Wait(double seconds) override;
 
  private:
-  static int32_t PassesBeforeBreak(int32_t n, const std::atomic<bool>& breakRequested);
   static constexpr int64_t kPicosecondsPerNanosecond = 1000;
   // Simulated time counts whole picoseconds, so a long run does not drift.
   const int64_t pass_;
