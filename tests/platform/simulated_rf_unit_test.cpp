@@ -263,6 +263,15 @@ TEST(ProtocolChecker, KeepsOnlyTheFirstFewMessagesButCountsAll) {
   EXPECT_NE(checker.Summary().find("20 line values other than 8, 9, 10, 11 and 15"), std::string::npos);
 }
 
+// Values with bits above the four lines: each is reported, and the write after one is judged
+// without reading past the checker's table of the program's changes.
+TEST(ProtocolChecker, ValuesWithHighBitsAreReportedOneByOne) {
+  ProtocolChecker checker;
+  for (const Access& a : Join(Frame(kGoodFrame), {{true, kDataPort, 0xFA}, {true, kDataPort, 10}, {true, kDataPort, 0x8A}, {true, kDataPort, 10}}))
+    checker.OnWrite(a.port, a.value);
+  EXPECT_EQ(checker.Count(ProtocolChecker::BadValue), 2) << checker.Summary();
+}
+
 TEST(CheckedPorts, PassesAccessesThroughAndChecksThem) {
   testing::RecordingPorts inner;
   inner.statusBytes = {4};
