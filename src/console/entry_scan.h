@@ -1,5 +1,5 @@
-// The scan of a prompted number entry: the value by TextToNumber's rules, and whether the number
-// is all the entry holds.
+// The scan of a number text by TextToNumber's rules: the value, and whether the number
+// is all the text holds.
 #pragma once
 
 #include "console/text.h"
