@@ -5,6 +5,8 @@
 #include <functional>
 #include <map>
 
+#include "version.h"
+
 namespace dsa98 {
 namespace {
 
@@ -158,6 +160,6 @@ std::string HelpText() {
   return text;
 }
 
-std::string VersionText() { return "dsa98 0.1.0\n"; }
+std::string VersionText() { return "dsa98 " DSA98_VERSION "\n"; }
 
 }  // namespace dsa98

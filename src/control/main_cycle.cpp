@@ -13,12 +13,13 @@
 #include "link/ports.h"
 #include "sweep/correction_file.h"
 #include "sweep/trace_drawing.h"
+#include "version.h"
 
 namespace dsa98 {
 
 namespace {
 
-constexpr char kVersionLine[] = "dsa98 version 0.1.0";
+constexpr char kVersionLine[] = "dsa98 version " DSA98_VERSION;
 constexpr char kOriginLine[] = "Linux port of the PC-9800 analyzer terminal";
 
 constexpr int16_t kKeysPerPoll = 10;
