@@ -9,6 +9,7 @@
 #include "control/planning.h"
 #include "control/program.h"
 #include "display/plot_geometry.h"
+#include "display/status_panel.h"
 #include "link/link.h"
 #include "link/ports.h"
 #include "sweep/correction_file.h"

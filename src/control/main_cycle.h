@@ -9,9 +9,6 @@ struct Program;
 
 enum class CycleEntry { FullStart, ParameterEntry, PlanAndSweep, KeyPoll };
 
-// The title row of the analyzer: first line of the banner, and the title of the status panel.
-inline constexpr char kAnalyzerTitle[] = "Digital   Spectrum  Analyzer   for NEC PC-9800 Series";
-
 // Never returns: the run ends by an exception (EndProgram, FatalError, break).
 [[noreturn]] void MainCycle(Program& p);
 // The banner of the start-up screen: title, version and origin lines joined by CR.

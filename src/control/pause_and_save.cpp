@@ -7,6 +7,7 @@
 #include "console/program_end.h"
 #include "control/main_cycle.h"
 #include "control/program.h"
+#include "display/status_panel.h"
 
 namespace dsa98 {
 

@@ -14,7 +14,7 @@ constexpr int16_t kLegendColumn = 74;
 void ShowTitle(Console& console) {
   console.MoveCursor(1, 1);
   console.WriteBlanks(14);
-  console.WriteText("Digital   Spectrum  Analyzer   for NEC PC-9800 Series", TextEnd::LineEnd);
+  console.WriteText(kAnalyzerTitle, TextEnd::LineEnd);
 }
 
 void ShowFirstSettingsRow(Console& console, const SweepSettings& s) {
