@@ -5,7 +5,6 @@
 #include "console/conversions.h"
 #include "console/files.h"
 #include "console/program_end.h"
-#include "control/main_cycle.h"
 #include "control/program.h"
 #include "display/status_panel.h"
 
