@@ -44,6 +44,8 @@ class Console {
   // Keyboard.
   Text ReadKeyNoWait();
   float PromptNumber(const Text& prompt);
+  // The same, where a value that `acceptable` refuses is rejected like a bad entry.
+  float PromptNumber(const Text& prompt, bool (*acceptable)(float value));
   // The operator's turn starts (each key poll after a sweep); the screen is shown.
   void OperatorTurn(Turn turn);
   // Waits for the operator's keys when none is waiting (the pause's loop).

@@ -153,6 +153,10 @@ class LineEditor {
 };
 
 float Console::PromptNumber(const Text& prompt) {
+  return PromptNumber(prompt, [](float) { return true; });
+}
+
+float Console::PromptNumber(const Text& prompt, bool (*acceptable)(float value)) {
   for (;;) {
     WriteText(prompt, TextEnd::Stay);
     WriteText("? ", TextEnd::Stay);
@@ -161,7 +165,7 @@ float Console::PromptNumber(const Text& prompt) {
     const NumberScan scan = ScanNumber(entry);
     try {
       const float value = CheckSingle(static_cast<float>(scan.value));
-      if (scan.wholeText) return value;
+      if (scan.wholeText && acceptable(value)) return value;
     } catch (const FatalErrorSignal& error) {
       WriteText(FatalMessage(error.code), TextEnd::LineEnd);
     }

@@ -22,14 +22,7 @@ void BlankEntryRows(Console& console) {
 // A negative span has no sweep plan (its step count can be 0 or negative), so it is turned away
 // the way the console turns away an entry that is not a number: an empty row, the request to
 // enter again on its own row, and the same prompt.
-float PromptSpan(Console& console) {
-  for (;;) {
-    const float span = console.PromptNumber("Span   MHz ");
-    if (!(span < 0.0f)) return span;
-    console.WriteText("", TextEnd::LineEnd);
-    console.WriteText("再入力してください"_sj, TextEnd::LineEnd);
-  }
-}
+bool SpanAcceptable(float span) { return !(span < 0.0f); }
 
 }  // namespace
 
@@ -42,7 +35,7 @@ void EnterParameters(Program& p) {
   console.WriteText("Delay = ", TextEnd::Stay);
   console.WriteNumber(p.sweep.delayCount, TextEnd::LineEnd);
   p.sweep.centerMHz = console.PromptNumber("Center MHz ");
-  p.sweep.spanRequestMHz = PromptSpan(console);
+  p.sweep.spanRequestMHz = console.PromptNumber("Span   MHz ", SpanAcceptable);
   ChooseBand(p.sweep);
 }
 
