@@ -52,12 +52,22 @@ void Console::AwaitKeys(Turn turn) {
 
 void Console::Present() {
   if (realClock_) lastPresentNs_ = clock_.Nanoseconds();
+  changed_ = false;
   frontEnd_.Present(screen_);
 }
 
+bool Console::PresentDue() { return clock_.Nanoseconds() - lastPresentNs_ >= kPresentIntervalNs; }
+
+// At the start of an operation that changes the screen: what was there before it is shown when
+// it is due, and the operation leaves a change to be shown.
 void Console::PresentIfDue() {
   if (!realClock_) return;
-  if (clock_.Nanoseconds() - lastPresentNs_ >= kPresentIntervalNs) Present();
+  if (PresentDue()) Present();
+  changed_ = true;
+}
+
+void Console::ShowChangesNow() {
+  if (PresentDue()) Present();
 }
 
 void Console::EndProgram(int status) { throw ProgramEndSignal{status}; }

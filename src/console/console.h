@@ -67,6 +67,12 @@ class Console {
 
   // Shows the screen to the front end now.
   void Present();
+  // Between two operations, when the program waits (the delays of a sweep): on the real clock,
+  // what the screen gained since it was last shown is shown once 16 ms have passed, so the last
+  // text before a long acquisition does not wait for the end of it.
+  void ShowChangesIfDue() {
+    if (realClock_ && changed_) ShowChangesNow();
+  }
 
   const Screen& screen() const { return screen_; }
   KeyBuffer& keys() { return keys_; }
@@ -103,6 +109,7 @@ class Console {
 
   // On the real clock a long run of drawing is shown every 16 ms, between two operations.
   void PresentIfDue();
+  bool PresentDue();
 
   Screen screen_;
   KeyBuffer& keys_;
@@ -110,6 +117,8 @@ class Console {
   Clock& clock_;
   const bool realClock_;
   int64_t lastPresentNs_ = 0;
+  bool changed_ = false;  // the screen changed since it was last shown
+  void ShowChangesNow();
   // Scrolls of rows 1-24 so far: the line editor follows its line up the window with it.
   int64_t scrolls_ = 0;
   // The prompt wrote "*Break*" already; the break ending must not write it again.

@@ -16,6 +16,9 @@ void Delay(Program& p, int16_t n) {
   // set; the check after it then ends the program.
   p.clock.RunPassesFromNow(n, p.console.keys().breakFlag());
   p.console.CheckBreak();
+  // A delay is a moment between two operations: a long sweep on the real clock shows its screen
+  // from here (nothing to do on the virtual clock).
+  p.console.ShowChangesIfDue();
 }
 
 namespace {

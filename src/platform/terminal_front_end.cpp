@@ -160,7 +160,10 @@ void TerminalFrontEnd::AwaitKeys(Turn) {
 
 void TerminalFrontEnd::Present(const Screen& screen) {
   lastScreen_ = &screen;
-  if (std::chrono::steady_clock::now() - lastDraw_ < kFrameInterval) {
+  // On the real clock the console already shows the screen at most every 16 ms between turns;
+  // a frame held back here might then wait a whole acquisition. On the virtual clock sweeps
+  // follow each other faster than frames can be drawn.
+  if (!realClock_ && std::chrono::steady_clock::now() - lastDraw_ < kFrameInterval) {
     pending_ = true;
     return;
   }

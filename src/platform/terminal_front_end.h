@@ -39,9 +39,10 @@ class TerminalFrontEnd : public Operator {
   // Shows the screen of the wait if its Present came too soon to be shown; on a clock that is not
   // real, waits a moment for a key, so that a wait does not keep a core busy.
   void AwaitKeys(Turn turn) override;
-  // Shows the screen, at most once per 16 ms; only the rows that changed are written. A screen
-  // that comes too soon is kept by address (the console's own screen) and shown by the next
-  // Present that is due or by the next AwaitKeys.
+  // Shows the screen; only the rows that changed are written. On the virtual clock at most once
+  // per 16 ms (the console paces the real clock itself): a screen that comes too soon is kept by
+  // address (the console's own screen) and shown by the next Present that is due or by the next
+  // AwaitKeys.
   void Present(const Screen& screen) override;
 
   // Puts the terminal back from a signal handler: only write(2) and tcsetattr(3). Does nothing

@@ -132,5 +132,25 @@ TEST_F(Keyboard, OnTheVirtualClockDrawingIsNeverShownBetweenTurns) {
   EXPECT_EQ(frontEnd.presents, 0);
 }
 
+// The last text before a long acquisition (no console operation for seconds) is shown from the
+// delays between the samples once 16 ms have passed, not at the end of the acquisition.
+TEST(ShowingTheScreen, OnTheRealClockAChangeIsShownBetweenOperationsOnceDue) {
+  KeyBuffer keys;
+  LiveOperator frontEnd{keys};
+  RealInstantClock clock;
+  Console console{keys, frontEnd, clock};
+  console.Present();
+  EXPECT_EQ(frontEnd.presents, 1);
+  console.WriteText("Now loading", TextEnd::LineEnd);
+  console.ShowChangesIfDue();
+  EXPECT_EQ(frontEnd.presents, 1);  // not due yet
+  clock.passes = 640;  // 16 ms later, still no operation
+  console.ShowChangesIfDue();
+  EXPECT_EQ(frontEnd.presents, 2);
+  clock.passes = 100'000;
+  console.ShowChangesIfDue();  // nothing changed since: nothing to show
+  EXPECT_EQ(frontEnd.presents, 2);
+}
+
 }  // namespace
 }  // namespace dsa98::testing
