@@ -69,7 +69,7 @@ const std::vector<OptionDef>& Definitions() {
       {"pass-time", "MICROSECONDS", "duration of one busy-wait pass (default 25)",
        [](Options& o, const std::string& v) -> std::optional<std::string> {
          auto t = ParseNumber<double>(v);
-         if (!t || !(*t > 0) || *t > 1e6) return "must be a number of microseconds above 0";
+         if (!t || !(*t > 0) || *t > 1e6) return "must be a number of microseconds above 0 and at most 1000000";
          o.passTimeMicroseconds = *t;
          return std::nullopt;
        }},
@@ -82,7 +82,7 @@ const std::vector<OptionDef>& Definitions() {
       {"write-gap", "MICROSECONDS", "parallel port: least time between two writes (default 1)",
        [](Options& o, const std::string& v) -> std::optional<std::string> {
          auto t = ParseNumber<double>(v);
-         if (!t || !(*t >= 0) || *t > 1e6) return "must be a number of microseconds, 0 or more";
+         if (!t || !(*t >= 0) || *t > 1e6) return "must be a number of microseconds from 0 to 1000000";
          o.writeGapMicroseconds = *t;
          return std::nullopt;
        }},

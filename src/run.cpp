@@ -84,7 +84,7 @@ std::vector<ScriptLine> LoadScript(const Options& o) {
   try {
     return LoadKeyScript(o.keys);
   } catch (const std::exception& e) {
-    throw UsageFailure{std::string("dsa98: ") + e.what()};
+    throw UsageFailure{e.what()};  // the message names the program, the file and the line
   }
 }
 
@@ -192,7 +192,7 @@ int WriteCaptures(const Options& o, const Screen& screen, int status) {
     try {
       write(screen, path);
     } catch (const std::exception& e) {
-      std::cerr << "dsa98: " << e.what() << "\n";
+      std::cerr << e.what() << "\n";
       if (status == kExitNormal) status = kExitUsage;
     }
   };
@@ -213,6 +213,23 @@ std::unique_ptr<Operator> MakeFrontEnd(const std::string& kind, const Options& o
   return std::make_unique<HeadlessOperator>(keys, LoadScript(o));
 }
 
+// What the run has to say on stderr is held back while a front end may own the terminal, and
+// written when the terminal is given back, however the run ends.
+class DeferredMessages {
+ public:
+  DeferredMessages() : previous_(std::cerr.rdbuf(held_.rdbuf())) {}
+  ~DeferredMessages() {
+    std::cerr.rdbuf(previous_);
+    std::cerr << held_.str();
+  }
+  DeferredMessages(const DeferredMessages&) = delete;
+  DeferredMessages& operator=(const DeferredMessages&) = delete;
+
+ private:
+  std::ostringstream held_;
+  std::streambuf* previous_;
+};
+
 int RunAnalyzer(const Options& o) {
   const std::string frontEndKind = ChooseFrontEnd(o);
   std::filesystem::path workdir = CheckWorkdir(o);
@@ -220,11 +237,10 @@ int RunAnalyzer(const Options& o) {
   std::unique_ptr<PortChain> ports = MakePorts(o, *clock);
 
   KeyBuffer keys;
-  // What the run has to say on stderr waits until the terminal is given back.
-  std::ostringstream messages;
-  auto* previousErr = std::cerr.rdbuf(messages.rdbuf());
   int status;
   {
+    // Declared first, so destroyed last: after the front end has given the terminal back.
+    DeferredMessages deferred;
     std::unique_ptr<Operator> frontEnd = MakeFrontEnd(frontEndKind, o, keys, *clock);
     Console console(keys, *frontEnd, *clock);
     Files files(workdir, o.tail);
@@ -243,8 +259,6 @@ int RunAnalyzer(const Options& o) {
     status = WriteCaptures(o, console.screen(), status);
     console.Reset();
   }
-  std::cerr.rdbuf(previousErr);
-  std::cerr << messages.str();
   if (ports->simulated) {
     std::string report = ports->simulated->ProtocolSummary();
     if (!report.empty()) std::cerr << report << "\n";

@@ -17,6 +17,9 @@ namespace {
 
 constexpr int16_t kMaxChannel = 15;
 constexpr std::size_t kMaxTextLength = 32767;
+// The dropped NUL bytes count here too: a line read from an endless source of them (a device
+// such as /dev/zero named as the file) must still come to an end.
+constexpr std::size_t kMaxLineBytes = std::size_t{16} << 20;
 constexpr std::size_t kReadChunk = 64 * 1024;
 
 // Codes of the runtime that the program's own steps never reach: a bad channel number, a channel
@@ -221,11 +224,13 @@ Text Files::ReadLine(int16_t channel) {
   int byte = file.NextByte();
   if (byte < 0) FatalError(62);
   Text line;
+  std::size_t bytesRead = 0;
   for (; byte >= 0; byte = file.NextByte()) {
     if (byte == '\r') {
       if (file.NextByte() != '\n' && !file.atEnd) file.PutBack();
       break;
     }
+    if (++bytesRead > kMaxLineBytes) FatalError(14);
     if (byte == 0) continue;
     // A text holds at most 32767 bytes.
     if (line.size() == kMaxTextLength) FatalError(14);

@@ -66,6 +66,7 @@ TEST(Options, BadOptionsGiveOneClearLine) {
            {{"--display", "tv"}, "dsa98: --display tv: must be one of auto, window, terminal, headless"},
            {{"--rf", "usb"}, "dsa98: --rf usb: must be sim or ppdev:DEVICE, for example ppdev:/dev/parport0"},
            {{"--help=yes"}, "dsa98: --help takes no value"},
+           {{"--pass-time", "10000000"}, "dsa98: --pass-time 10000000: must be a number of microseconds above 0 and at most 1000000"},
        })
     EXPECT_EQ(ErrorOf(c.args), c.expected);
 }

@@ -151,6 +151,17 @@ TEST_F(Analyzer, OffsetArgumentReplacesTheStoredBias) {
   EXPECT_THAT(Row(r, 3), HasSubstr("Bias = 150 "));
 }
 
+TEST(AnalyzerOptions, ABadKeyScriptIsAClearMessageAndStatus2) {
+  AnalyzerRun run;
+  run.UseShippedBaseDat();
+  RunResult missing = run.Run({}, {"--keys", (run.folder() / "no-such.keys").string()});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_THAT(missing.err, HasSubstr("cannot read the key script"));
+  RunResult unknownToken = run.Run({"500", "100", "{foo}8"});
+  EXPECT_EQ(unknownToken.status, 2);
+  EXPECT_THAT(unknownToken.err, HasSubstr("line 3: unknown key {foo}"));
+}
+
 TEST(AnalyzerOptions, WrongOptionExitsWith2) {
   AnalyzerRun run;
   RunResult r = run.Run({}, {"--no-such-option"});
