@@ -14,21 +14,14 @@
 
 #include "console/program_end.h"
 #include "support/fakes.h"
+#include "support/fatal_code.h"
 
 namespace dsa98 {
 namespace {
 
 using testing::TempFolder;
 
-template <typename F>
-int FatalCodeOf(F&& call) {
-  try {
-    call();
-  } catch (const FatalErrorSignal& signal) {
-    return signal.code;
-  }
-  return -1;
-}
+using testing::FatalCodeOf;
 
 std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
   std::vector<std::string> names;

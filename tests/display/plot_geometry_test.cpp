@@ -5,13 +5,14 @@
 #include "console/console.h"
 #include "display/glyph_pictures.h"
 #include "support/fakes.h"
+#include "support/planes.h"
 
 namespace dsa98 {
 namespace {
 
 using testing::PaintLabel;
 using testing::TestRig;
-using Plane = std::array<uint8_t, kPixelWidth * kPixelHeight>;
+using testing::Plane;
 
 TEST(InitDisplayTables, GeometryLinePositionsAndFileName) {
   TestRig rig;
@@ -40,24 +41,12 @@ class Graticule : public ::testing::Test {
   // The graticule and its labels, painted from the figures of the plot box alone.
   static Plane ExpectedPlane() {
     Plane plane{};
-    for (int x = 80; x <= 580; x += 50)
-      for (int y = 50; y <= 370; ++y) plane[y * kPixelWidth + x] = 2;
-    for (int y = 50; y <= 330; y += 40)
-      for (int x = 80; x <= 580; ++x) plane[y * kPixelWidth + x] = 2;
-    const char* labels[] = {"   0", " -10", " -20", " -30", " -40", " -50", " -60", " -70", " -80"};
-    for (int i = 0; i <= 8; ++i) PaintLabel(plane, labels[i], 35, 50 + 40 * i + 6, 7);
+    testing::PaintGraticule(plane);
+    testing::PaintLevelLabels(plane);
     return plane;
   }
 
-  void ExpectPlane(const Plane& expected) {
-    for (int y = 0; y < kPixelHeight; ++y)
-      for (int x = 0; x < kPixelWidth; ++x)
-        if (screen().Pixel(x, y) != expected[y * kPixelWidth + x]) {
-          ADD_FAILURE() << "first difference at (" << x << ", " << y << "): " << int(screen().Pixel(x, y))
-                        << " instead of " << int(expected[y * kPixelWidth + x]);
-          return;
-        }
-  }
+  void ExpectPlane(const Plane& expected) { testing::ExpectPlane(screen(), expected); }
 
   const Screen& screen() { return rig.console.screen(); }
   TestRig rig;

@@ -13,12 +13,14 @@
 #include "platform/scene.h"
 #include "platform/screenshot.h"
 #include "sweep/trace_drawing.h"
+#include "support/planes.h"
 #include "support/simulated_rig.h"
 
 namespace dsa98 {
 namespace {
 
-using Plane = std::array<uint8_t, kPixelWidth * kPixelHeight>;
+using testing::Plane;
+using testing::ExpectPlane;
 
 Scene CarrierScene() {
   Scene scene;
@@ -44,28 +46,10 @@ class Analyzer : public testing::SimulatedRig {
 // The whole plane after a sweep: the nine labels, the graticule and the bars of the trace.
 Plane ExpectedPlane(const Program& p, bool withColumn0) {
   Plane plane{};
-  const char* labels[] = {"   0", " -10", " -20", " -30", " -40", " -50", " -60", " -70", " -80"};
-  for (int i = 0; i <= 8; ++i) testing::PaintLabel(plane, labels[i], 35, 56 + 40 * i, 7);
-  for (int x = 80; x <= 580; x += 50)
-    for (int y = 50; y <= 370; ++y) plane[y * kPixelWidth + x] = 2;
-  for (int y = 50; y <= 330; y += 40)
-    for (int x = 80; x <= 580; ++x) plane[y * kPixelWidth + x] = 2;
-  for (int i = withColumn0 ? 0 : 1; i <= 500; ++i) {
-    const int row = BarRow(p, p.trace[i]);
-    const int top = std::max(50, std::min(row, 367)), bottom = std::min(370, std::max(row, 367));
-    for (int y = top; y <= bottom; ++y) plane[y * kPixelWidth + 80 + i] = 7;
-  }
+  testing::PaintLevelLabels(plane);
+  testing::PaintGraticule(plane);
+  for (int i = withColumn0 ? 0 : 1; i <= 500; ++i) testing::PaintBar(plane, p, i, p.trace[i]);
   return plane;
-}
-
-void ExpectPlane(const Screen& screen, const Plane& expected) {
-  for (int y = 0; y < kPixelHeight; ++y)
-    for (int x = 0; x < kPixelWidth; ++x)
-      if (screen.Pixel(x, y) != expected[y * kPixelWidth + x]) {
-        ADD_FAILURE() << "first difference at (" << x << ", " << y << "): " << int(screen.Pixel(x, y))
-                      << " instead of " << int(expected[y * kPixelWidth + x]);
-        return;
-      }
 }
 
 std::string Padded(std::string row) {

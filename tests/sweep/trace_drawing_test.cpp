@@ -9,12 +9,13 @@
 #include "display/plot_geometry.h"
 #include "link/ports.h"
 #include "support/fakes.h"
+#include "support/planes.h"
 
 namespace dsa98 {
 namespace {
 
 using testing::TestRig;
-using Plane = std::array<uint8_t, kPixelWidth * kPixelHeight>;
+using testing::Plane;
 
 struct BarRowCase {
   int16_t bias;
@@ -104,29 +105,13 @@ class Sweeps : public ::testing::Test {
     Plane plane = rig.console.screen().pixels;
     for (int y = 50; y <= 370; ++y)
       for (int x = 80; x <= 580; ++x) plane[y * kPixelWidth + x] = 0;
-    for (int x = 80; x <= 580; x += 50)
-      for (int y = 50; y <= 370; ++y) plane[y * kPixelWidth + x] = 2;
-    for (int y = 50; y <= 330; y += 40)
-      for (int x = 80; x <= 580; ++x) plane[y * kPixelWidth + x] = 2;
+    testing::PaintGraticule(plane);
     for (int i = withColumn0 ? 0 : 1; i <= 500; ++i) PaintBar(plane, i, trace[i]);
     return plane;
   }
 
-  void PaintBar(Plane& plane, int column, int16_t value) {
-    const int row = BarRow(p, value);
-    const int top = std::max(50, std::min(row, 367)), bottom = std::min(370, std::max(row, 367));
-    for (int y = top; y <= bottom; ++y) plane[y * kPixelWidth + 80 + column] = 7;
-  }
-
-  void ExpectPlane(const Plane& expected) {
-    for (int y = 0; y < kPixelHeight; ++y)
-      for (int x = 0; x < kPixelWidth; ++x)
-        if (screen().Pixel(x, y) != expected[y * kPixelWidth + x]) {
-          ADD_FAILURE() << "first difference at (" << x << ", " << y << "): " << int(screen().Pixel(x, y))
-                        << " instead of " << int(expected[y * kPixelWidth + x]);
-          return;
-        }
-  }
+  void PaintBar(Plane& plane, int column, int16_t value) { testing::PaintBar(plane, p, column, value); }
+  void ExpectPlane(const Plane& expected) { testing::ExpectPlane(screen(), expected); }
 
   const Screen& screen() { return rig.console.screen(); }
   TestRig rig;
