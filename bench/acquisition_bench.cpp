@@ -39,9 +39,7 @@ struct Bench {
     p.sweep.centerMHz = centerMHz;
     p.sweep.spanRequestMHz = spanMHz;
     ChooseBand(p.sweep);
-    QuantiseSpan(p.sweep);
-    ChooseStepCount(p.sweep);
-    PlanSweep(p.sweep);
+    PlanNextSweep(p.sweep);
   }
 
   KeyBuffer keys;

@@ -83,9 +83,7 @@ void BM_SampleWithDelayVirtualClock(benchmark::State& state) {
   s.autoStep = 1;
   s.delayCount = 100;
   ChooseBand(s);
-  QuantiseSpan(s);
-  ChooseStepCount(s);
-  PlanSweep(s);
+  PlanNextSweep(s);
   unit.WritePort(kDataPort, LinesIdle);
   SendSetupFrame(b.program);
   unit.WritePort(kDataPort, LinesIdle);

@@ -44,9 +44,7 @@ void BM_RealClockSweep(benchmark::State& state) {
   p.sweep.centerMHz = 500;
   p.sweep.spanRequestMHz = spanMHz;
   ChooseBand(p.sweep);
-  QuantiseSpan(p.sweep);
-  ChooseStepCount(p.sweep);
-  PlanSweep(p.sweep);
+  PlanNextSweep(p.sweep);
   console.SetClip(80, 50, 580, 370);
 
   const int samples = 501 * (p.sweep.stepCount / 500);

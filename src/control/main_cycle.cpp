@@ -55,9 +55,7 @@ void CountSweep(Program& p) {
 
 void RunPlanAndSweep(Program& p) {
   p.console.CheckBreak();
-  QuantiseSpan(p.sweep);
-  ChooseStepCount(p.sweep);
-  PlanSweep(p.sweep);
+  PlanNextSweep(p.sweep);
   p.ports.WritePort(kDataPort, LinesIdle);
   if (p.sweep.sweepMode == 1) SweepBatch(p);
   if (p.sweep.sweepMode == 2) SweepSequential(p);

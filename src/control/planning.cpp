@@ -91,4 +91,10 @@ void PlanSweep(SweepSettings& s) {
   s.pllByteLow = Narrow16(Rem32(RoundToInt32(s.pllLow16), 256));
 }
 
+void PlanNextSweep(SweepSettings& s) {
+  QuantiseSpan(s);
+  ChooseStepCount(s);
+  PlanSweep(s);
+}
+
 }  // namespace dsa98

@@ -11,5 +11,7 @@ void ChooseBand(SweepSettings& s);
 void QuantiseSpan(SweepSettings& s);
 void ChooseStepCount(SweepSettings& s);
 void PlanSweep(SweepSettings& s);
+// The plan of the next sweep: the three steps above.
+void PlanNextSweep(SweepSettings& s);
 
 }  // namespace dsa98

@@ -35,9 +35,7 @@ struct SimRig {
     s.autoStep = 1;
     s.delayCount = 100;
     ChooseBand(s);
-    QuantiseSpan(s);
-    ChooseStepCount(s);
-    PlanSweep(s);
+    PlanNextSweep(s);
   }
   // The lines at rest, the frame, the rest again, then samples each followed by the delay.
   std::vector<int16_t> Sweep(int count) {

@@ -27,9 +27,7 @@ void SimulatedRig::Plan(float centerMHz, float spanMHz) {
   p.sweep.centerMHz = centerMHz;
   p.sweep.spanRequestMHz = spanMHz;
   ChooseBand(p.sweep);
-  QuantiseSpan(p.sweep);
-  ChooseStepCount(p.sweep);
-  PlanSweep(p.sweep);
+  PlanNextSweep(p.sweep);
   p.ports.WritePort(kDataPort, LinesIdle);
 }
 
