@@ -6,14 +6,15 @@
 #include <filesystem>
 
 #include "console/console.h"
-#include "console/files.h"
+#include "console/keyboard.h"
+#include "runtime/files.h"
 #include "control/planning.h"
-#include "control/program.h"
+#include "model/program.h"
 #include "link/link.h"
 #include "link/ports.h"
-#include "platform/scene.h"
-#include "platform/simulated_rf_unit.h"
-#include "platform/virtual_clock.h"
+#include "platform/sim/scene.h"
+#include "platform/sim/simulated_rf_unit.h"
+#include "platform/clock/virtual_clock.h"
 #include "sweep/acquisition.h"
 
 namespace dsa98 {

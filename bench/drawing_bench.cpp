@@ -6,11 +6,12 @@
 
 #include "console/clock.h"
 #include "console/console.h"
-#include "console/files.h"
+#include "console/keyboard.h"
+#include "runtime/files.h"
 #include "console/keyboard.h"
 #include "console/operator.h"
-#include "control/program.h"
-#include "display/plot_geometry.h"
+#include "model/program.h"
+#include "display/graticule.h"
 #include "display/status_panel.h"
 #include "link/ports.h"
 #include "sweep/trace_drawing.h"
@@ -63,7 +64,7 @@ struct Bench {
 void BM_BatchDrawing(benchmark::State& state) {
   Bench b;
   Program& p = b.program;
-  p.sweep.sweepMode = 1;
+  p.sweep.sweepMode = SweepMode::Batch;
   for (auto _ : state) {
     ShowStatusPanel(p);
     for (int16_t v = 0; v <= p.plot.lastVLine; ++v)
@@ -99,7 +100,7 @@ BENCHMARK(BM_SequentialDrawing)->Unit(benchmark::kMicrosecond);
 // The status panel alone, as written before every sequential sweep.
 void BM_StatusPanelSequential(benchmark::State& state) {
   Bench b;
-  b.program.sweep.sweepMode = 2;
+  b.program.sweep.sweepMode = SweepMode::Sequential;
   for (auto _ : state) ShowStatusPanel(b.program);
 }
 BENCHMARK(BM_StatusPanelSequential)->Unit(benchmark::kMicrosecond);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console/screen.h"
-#include "platform/renderer.h"
+#include "platform/render/renderer.h"
 
 namespace {
 

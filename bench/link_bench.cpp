@@ -4,41 +4,27 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
+#include <atomic>
 #include <vector>
 
-#include "console/console.h"
-#include "console/files.h"
-#include "console/keyboard.h"
-#include "console/operator.h"
 #include "control/planning.h"
-#include "control/program.h"
 #include "link/link.h"
 #include "link/ports.h"
-#include "platform/real_clock.h"
-#include "platform/scene.h"
-#include "platform/simulated_rf_unit.h"
-#include "platform/virtual_clock.h"
+#include "model/sweep_settings.h"
+#include "platform/clock/real_clock.h"
+#include "platform/clock/virtual_clock.h"
+#include "platform/sim/scene.h"
+#include "platform/sim/simulated_rf_unit.h"
 
 namespace dsa98 {
 namespace {
 
-class NoOperator : public Operator {
- public:
-  void BeginTurn(Turn) override {}
-  void AwaitKeys(Turn) override {}
-  void Present(const Screen&) override {}
-};
-
+// The link over a clock and a port, with a break flag nobody sets and delayCount 100, what the
+// calibration measures with a pass of 25 us.
 struct Bench {
-  Bench(Clock& clock, Ports& ports) : clock(clock), ports(ports) {}
-  Clock& clock;
-  Ports& ports;
-  KeyBuffer keys;
-  NoOperator frontEnd;
-  Console console{keys, frontEnd, clock};
-  Files files{std::filesystem::temp_directory_path(), {}};
-  Program program{console, ports, clock, files};
+  Bench(Clock& clock, Ports& ports) : link{ports, clock, breakRequested, 100} {}
+  std::atomic<bool> breakRequested{false};
+  LinkContext link;
 };
 
 class NoPorts : public Ports {
@@ -57,7 +43,7 @@ void BM_DelayErrorRealClock(benchmark::State& state) {
   for (auto _ : state) {
     for (int k = 0; k < 200; ++k) {
       auto start = std::chrono::steady_clock::now();
-      Delay(b.program, 100);
+      Delay(b.link, 100);
       std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
       errors.push_back(std::fabs(took.count() - target) / target);
     }
@@ -75,7 +61,7 @@ void BM_SampleWithDelayVirtualClock(benchmark::State& state) {
   VirtualClock clock(25e-6);
   SimulatedRfUnit unit(DefaultScene());
   Bench b(clock, unit);
-  SweepSettings& s = b.program.sweep;
+  SweepSettings s;
   s.centerMHz = 500;
   s.spanRequestMHz = 1000;
   s.attCs = 20;
@@ -85,14 +71,14 @@ void BM_SampleWithDelayVirtualClock(benchmark::State& state) {
   ChooseBand(s);
   PlanNextSweep(s);
   unit.WritePort(kDataPort, LinesIdle);
-  SendSetupFrame(b.program);
+  SendSetupFrame(b.link, s);
   unit.WritePort(kDataPort, LinesIdle);
   int64_t samples = 0;
   for (auto _ : state) {
     // Start a new sweep every 10000 samples, as the program does, so the frequency stays in range.
-    if (++samples % 10000 == 0) SendSetupFrame(b.program);
-    benchmark::DoNotOptimize(ReadSample(b.program));
-    Delay(b.program, s.delayCount);
+    if (++samples % 10000 == 0) SendSetupFrame(b.link, s);
+    benchmark::DoNotOptimize(ReadSample(b.link));
+    Delay(b.link, b.link.delayCount);
   }
   state.SetItemsProcessed(state.iterations());
   state.counters["violations"] = static_cast<double>(unit.checker().Total());
@@ -104,10 +90,9 @@ void BM_SampleWithDelayNoUnit(benchmark::State& state) {
   VirtualClock clock(25e-6);
   NoPorts ports;
   Bench b(clock, ports);
-  b.program.sweep.delayCount = 100;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(ReadSample(b.program));
-    Delay(b.program, b.program.sweep.delayCount);
+    benchmark::DoNotOptimize(ReadSample(b.link));
+    Delay(b.link, b.link.delayCount);
   }
   state.SetItemsProcessed(state.iterations());
 }

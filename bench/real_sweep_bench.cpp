@@ -9,14 +9,15 @@
 #include <filesystem>
 
 #include "console/console.h"
-#include "console/files.h"
+#include "console/keyboard.h"
+#include "runtime/files.h"
 #include "control/planning.h"
-#include "control/program.h"
-#include "display/plot_geometry.h"
-#include "platform/headless_operator.h"
-#include "platform/real_clock.h"
-#include "platform/scene.h"
-#include "platform/simulated_rf_unit.h"
+#include "model/program.h"
+#include "display/graticule.h"
+#include "platform/frontend/headless_operator.h"
+#include "platform/clock/real_clock.h"
+#include "platform/sim/scene.h"
+#include "platform/sim/simulated_rf_unit.h"
 #include "sweep/trace_drawing.h"
 
 namespace dsa98 {
@@ -36,7 +37,7 @@ void BM_RealClockSweep(benchmark::State& state) {
   Program p(console, unit, clock, files);
   InitDisplayTables(p);
   p.sweep.delayCount = kDelayCount;
-  p.sweep.sweepMode = 1;
+  p.sweep.sweepMode = SweepMode::Batch;
   p.sweep.autoStep = 1;
   p.sweep.attCs = 20;
   p.sweep.attUv = 10;

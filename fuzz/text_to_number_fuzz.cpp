@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/conversions.h"
-#include "console/program_end.h"
-#include "console/text.h"
+#include "runtime/conversions.h"
+#include "runtime/program_end.h"
+#include "runtime/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace dsa98;
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   try {
     RoundToInt16(value);
   } catch (const FatalErrorSignal& signal) {
-    if (signal.code != 6) std::abort();
+    if (signal.code != FatalCode::Overflow) std::abort();
   }
   UpperCase(text);
   std::string utf8 = Utf8FromSjis(text);

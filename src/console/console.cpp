@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "console/clock.h"
+#include "console/keyboard.h"
 
 namespace dsa98 {
 
@@ -29,7 +30,7 @@ Text KeyCode(const Key& key) {
 }  // namespace
 
 Console::Console(KeyBuffer& keys, Operator& frontEnd, Clock& clock)
-    : keys_(keys), frontEnd_(frontEnd), clock_(clock), realClock_(clock.IsReal()) {}
+    : keys_(keys), breakRequested_(keys.breakFlag()), frontEnd_(frontEnd), clock_(clock), realClock_(clock.IsReal()) {}
 
 Text Console::ReadKeyNoWait() {
   CheckBreak();

@@ -2,17 +2,18 @@
 // every front end. Front ends only present the Screen and feed the KeyBuffer.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
-#include "console/keyboard.h"
 #include "console/operator.h"
-#include "console/program_end.h"
 #include "console/screen.h"
-#include "console/text.h"
+#include "runtime/program_end.h"
+#include "runtime/text.h"
 
 namespace dsa98 {
 
 class Clock;
+class KeyBuffer;
 class LineEditor;
 
 enum class TextEnd { Stay, NextZone, LineEnd };
@@ -53,13 +54,15 @@ class Console {
 
   // Looked at before every step; throws BreakSignal once Ctrl+C was pressed.
   void CheckBreak() const {
-    if (keys_.BreakRequested()) throw BreakSignal{};
+    if (breakRequested_.load(std::memory_order_relaxed)) throw BreakSignal{};
   }
+  // Ctrl+C, for the loops that look at it themselves.
+  const std::atomic<bool>& breakFlag() const { return breakRequested_; }
 
   // Ending the program.
   [[noreturn]] void EndProgram(int status = kExitNormal);
   // Steps 1-6 of the fatal error report: the rows of the report and the key wait.
-  void ShowFatalReport(int16_t code, uint32_t place);
+  void ShowFatalReport(FatalCode code, uint32_t place);
   // The break ending: waiting keys discarded, "*Break*" at the cursor, the key wait.
   void ShowBreakEnding();
   // Back to the start-up state (text and graphics cleared, cursor home, no clip).
@@ -73,10 +76,10 @@ class Console {
   void ShowChangesIfDue() {
     if (realClock_ && changed_) ShowChangesNow();
   }
+  // Whether ShowChangesIfDue has anything to do on this clock.
+  bool ShowsChangesBetweenSteps() const { return realClock_; }
 
   const Screen& screen() const { return screen_; }
-  KeyBuffer& keys() { return keys_; }
-  Clock& clock() { return clock_; }
 
  private:
   friend class LineEditor;
@@ -113,6 +116,7 @@ class Console {
 
   Screen screen_;
   KeyBuffer& keys_;
+  const std::atomic<bool>& breakRequested_;
   Operator& frontEnd_;
   Clock& clock_;
   const bool realClock_;

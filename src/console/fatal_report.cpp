@@ -1,6 +1,8 @@
 // The fatal error report, the break ending and their common key wait.
 #include "console/clock.h"
 #include "console/console.h"
+#include "console/keyboard.h"
+#include "runtime/sjis_literal.h"
 
 namespace dsa98 {
 
@@ -10,7 +12,7 @@ constexpr double kPauseSeconds = 0.5;
 
 }  // namespace
 
-void Console::ShowFatalReport(int16_t code, uint32_t place) {
+void Console::ShowFatalReport(FatalCode code, uint32_t place) {
   LineEnd();
   WriteText(FatalMessage(code), TextEnd::Stay);
   LineEnd();

@@ -15,7 +15,7 @@ void Console::ResetClip() {
 
 // A rectangle that is not inside the plane with x1 < x2 and y1 < y2 is an argument out of range.
 void Console::SetClip(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  if (x1 < 0 || y1 < 0 || x2 >= kPixelWidth || y2 >= kPixelHeight || x1 >= x2 || y1 >= y2) FatalError(5);
+  if (x1 < 0 || y1 < 0 || x2 >= kPixelWidth || y2 >= kPixelHeight || x1 >= x2 || y1 >= y2) FatalError(FatalCode::BadArgument);
   screen_.clipRect = ClipRect{x1, y1, x2, y2};
   screen_.clipActive = true;
 }

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <optional>
 
-#include "console/text.h"
+#include "runtime/text.h"
 
 namespace dsa98 {
 

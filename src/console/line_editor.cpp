@@ -3,9 +3,11 @@
 #include <optional>
 #include <vector>
 
-#include "console/checked_arith.h"
+#include "runtime/checked_arith.h"
 #include "console/console.h"
-#include "console/entry_scan.h"
+#include "console/keyboard.h"
+#include "runtime/number_scan.h"
+#include "runtime/sjis_literal.h"
 
 namespace dsa98 {
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "console/console.h"
-#include "console/conversions.h"
+#include "runtime/conversions.h"
 
 namespace dsa98 {
 
@@ -16,7 +16,7 @@ bool IsTrailByte(uint8_t byte) { return byte >= 0x40 && byte <= 0xFC && byte != 
 }  // namespace
 
 void Console::MoveCursor(int16_t row, int16_t column) {
-  if (row < 1 || row > kTextRows || column < 1 || column > kTextColumns) FatalError(5);
+  if (row < 1 || row > kTextRows || column < 1 || column > kTextColumns) FatalError(FatalCode::BadArgument);
   screen_.cursorRow = row;
   screen_.cursorColumn = column;
 }

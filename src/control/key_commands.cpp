@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <limits>
 
-#include "console/checked_arith.h"
-#include "console/conversions.h"
+#include "runtime/checked_arith.h"
+#include "runtime/conversions.h"
 #include "control/pause_and_save.h"
-#include "control/program.h"
+#include "model/program.h"
 
 namespace dsa98 {
 
@@ -50,8 +50,8 @@ CycleEntry DispatchKey(Program& p) {
   ApplyFrequencyKeys(s, key, keyCount);
   if (UpperCase(key) == "U") s.bias = MovedWithinInt16(s.bias, keyCount);
   if (UpperCase(key) == "D") s.bias = MovedWithinInt16(s.bias, -keyCount);
-  if (UpperCase(key) == "<") s.sweepMode = 1;
-  if (UpperCase(key) == ">") s.sweepMode = 2;
+  if (UpperCase(key) == "<") s.sweepMode = SweepMode::Batch;
+  if (UpperCase(key) == ">") s.sweepMode = SweepMode::Sequential;
   if (UpperCase(key) == "P") PauseSweep(p);
   if (key == "0") return CycleEntry::ParameterEntry;
   if (key == "9") return CycleEntry::FullStart;

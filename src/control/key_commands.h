@@ -1,7 +1,7 @@
 // The commands of the keys typed during a sweep.
 #pragma once
 
-#include "control/main_cycle.h"
+#include "model/cycle_entry.h"
 
 namespace dsa98 {
 

@@ -1,18 +1,21 @@
 // The main cycle: full start, parameter entry, plan and sweep, key poll, each falling into the next.
 #include "control/main_cycle.h"
 
+#include "model/cycle_entry.h"
+
 #include "console/console.h"
-#include "console/conversions.h"
-#include "console/program_end.h"
+#include "runtime/conversions.h"
+#include "runtime/program_end.h"
 #include "control/key_commands.h"
 #include "control/parameter_entry.h"
 #include "control/planning.h"
-#include "control/program.h"
-#include "display/plot_geometry.h"
+#include "model/program.h"
+#include "display/graticule.h"
 #include "display/status_panel.h"
 #include "link/link.h"
 #include "link/ports.h"
 #include "sweep/correction_file.h"
+#include "sweep/program_link.h"
 #include "sweep/trace_drawing.h"
 #include "version.h"
 
@@ -25,6 +28,17 @@ constexpr char kOriginLine[] = "Linux port of the PC-9800 analyzer terminal";
 
 constexpr int16_t kKeysPerPoll = 10;
 
+// The start-up screen of the calibration: the banner, "Now Loading.....", the cursor on row 8.
+void ShowLoadingScreen(Console& console, const Text& bannerText) {
+  console.MoveCursor(1, 1);
+  console.WriteText(bannerText, TextEnd::LineEnd);
+  console.WriteText("", TextEnd::LineEnd);
+  console.WriteText("Now Loading.....", TextEnd::LineEnd);
+  console.WriteText("", TextEnd::LineEnd);
+}
+
+}  // namespace
+
 void RunFullStart(Program& p) {
   p.ports.WritePort(kDataPort, LinesIdle);
   p.console.ResetClip();
@@ -32,10 +46,16 @@ void RunFullStart(Program& p) {
   p.console.ClearScreen();
   BuildBanner(p);
   InitDisplayTables(p);
-  CalibrateDelay(p);
+  p.calFileName = kCorrectionFileName;
+  ShowLoadingScreen(p.console, p.bannerText);
+  LinkContext link = LinkOf(p);
+  p.sweep.delayCount = CalibrateDelay(link);
+  p.sweep.sweepMode = SweepMode::Batch;
   p.sweep.autoStep = 1;
   LoadCorrectionFile(p);
 }
+
+namespace {
 
 void RunParameterEntry(Program& p) {
   p.console.CheckBreak();
@@ -57,8 +77,8 @@ void RunPlanAndSweep(Program& p) {
   p.console.CheckBreak();
   PlanNextSweep(p.sweep);
   p.ports.WritePort(kDataPort, LinesIdle);
-  if (p.sweep.sweepMode == 1) SweepBatch(p);
-  if (p.sweep.sweepMode == 2) SweepSequential(p);
+  if (p.sweep.sweepMode == SweepMode::Batch) SweepBatch(p);
+  if (p.sweep.sweepMode == SweepMode::Sequential) SweepSequential(p);
   CountSweep(p);
 }
 

@@ -2,9 +2,9 @@
 #include "control/parameter_entry.h"
 
 #include "console/console.h"
-#include "console/conversions.h"
+#include "runtime/conversions.h"
 #include "control/planning.h"
-#include "control/program.h"
+#include "model/program.h"
 
 namespace dsa98 {
 

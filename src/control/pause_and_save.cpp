@@ -2,10 +2,10 @@
 #include "control/pause_and_save.h"
 
 #include "console/console.h"
-#include "console/conversions.h"
-#include "console/files.h"
-#include "console/program_end.h"
-#include "control/program.h"
+#include "runtime/conversions.h"
+#include "runtime/files.h"
+#include "runtime/program_end.h"
+#include "model/program.h"
 #include "display/status_panel.h"
 
 namespace dsa98 {

@@ -1,7 +1,7 @@
 #include "control/planning.h"
 
-#include "console/checked_arith.h"
-#include "console/conversions.h"
+#include "runtime/checked_arith.h"
+#include "runtime/conversions.h"
 
 namespace dsa98 {
 

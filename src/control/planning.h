@@ -1,7 +1,7 @@
 // Turning the operator's centre and span into a sweep plan the RF unit can run.
 #pragma once
 
-#include "control/sweep_settings.h"
+#include "model/sweep_settings.h"
 
 namespace dsa98 {
 

@@ -1,9 +1,9 @@
 #include "display/glyph_font.h"
 
-#include "console/checked_arith.h"
+#include "runtime/checked_arith.h"
 #include "console/console.h"
-#include "console/conversions.h"
-#include "control/program.h"
+#include "runtime/conversions.h"
+#include "model/program.h"
 
 namespace dsa98 {
 

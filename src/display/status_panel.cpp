@@ -1,9 +1,10 @@
 #include "display/status_panel.h"
 
-#include "console/checked_arith.h"
+#include "runtime/checked_arith.h"
 #include "console/console.h"
-#include "console/conversions.h"
-#include "control/program.h"
+#include "runtime/conversions.h"
+#include "model/program.h"
+#include "runtime/sjis_literal.h"
 
 namespace dsa98 {
 
@@ -101,10 +102,10 @@ void ShowKeyLegend(Console& console) {
   }
 }
 
-void ShowModeTag(Console& console, int16_t sweepMode) {
+void ShowModeTag(Console& console, SweepMode sweepMode) {
   Text modeTag;
-  if (sweepMode == 1) modeTag = "[一括]"_sj;
-  if (sweepMode == 2) modeTag = "[順次]"_sj;
+  if (sweepMode == SweepMode::Batch) modeTag = "[一括]"_sj;
+  if (sweepMode == SweepMode::Sequential) modeTag = "[順次]"_sj;
   console.MoveCursor(23, kLegendColumn);
   console.WriteText(modeTag, TextEnd::Stay);
 }
@@ -114,7 +115,7 @@ void ShowModeTag(Console& console, int16_t sweepMode) {
 void ShowStatusPanel(Program& p) {
   Console& console = p.console;
   const SweepSettings& s = p.sweep;
-  if (s.sweepMode != 2) console.ClearScreen();
+  if (s.sweepMode != SweepMode::Sequential) console.ClearScreen();
   ShowTitle(console);
   ShowFirstSettingsRow(console, s);
   ShowSecondSettingsRow(console, s);

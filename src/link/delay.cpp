@@ -2,42 +2,30 @@
 #include <cstdint>
 
 #include "console/clock.h"
-#include "console/console.h"
-#include "console/conversions.h"
-#include "control/program.h"
+#include "link/break_check.h"
 #include "link/link.h"
+#include "runtime/conversions.h"
 
 namespace dsa98 {
 
-void Delay(Program& p, int16_t n) {
+void Delay(const LinkContext& link, int16_t n) {
   if (n <= 0) return;
   // Each pass checks the break and then waits for its own deadline, so the loop is real time
   // and cannot be removed by the optimiser. RunPasses stops before a pass that finds the break
   // set; the check after it then ends the program.
-  p.clock.RunPassesFromNow(n, p.console.keys().breakFlag());
-  p.console.CheckBreak();
-  // A delay is a moment between two operations: a long sweep on the real clock shows its screen
-  // from here (nothing to do on the virtual clock).
-  p.console.ShowChangesIfDue();
+  link.clock.RunPassesFromNow(n, link.breakRequested);
+  CheckBreak(link);
+  link.afterDelay();
 }
 
 namespace {
 
-void ShowLoadingScreen(Program& p) {
-  Console& c = p.console;
-  c.MoveCursor(1, 1);
-  c.WriteText(p.bannerText, TextEnd::LineEnd);
-  c.WriteText("", TextEnd::LineEnd);
-  c.WriteText("Now Loading.....", TextEnd::LineEnd);
-  c.WriteText("", TextEnd::LineEnd);
-}
-
 // 40000 passes of the same form as a Delay pass: break check, then the paced pass.
-void TimedLoop(Program& p) {
-  p.clock.BeginPasses();
+void TimedLoop(const LinkContext& link) {
+  link.clock.BeginPasses();
   for (float counter = 1.0f; counter <= 40000.0f; counter += 1.0f) {
-    p.console.CheckBreak();
-    p.clock.Pass();
+    CheckBreak(link);
+    link.clock.Pass();
   }
 }
 
@@ -55,13 +43,11 @@ int16_t DelayCountFor(float t0, float t1) {
 
 }  // namespace
 
-void CalibrateDelay(Program& p) {
-  ShowLoadingScreen(p);
-  float t0 = p.console.clock().SecondsSinceMidnight();
-  TimedLoop(p);
-  float t1 = p.console.clock().SecondsSinceMidnight();
-  p.sweep.delayCount = DelayCountFor(t0, t1);
-  p.sweep.sweepMode = 1;
+int16_t CalibrateDelay(const LinkContext& link) {
+  const float t0 = link.clock.SecondsSinceMidnight();
+  TimedLoop(link);
+  const float t1 = link.clock.SecondsSinceMidnight();
+  return DelayCountFor(t0, t1);
 }
 
 }  // namespace dsa98

@@ -1,19 +1,17 @@
 #include "sweep/acquisition.h"
 
-#include "console/checked_arith.h"
+#include "runtime/checked_arith.h"
 #include "console/console.h"
-#include "console/conversions.h"
-#include "console/program_end.h"
-#include "control/program.h"
+#include "runtime/conversions.h"
+#include "runtime/program_end.h"
+#include "model/program.h"
 #include "link/link.h"
 #include "link/ports.h"
+#include "sweep/program_link.h"
 
 namespace dsa98 {
 
 namespace {
-
-// Subscript out of range.
-constexpr int16_t kIndexError = 9;
 
 // A table entry; entries beyond the table read as 0, like the never-loaded entries 13..15 do, so a
 // column at or above 1500 MHz after the band shift gets no correction instead of an index error.
@@ -44,7 +42,8 @@ void AddCorrection(Program& p, int16_t column, int16_t firstStep) {
 void BeginSweep(Program& p) {
   p.console.MoveCursor(1, 1);
   p.console.WriteText("Now loading", TextEnd::LineEnd);
-  SendSetupFrame(p);
+  LinkContext link = LinkOf(p);
+  SendSetupFrame(link, p.sweep);
   // The frame has just ended at the idle lines; the program writes them once more all the same.
   p.ports.WritePort(kDataPort, LinesIdle);
   p.samplesPerColumn = Quot16(p.sweep.stepCount, 500);
@@ -52,20 +51,20 @@ void BeginSweep(Program& p) {
 
 void AcquireColumn(Program& p, int16_t column) {
   const int16_t q = p.samplesPerColumn;
-  if (column < 0 || column >= static_cast<int16_t>(p.trace.size())) FatalError(kIndexError);
+  if (column < 0 || column >= static_cast<int16_t>(p.trace.size())) FatalError(FatalCode::BadIndex);
   const int16_t firstStep = Mul16(q, column);
-  const int16_t delayCount = p.sweep.delayCount;
+  LinkContext link = LinkOf(p);
   int16_t& peak = p.trace[column];
   peak = 0;
   // The break is looked at by the read and by every pass of the delay.
   for (int16_t j = 1; j <= q; ++j) {
-    const int16_t sample = ReadSample(p);
+    const int16_t sample = ReadSample(link);
     const int16_t k = Add16(firstStep, j);
     // Sample numbers run to 20000; a plan beyond the store would otherwise write past it.
-    if (k >= static_cast<int16_t>(p.samples.size())) FatalError(kIndexError);
+    if (k >= static_cast<int16_t>(p.samples.size())) FatalError(FatalCode::BadIndex);
     p.samples[k] = sample;
     if (peak < sample) peak = sample;
-    Delay(p, delayCount);
+    Delay(link, link.delayCount);
   }
   AddCorrection(p, column, firstStep);
 }

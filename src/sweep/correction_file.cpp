@@ -4,10 +4,11 @@
 #include <limits>
 
 #include "console/console.h"
-#include "console/conversions.h"
-#include "console/files.h"
-#include "console/program_end.h"
-#include "control/program.h"
+#include "runtime/conversions.h"
+#include "runtime/files.h"
+#include "runtime/program_end.h"
+#include "model/program.h"
+#include "runtime/sjis_literal.h"
 
 namespace dsa98 {
 
@@ -19,7 +20,6 @@ constexpr int16_t kEntriesLoaded = 13;       // entries 0..12 of each band
 constexpr int16_t kFirstCorrection = 13;     // position of band 0 entry 0
 constexpr int16_t kBandWidth = 52;           // 13 fields of 4 characters
 constexpr double kCountsPerFileUnit = 12.0;  // one file unit of a correction, in A/D counts
-constexpr int16_t kOverflow = 6;
 
 struct CorrectionLine {
   Text text;
@@ -33,7 +33,7 @@ struct CorrectionLine {
     try {
       return RoundToInt16(value);
     } catch (const FatalErrorSignal& error) {
-      if (error.code != kOverflow) throw;
+      if (error.code != FatalCode::Overflow) throw;
       unholdable = true;
       return 0;
     }

@@ -5,6 +5,8 @@ namespace dsa98 {
 
 struct Program;
 
+inline constexpr char kCorrectionFileName[] = "BASE.DAT";
+
 void LoadCorrectionFile(Program& p);
 
 }  // namespace dsa98

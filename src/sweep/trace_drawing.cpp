@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
-#include "console/checked_arith.h"
 #include "console/console.h"
-#include "console/conversions.h"
-#include "control/program.h"
+#include "display/graticule.h"
 #include "display/status_panel.h"
+#include "model/program.h"
+#include "runtime/checked_arith.h"
+#include "runtime/conversions.h"
 #include "sweep/acquisition.h"
 
 namespace dsa98 {
@@ -14,7 +15,6 @@ namespace dsa98 {
 namespace {
 
 constexpr int16_t kLastColumn = 500;
-constexpr int16_t kGraticuleColour = 2;
 constexpr int16_t kEraseColour = 0;
 constexpr int16_t kBarColour = -1;  // the foreground
 
@@ -24,34 +24,6 @@ void DrawBar(Program& p, int16_t column, int16_t row) {
   const PlotGeometry& g = p.plot;
   const int16_t x = Add16(g.plotLeft, column);
   p.console.DrawLine(x, BaseRow(g), x, row, kBarColour, LineKind::Segment);
-}
-
-void DrawVerticalLines(Program& p) {
-  const PlotGeometry& g = p.plot;
-  for (int16_t v = 0; v <= g.lastVLine; ++v) {
-    const int16_t x = g.vLineX.at(v);
-    p.console.DrawLine(x, g.plotTop, x, g.plotBottom, kGraticuleColour, LineKind::FilledBox);
-  }
-}
-
-void DrawHorizontalLine(Program& p, int16_t y) {
-  const PlotGeometry& g = p.plot;
-  p.console.DrawLine(g.plotLeft, y, g.plotRight, y, kGraticuleColour, LineKind::Segment);
-}
-
-void RedrawGraticuleBatch(Program& p) {
-  DrawVerticalLines(p);
-  for (int16_t h = 0; h <= p.plot.lastHLine; ++h) DrawHorizontalLine(p, p.plot.hLineY.at(h));
-}
-
-// Sequential mode computes the rows afresh; they are the same as hLineY.
-void RedrawGraticuleSequential(Program& p) {
-  const PlotGeometry& g = p.plot;
-  DrawVerticalLines(p);
-  for (int16_t h = 0; h <= g.lastHLine; ++h) {
-    const int16_t y = Add16(Quot16(Mul16(h, g.plotHeight), Add16(g.lastHLine, 1)), g.plotTop);
-    DrawHorizontalLine(p, y);
-  }
 }
 
 // One column of a sequential sweep, right after its acquisition: only these few primitives.
@@ -90,7 +62,7 @@ void SweepBatch(Program& p) {
     AcquireColumn(p, i);
   }
   ShowStatusPanel(p);
-  RedrawGraticuleBatch(p);
+  RedrawGraticuleLines(p);
   // Column 0 gets no bar: the left edge stays red from top to bottom.
   for (int16_t i = 1; i <= kLastColumn; ++i) {
     p.console.CheckBreak();
@@ -101,7 +73,8 @@ void SweepBatch(Program& p) {
 void SweepSequential(Program& p) {
   BeginSweep(p);
   ShowStatusPanel(p);
-  RedrawGraticuleSequential(p);
+  // The rows of the lines computed afresh are those of the table.
+  RedrawGraticuleLines(p);
   for (int16_t i = 0; i <= kLastColumn; ++i) {
     p.console.CheckBreak();
     AcquireColumn(p, i);

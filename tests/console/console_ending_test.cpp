@@ -1,5 +1,6 @@
 // The fatal error report, the break ending and EndProgram.
 #include "console_fixture.h"
+#include "runtime/sjis_literal.h"
 
 namespace dsa98::testing {
 namespace {
@@ -31,7 +32,7 @@ class Ending : public ::testing::Test {
 TEST_F(Ending, FatalReportRowsFromAClearedScreen) {
   console.ClearScreen();
   frontEnd.steps = {ScriptedOperator::Types({Key::Character("z")})};
-  console.ShowFatalReport(53, 0x1234ABCD);
+  console.ShowFatalReport(FatalCode::FileNotFound, 0x1234ABCD);
   EXPECT_EQ(Row(1), "");
   EXPECT_EQ(Row(2), "ファイルが見つかりません(ERR=53)"_sj);
   EXPECT_EQ(Row(3), "line=[No line number]  module=KESTR98E at address 1234:ABCD");
@@ -48,7 +49,7 @@ TEST_F(Ending, FatalReportRowsFromAClearedScreen) {
 TEST_F(Ending, FatalReportStartsWithALineEndWhereverTheCursorIs) {
   console.WriteText("Span   MHz ? ", TextEnd::Stay);
   frontEnd.steps = {ScriptedOperator::Types({Key::Character("z")})};
-  console.ShowFatalReport(200, 0x00000010);
+  console.ShowFatalReport(static_cast<FatalCode>(200), 0x00000010);
   EXPECT_EQ(Row(1), "Span   MHz ?");
   EXPECT_EQ(Row(2), "未定義のエラーが発生しました(ERR=?\?)"_sj);
   EXPECT_EQ(Row(3), "line=[No line number]  module=KESTR98E at address 0000:0010");
@@ -62,7 +63,7 @@ TEST_F(Ending, KeysTypedBeforeAndDuringThePauseAreDiscarded) {
     keys.RequestBreak();
   };
   frontEnd.steps = {ScriptedOperator::Types({}), ScriptedOperator::Types({Key::Character("c"), Key::Character("d")})};
-  console.ShowFatalReport(6, 0);
+  console.ShowFatalReport(FatalCode::Overflow, 0);
   EXPECT_EQ(frontEnd.waits.size(), 2u);  // an empty turn is no key
   EXPECT_FALSE(keys.BreakRequested());
   EXPECT_EQ(console.ReadKeyNoWait(), "d");  // only the one key was taken
@@ -70,13 +71,13 @@ TEST_F(Ending, KeysTypedBeforeAndDuringThePauseAreDiscarded) {
 
 TEST_F(Ending, ACtrlCInTheKeyWaitCountsAsTheKey) {
   frontEnd.steps = {ScriptedOperator::Breaks()};
-  console.ShowFatalReport(11, 0);
+  console.ShowFatalReport(FatalCode::DivisionByZero, 0);
   EXPECT_FALSE(keys.BreakRequested());
   EXPECT_TRUE(frontEnd.steps.empty());
 }
 
 TEST_F(Ending, AKeyWaitWithNoKeyToComeEndsWithScriptExhausted) {
-  EXPECT_THROW(console.ShowFatalReport(5, 0), ScriptExhausted);
+  EXPECT_THROW(console.ShowFatalReport(FatalCode::BadArgument, 0), ScriptExhausted);
 }
 
 TEST_F(Ending, BreakEndingWritesBreakAtTheCursorThenTheKeyWait) {

@@ -130,7 +130,7 @@ TEST_F(PixelPlane, SetClipOutsideThePlaneOrInvertedIsFatalError5) {
       console.SetClip(r.x1, r.y1, r.x2, r.y2);
       ADD_FAILURE() << r.x1 << "," << r.y1 << "," << r.x2 << "," << r.y2;
     } catch (const FatalErrorSignal& error) {
-      EXPECT_EQ(error.code, 5);
+      EXPECT_EQ(error.code, FatalCode::BadArgument);
     }
   }
   EXPECT_FALSE(screen().clipActive);

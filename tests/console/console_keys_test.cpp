@@ -1,5 +1,6 @@
 // Key reads that never wait, the operator's turns and the waits for keys.
 #include "console_fixture.h"
+#include "runtime/sjis_literal.h"
 
 namespace dsa98::testing {
 namespace {

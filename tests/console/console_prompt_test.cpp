@@ -2,9 +2,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "console/conversions.h"
-#include "console/entry_scan.h"
+#include "runtime/conversions.h"
+#include "runtime/number_scan.h"
 #include "console_fixture.h"
+#include "runtime/sjis_literal.h"
 
 namespace dsa98::testing {
 namespace {

@@ -1,5 +1,6 @@
 // Where text lands on the 80 x 25 screen: wrapping, zones, line ends, scrolling, double-byte cells.
 #include "console_fixture.h"
+#include "runtime/sjis_literal.h"
 
 namespace dsa98::testing {
 namespace {
@@ -191,7 +192,7 @@ TEST_F(TextScreen, MoveCursorOffTheScreenIsFatalError5) {
       console.MoveCursor(p.row, p.column);
       ADD_FAILURE() << p.row << "," << p.column;
     } catch (const FatalErrorSignal& error) {
-      EXPECT_EQ(error.code, 5);
+      EXPECT_EQ(error.code, FatalCode::BadArgument);
     }
   }
   console.MoveCursor(25, 80);

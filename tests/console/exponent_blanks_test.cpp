@@ -2,8 +2,8 @@
 // the sign and the digits after such a blank still belong to the exponent.
 #include <ostream>
 
-#include "console/conversions.h"
-#include "console/entry_scan.h"
+#include "runtime/conversions.h"
+#include "runtime/number_scan.h"
 #include "console_fixture.h"
 
 namespace dsa98::testing {

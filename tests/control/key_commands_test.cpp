@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "console/program_end.h"
+#include "runtime/program_end.h"
 #include "support/fakes.h"
+#include "runtime/sjis_literal.h"
 
 namespace dsa98 {
 namespace {
@@ -20,7 +21,7 @@ struct Settings {
   float spanMHz = 100.0f;
   int16_t bias = 100;
   int16_t attUv = 10;
-  int16_t sweepMode = 1;
+  SweepMode sweepMode = SweepMode::Batch;
 };
 
 struct Case {
@@ -46,7 +47,7 @@ Settings WithBias(int16_t bias, int16_t attUv) {
   return s;
 }
 
-Settings WithMode(int16_t mode) {
+Settings WithMode(SweepMode mode) {
   Settings s;
   s.sweepMode = mode;
   return s;
@@ -106,8 +107,8 @@ TEST_F(DispatchKeyTest, CommandsRepeatCountsAndClamps) {
       {"D stops at -32768", "DDDD", WithBias(-32766, 10), WithBias(-32768, 10)},
       {"+ stops at 32767", "++++++++++", WithBias(100, 32760), WithBias(100, 32767)},
       {"- stops at -32768", "-", WithBias(100, -32768), WithBias(100, -32768)},
-      {"<", "<", WithMode(2), WithMode(1)},
-      {">", ">", WithMode(1), WithMode(2)},
+      {"<", "<", WithMode(SweepMode::Sequential), WithMode(SweepMode::Batch)},
+      {">", ">", WithMode(SweepMode::Batch), WithMode(SweepMode::Sequential)},
       {"a letter without a command", "x", With(500, 6, 6), With(500, 0, 6)},
       {"a double-byte key: no command", "あ"_sj, With(500, 100, 100), With(500, 100, 100)},
       {"0: at once, no clamps", "0", With(500, 6, 6), With(500, 6, 6), CycleEntry::ParameterEntry},

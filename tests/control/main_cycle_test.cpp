@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "console/conversions.h"
-#include "console/program_end.h"
+#include "runtime/conversions.h"
+#include "runtime/program_end.h"
 #include "link/link.h"
 #include "support/fakes.h"
+#include "runtime/sjis_literal.h"
 
 namespace dsa98 {
 namespace {
@@ -100,6 +101,29 @@ TEST(Banner, ThreeLinesJoinedByCrAndBuiltAfresh) {
   EXPECT_FALSE(lines[3].empty());
 }
 
+// ---- Full start
+
+TEST(FullStart, ShowsBannerAndLoadingTextAndSetsBatchDrawing) {
+  TestRig rig;
+  rig.folder.Write("BASE.DAT", kBaseDat);
+  rig.clock.secondsPerPass = 1.0 / 40000.0;
+  rig.program.sweep.sweepMode = SweepMode::Sequential;
+  RunFullStart(rig.program);
+  const Screen& screen = rig.console.screen();
+  EXPECT_EQ(screen.RowText(1).substr(0, 54), "Digital   Spectrum  Analyzer   for NEC PC-9800 Series ");
+  EXPECT_EQ(screen.RowText(2).substr(0, 14), "dsa98 version ");
+  EXPECT_EQ(screen.RowText(3), std::string(80, ' '));
+  EXPECT_EQ(screen.RowText(4).substr(0, 44), "Linux port of the PC-9800 analyzer terminal ");
+  EXPECT_EQ(screen.RowText(5), std::string(80, ' '));
+  EXPECT_EQ(screen.RowText(6), "Now Loading....." + std::string(64, ' '));
+  EXPECT_EQ(screen.RowText(7), std::string(80, ' '));
+  EXPECT_EQ(screen.cursorRow, 8);
+  EXPECT_EQ(screen.cursorColumn, 1);
+  EXPECT_EQ(rig.program.sweep.delayCount, 100);
+  EXPECT_EQ(rig.program.sweep.sweepMode, SweepMode::Batch);
+  EXPECT_EQ(rig.program.calFileName, "BASE.DAT");
+}
+
 // ---- MainCycle
 
 class MainCycleTest : public ::testing::Test {
@@ -140,7 +164,7 @@ TEST_F(MainCycleTest, StartEntryOneSweepAndTheEnd) {
   EXPECT_EQ(polls, 0);  // the run ended right after the sweep was drawn
   EXPECT_EQ(s.delayCount, 100);
   EXPECT_EQ(s.autoStep, 1);
-  EXPECT_EQ(s.sweepMode, 1);
+  EXPECT_EQ(s.sweepMode, SweepMode::Batch);
   EXPECT_EQ(s.bias, 400);
   EXPECT_EQ(s.centerMHz, 500.0f);
   EXPECT_EQ(s.spanMHz, 100.0f);
@@ -175,12 +199,12 @@ TEST_F(MainCycleTest, KeyNineRunsTheFullStartAgain) {
   Type({"500", "100", "800", "50"});
   AtPolls({">", "9"}, [this](int poll) {
     if (poll == 1) {
-      EXPECT_EQ(s.sweepMode, 2);
+      EXPECT_EQ(s.sweepMode, SweepMode::Sequential);
       rig.folder.Write("BASE.DAT", std::string(" 222") + (kBaseDat + 4));
     }
   });
   EXPECT_EQ(RunToEnd(), kExitNormal);
-  EXPECT_EQ(s.sweepMode, 1);
+  EXPECT_EQ(s.sweepMode, SweepMode::Batch);
   EXPECT_EQ(s.bias, 222);  // BASE.DAT read again
   EXPECT_EQ(s.centerMHz, 800.0f);
   EXPECT_EQ(s.spanMHz, 50.0f);
@@ -196,7 +220,7 @@ TEST_F(MainCycleTest, KeyZeroEntersTheParametersAgain) {
     if (poll == 2) rig.folder.Write("BASE.DAT", std::string(" 222") + (kBaseDat + 4));
   });
   EXPECT_EQ(RunToEnd(), kExitNormal);
-  EXPECT_EQ(s.sweepMode, 2);
+  EXPECT_EQ(s.sweepMode, SweepMode::Sequential);
   EXPECT_EQ(s.bias, 401);  // kept, not reloaded
   EXPECT_EQ(s.centerMHz, 800.0f);
   EXPECT_EQ(s.spanMHz, 50.0f);

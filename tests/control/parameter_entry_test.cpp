@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/fakes.h"
+#include "runtime/sjis_literal.h"
 
 namespace dsa98 {
 namespace {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "console/program_end.h"
+#include "runtime/program_end.h"
 #include "support/fakes.h"
 
 namespace dsa98 {

@@ -2,7 +2,7 @@
 // the single range, at the step that overflows, not at a later one.
 #include <gtest/gtest.h>
 
-#include "console/program_end.h"
+#include "runtime/program_end.h"
 #include "control/planning.h"
 
 namespace dsa98 {
@@ -16,7 +16,7 @@ int16_t FatalCodeOfQuantising(float center) {
   try {
     QuantiseSpan(s);
   } catch (const FatalErrorSignal& error) {
-    return error.code;
+    return CodeNumber(error.code);
   }
   return 0;
 }
@@ -42,7 +42,7 @@ TEST(PlanningOverflow, LargeButHoldableCentreIsTheInt32ErrorOfThePllWord) {
     PlanSweep(s);
     FAIL() << "no fatal error";
   } catch (const FatalErrorSignal& error) {
-    EXPECT_EQ(error.code, 6);
+    EXPECT_EQ(error.code, FatalCode::Overflow);
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/program_end.h"
+#include "runtime/program_end.h"
 
 namespace dsa98 {
 namespace {
@@ -137,7 +137,7 @@ TEST(Planning, ZeroStepCountIsTheDivisionError) {
     PlanSweep(s);
     FAIL() << "no fatal error";
   } catch (const FatalErrorSignal& error) {
-    EXPECT_EQ(error.code, 11);
+    EXPECT_EQ(error.code, FatalCode::DivisionByZero);
   }
 }
 

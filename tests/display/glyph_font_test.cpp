@@ -6,7 +6,7 @@
 
 #include "console/console.h"
 #include "display/glyph_pictures.h"
-#include "display/plot_geometry.h"
+#include "display/graticule.h"
 #include "support/fakes.h"
 
 namespace dsa98 {

@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "console/text.h"
-#include "display/plot_geometry.h"
+#include "runtime/text.h"
+#include "display/graticule.h"
 #include "support/fakes.h"
+#include "runtime/sjis_literal.h"
 
 namespace dsa98 {
 namespace {
@@ -30,7 +31,7 @@ class StatusPanel : public ::testing::Test {
     DrawGraticule(p);
     rig.console.SetClip(80, 50, 580, 370);
     SweepSettings& s = p.sweep;
-    s.sweepMode = 1;
+    s.sweepMode = SweepMode::Batch;
     s.stepMultiple = 4;
     s.stepMHz = 0.1f;
     s.stepCount = 500;
@@ -79,7 +80,7 @@ TEST_F(StatusPanel, KeyLegendAndModeTag) {
 }
 
 TEST_F(StatusPanel, SequentialTag) {
-  p.sweep.sweepMode = 2;
+  p.sweep.sweepMode = SweepMode::Sequential;
   ShowStatusPanel(p);
   EXPECT_EQ(Cells(screen(), 23, 74, 6), "[順次]"_sj);
 }
@@ -126,7 +127,7 @@ TEST_F(StatusPanel, SequentialModeLeavesTheTailsOfLongerTexts) {
   p.sweep.pllStartWord = 59000;
   p.sweep.stopMHz = 999.5f;
   ShowStatusPanel(p);
-  p.sweep.sweepMode = 2;
+  p.sweep.sweepMode = SweepMode::Sequential;
   p.sweep.spanMHz = 50;
   p.sweep.pllStartWord = 400;  // Zstart= 10
   p.sweep.stopMHz = 125;
@@ -158,7 +159,7 @@ TEST_F(StatusPanel, BatchClearWipesThePlotButNotTheLabels) {
 }
 
 TEST_F(StatusPanel, SequentialModeLeavesThePlotAlone) {
-  p.sweep.sweepMode = 2;
+  p.sweep.sweepMode = SweepMode::Sequential;
   rig.console.DrawLine(300, 100, 300, 367, -1, LineKind::Segment);
   const Screen before = screen();
   ShowStatusPanel(p);

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/program_end.h"
-#include "control/program.h"
+#include "runtime/program_end.h"
+#include "model/program.h"
 #include "link/link.h"
 #include "link/ports.h"
 #include "support/fakes.h"
@@ -53,7 +53,7 @@ std::vector<unsigned> DecodeBytes(const std::vector<uint8_t>& writes) {
 
 TEST(SendByte, WritesOf159ArePairsMostSignificantFirst) {
   TestRig rig;
-  SendByte(rig.program, 159);
+  SendByte(rig.Link(), 159);
   EXPECT_EQ(rig.ports.Writes(),
             (std::vector<uint8_t>{10, 8, 11, 9, 11, 9, 10, 8, 10, 8, 10, 8, 10, 8, 10, 8, 11}));
 }
@@ -67,7 +67,7 @@ class SendByteValues : public ::testing::TestWithParam<ByteCase> {};
 
 TEST_P(SendByteValues, SendsTheLowEightBits) {
   TestRig rig;
-  SendByte(rig.program, GetParam().value);
+  SendByte(rig.Link(), GetParam().value);
   EXPECT_EQ(rig.ports.Writes(), ByteWrites(GetParam().sentAs));
   for (const auto& access : rig.ports.accesses) EXPECT_EQ(access.port, kDataPort);
 }
@@ -81,7 +81,7 @@ TEST(SendByte, BandOneTenthByteIsSixZerosThenTwoOnes) {
   TestRig rig;
   rig.program.sweep.autoStep = 1;
   rig.program.sweep.band = 1;
-  SendSetupFrame(rig.program);
+  SendSetupFrame(rig.Link(), rig.program.sweep);
   std::vector<uint8_t> w = rig.ports.Writes();
   std::vector<uint8_t> tenth(w.end() - 18, w.end() - 1);
   EXPECT_EQ(tenth, (std::vector<uint8_t>{11, 9, 11, 9, 11, 9, 11, 9, 11, 9, 11, 9, 10, 8, 10, 8, 11}));
@@ -121,13 +121,12 @@ struct FrameRig : TestRig {
     s.delayCount = 100;
   }
   TimedPorts timed{clock};
-  Program timedProgram{console, timed, clock, files};
+  LinkContext TimedLink() { return LinkOver(timed); }
 };
 
 TEST(SendSetupFrame, PulseWaitTenBytesAndIdle) {
   FrameRig rig;
-  rig.timedProgram.sweep = rig.program.sweep;
-  SendSetupFrame(rig.timedProgram);
+  SendSetupFrame(rig.TimedLink(), rig.program.sweep);
   std::vector<uint8_t> w = rig.timed.inner.Writes();
   ASSERT_EQ(w.size(), 173u);
   EXPECT_EQ(w[0], 15);
@@ -147,7 +146,7 @@ TEST(SendSetupFrame, ZeroSpanSendsStepMultipleZeroAnd244) {
   FrameRig rig;
   rig.program.sweep.stepMultiple = 0;
   rig.program.sweep.stepCount = 500;
-  SendSetupFrame(rig.program);
+  SendSetupFrame(rig.Link(), rig.program.sweep);
   std::vector<uint8_t> w = rig.ports.Writes();
   std::vector<unsigned> bytes = DecodeBytes({w.begin() + 2, w.end() - 1});
   ASSERT_EQ(bytes.size(), 10u);
@@ -158,7 +157,7 @@ TEST(SendSetupFrame, ZeroSpanSendsStepMultipleZeroAnd244) {
 TEST(SendSetupFrame, BreakStopsTheFrameBeforeTheFirstWrite) {
   FrameRig rig;
   rig.keys.RequestBreak();
-  EXPECT_THROW(SendSetupFrame(rig.program), BreakSignal);
+  EXPECT_THROW(SendSetupFrame(rig.Link(), rig.program.sweep), BreakSignal);
   EXPECT_TRUE(rig.ports.accesses.empty());
 }
 
@@ -173,7 +172,7 @@ class ReadSampleCases : public ::testing::TestWithParam<ReadCase> {};
 TEST_P(ReadSampleCases, SumsTheBitsTimesFour) {
   TestRig rig;
   for (uint8_t b : GetParam().status) rig.ports.statusBytes.push_back(b);
-  EXPECT_EQ(ReadSample(rig.program), GetParam().expected);
+  EXPECT_EQ(ReadSample(rig.Link()), GetParam().expected);
 }
 
 std::vector<uint8_t> Repeat(uint8_t b) { return std::vector<uint8_t>(10, b); }
@@ -194,8 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReadSample, ReadsFollowEachRisingWriteInsideTheLoop) {
   FrameRig rig;
-  rig.timedProgram.sweep.delayCount = 100;
-  ReadSample(rig.timedProgram);
+  rig.program.sweep.delayCount = 100;
+  ReadSample(rig.TimedLink());
   std::vector<testing::RecordingPorts::Access> expected = {{true, kDataPort, 10}, {true, kDataPort, 8}};
   for (int bit = 0; bit < 10; ++bit) {
     expected.push_back({true, kDataPort, 8});
@@ -212,24 +211,24 @@ TEST(ReadSample, ReadsFollowEachRisingWriteInsideTheLoop) {
 TEST(ReadSample, DelayCountBelowTenWaitsNothing) {
   TestRig rig;
   rig.program.sweep.delayCount = 9;
-  ReadSample(rig.program);
+  ReadSample(rig.Link());
   EXPECT_EQ(rig.clock.passes, 0);
 }
 
 TEST(Delay, NoPassForZeroOrNegative) {
   TestRig rig;
-  Delay(rig.program, 0);
-  Delay(rig.program, -5);
-  Delay(rig.program, -32768);
+  Delay(rig.Link(), 0);
+  Delay(rig.Link(), -5);
+  Delay(rig.Link(), -32768);
   EXPECT_EQ(rig.clock.passes, 0);
-  Delay(rig.program, 7);
+  Delay(rig.Link(), 7);
   EXPECT_EQ(rig.clock.passes, 7);
 }
 
 TEST(Delay, BreakEndsTheDelay) {
   TestRig rig;
   rig.keys.RequestBreak();
-  EXPECT_THROW(Delay(rig.program, 100), BreakSignal);
+  EXPECT_THROW(Delay(rig.Link(), 100), BreakSignal);
   EXPECT_EQ(rig.clock.passes, 0);
 }
 
@@ -245,11 +244,8 @@ TEST_P(CalibrateDelayCases, CountIsHundredOverTheLoopTime) {
   TestRig rig;
   rig.clock.seconds = GetParam().startSeconds;
   rig.clock.secondsPerPass = GetParam().loopSeconds / 40000.0;
-  rig.program.sweep.sweepMode = 2;
-  CalibrateDelay(rig.program);
+  EXPECT_EQ(CalibrateDelay(rig.Link()), GetParam().delayCount);
   EXPECT_EQ(rig.clock.passes, 40000);
-  EXPECT_EQ(rig.program.sweep.delayCount, GetParam().delayCount);
-  EXPECT_EQ(rig.program.sweep.sweepMode, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Times, CalibrateDelayCases,
@@ -275,35 +271,15 @@ TEST(CalibrateDelay, AcrossMidnightMeasuresTheTrueLoopTime) {
   MidnightClock clock;
   clock.seconds = 86399.0;
   clock.secondsPerPass = 2.5 / 40000.0;
-  Console console{rig.keys, rig.frontEnd, clock};
-  Program program{console, rig.ports, clock, rig.files};
-  CalibrateDelay(program);
-  EXPECT_EQ(program.sweep.delayCount, 40);
-}
-
-TEST(CalibrateDelay, ScreenShowsBannerAndLoadingText) {
-  TestRig rig;
-  rig.program.bannerText = "TITLE\rVERSION\r\rORIGIN";
-  rig.clock.secondsPerPass = 1.0 / 40000.0;
-  rig.console.ClearScreen();
-  CalibrateDelay(rig.program);
-  const Screen& screen = rig.console.screen();
-  EXPECT_EQ(screen.RowText(1).substr(0, 6), "TITLE ");
-  EXPECT_EQ(screen.RowText(2).substr(0, 8), "VERSION ");
-  EXPECT_EQ(screen.RowText(3), std::string(80, ' '));
-  EXPECT_EQ(screen.RowText(4).substr(0, 7), "ORIGIN ");
-  EXPECT_EQ(screen.RowText(5), std::string(80, ' '));
-  EXPECT_EQ(screen.RowText(6), "Now Loading....." + std::string(64, ' '));
-  EXPECT_EQ(screen.RowText(7), std::string(80, ' '));
-  EXPECT_EQ(screen.cursorRow, 8);
-  EXPECT_EQ(screen.cursorColumn, 1);
+  LinkContext link{rig.ports, clock, rig.keys.breakFlag(), 0};
+  EXPECT_EQ(CalibrateDelay(link), 40);
 }
 
 TEST(CalibrateDelay, BreakDuringTheTimedLoopEndsIt) {
   TestRig rig;
   rig.frontEnd.onTurn = nullptr;
   rig.keys.RequestBreak();
-  EXPECT_THROW(CalibrateDelay(rig.program), BreakSignal);
+  EXPECT_THROW(CalibrateDelay(rig.Link()), BreakSignal);
   EXPECT_EQ(rig.clock.passes, 0);
 }
 

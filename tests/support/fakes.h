@@ -12,10 +12,11 @@
 
 #include "console/clock.h"
 #include "console/console.h"
-#include "console/files.h"
+#include "runtime/files.h"
 #include "console/keyboard.h"
 #include "console/operator.h"
-#include "control/program.h"
+#include "model/program.h"
+#include "link/link.h"
 #include "link/ports.h"
 
 namespace dsa98::testing {
@@ -117,6 +118,10 @@ struct TestRig {
   Console console{keys, frontEnd, clock};
   Files files;
   Program program{console, ports, clock, files};
+
+  // The link over these ports (or others) with the program's delay count as it is now.
+  LinkContext Link() { return LinkOver(ports); }
+  LinkContext LinkOver(Ports& over) { return LinkContext{over, clock, keys.breakFlag(), program.sweep.delayCount}; }
 };
 
 }  // namespace dsa98::testing

@@ -1,7 +1,7 @@
 // The code of the fatal error that a call raises, or -1 when it returns.
 #pragma once
 
-#include "console/program_end.h"
+#include "runtime/program_end.h"
 
 namespace dsa98::testing {
 
@@ -10,7 +10,7 @@ int FatalCodeOf(F&& call) {
   try {
     call();
   } catch (const FatalErrorSignal& signal) {
-    return signal.code;
+    return CodeNumber(signal.code);
   }
   return -1;
 }

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "console/screen.h"
-#include "control/program.h"
+#include "model/program.h"
 #include "display/glyph_pictures.h"
 #include "sweep/trace_drawing.h"
 

@@ -3,8 +3,9 @@
 #include <filesystem>
 #include <string>
 
+#include "control/main_cycle.h"
 #include "control/planning.h"
-#include "display/plot_geometry.h"
+#include "display/graticule.h"
 #include "link/link.h"
 #include "link/ports.h"
 #include "sweep/correction_file.h"
@@ -16,11 +17,7 @@ SimulatedRig::SimulatedRig(const Scene& scene) : unit_(scene) {
 }
 
 void SimulatedRig::StartUp() {
-  p.ports.WritePort(kDataPort, LinesIdle);
-  InitDisplayTables(p);
-  CalibrateDelay(p);
-  p.sweep.autoStep = 1;
-  LoadCorrectionFile(p);
+  RunFullStart(p);
 }
 
 void SimulatedRig::Plan(float centerMHz, float spanMHz) {

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "console/console.h"
-#include "console/files.h"
-#include "control/program.h"
-#include "platform/scene.h"
-#include "platform/simulated_rf_unit.h"
-#include "platform/virtual_clock.h"
+#include "runtime/files.h"
+#include "model/program.h"
+#include "platform/sim/scene.h"
+#include "platform/sim/simulated_rf_unit.h"
+#include "platform/clock/virtual_clock.h"
 #include "support/fakes.h"
 
 namespace dsa98::testing {
@@ -16,7 +16,7 @@ class SimulatedRig {
  public:
   explicit SimulatedRig(const Scene& scene);
 
-  // Lines at rest, display tables, calibration (delayCount 100) and BASE.DAT loaded.
+  // The full start: lines at rest, display tables, calibration (delayCount 100), BASE.DAT loaded.
   void StartUp();
   // The band from the centre as entered, then the plan, then the lines at rest, as before a sweep.
   void Plan(float centerMHz, float spanMHz);

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "console/program_end.h"
+#include "runtime/program_end.h"
 #include "link/link.h"
 #include "link/ports.h"
 #include "support/fakes.h"
@@ -180,7 +180,7 @@ TEST_F(Acquisition, TraceBeyondInt16IsTheOverflowError) {
     Column({4092}, 100);
     FAIL() << "no fatal error";
   } catch (const FatalErrorSignal& error) {
-    EXPECT_EQ(error.code, 6);
+    EXPECT_EQ(error.code, FatalCode::Overflow);
   }
 }
 
@@ -230,7 +230,7 @@ TEST_F(Acquisition, SampleNumberBeyondTheStoreIsAnIndexError) {
     AcquireColumn(p, 500);
     FAIL() << "no fatal error";
   } catch (const FatalErrorSignal& error) {
-    EXPECT_EQ(error.code, 9);
+    EXPECT_EQ(error.code, FatalCode::BadIndex);
   }
   EXPECT_EQ(Reads(rig.ports), 10);
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/program_end.h"
+#include "runtime/program_end.h"
 #include "support/fakes.h"
 
 namespace dsa98 {
@@ -70,7 +70,7 @@ int16_t FatalCodeOfLoading(const std::optional<std::string>& bytes) {
   try {
     Load(bytes);
   } catch (const FatalErrorSignal& error) {
-    return error.code;
+    return CodeNumber(error.code);
   }
   return 0;
 }

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "control/program.h"
-#include "platform/scene.h"
+#include "model/program.h"
+#include "platform/sim/scene.h"
 #include "sweep/acquisition.h"
 #include "sweep/trace_drawing.h"
 #include "support/simulated_rig.h"

@@ -6,15 +6,16 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/conversions.h"
-#include "control/program.h"
+#include "runtime/conversions.h"
+#include "model/program.h"
 #include "display/glyph_pictures.h"
-#include "display/plot_geometry.h"
-#include "platform/scene.h"
-#include "platform/screenshot.h"
+#include "display/graticule.h"
+#include "platform/sim/scene.h"
+#include "platform/render/screenshot.h"
 #include "sweep/trace_drawing.h"
 #include "support/planes.h"
 #include "support/simulated_rig.h"
+#include "runtime/sjis_literal.h"
 
 namespace dsa98 {
 namespace {
@@ -83,7 +84,7 @@ void WritePicture(const Screen& screen, const std::string& name) {
 
 TEST(SweepScreens, BatchSweepOfTwoCarriers) {
   Analyzer a;
-  ASSERT_EQ(a.p.sweep.sweepMode, 1);
+  ASSERT_EQ(a.p.sweep.sweepMode, SweepMode::Batch);
   a.Plan();
   SweepBatch(a.p);
   EXPECT_EQ(a.unit().checker().Total(), 0) << a.unit().checker().Summary();
@@ -99,7 +100,7 @@ TEST(SweepScreens, SequentialSweepAfterABatchSweep) {
   Analyzer a;
   a.Plan();
   SweepBatch(a.p);
-  a.p.sweep.sweepMode = 2;
+  a.p.sweep.sweepMode = SweepMode::Sequential;
   a.Plan();
   SweepSequential(a.p);
   EXPECT_EQ(a.unit().checker().Total(), 0) << a.unit().checker().Summary();

@@ -6,10 +6,11 @@
 #include <functional>
 
 #include "console/console.h"
-#include "display/plot_geometry.h"
+#include "display/graticule.h"
 #include "link/ports.h"
 #include "support/fakes.h"
 #include "support/planes.h"
+#include "runtime/sjis_literal.h"
 
 namespace dsa98 {
 namespace {
@@ -120,7 +121,7 @@ class Sweeps : public ::testing::Test {
 };
 
 TEST_F(Sweeps, BatchDrawsColumns1To500OverTheGraticule) {
-  p.sweep.sweepMode = 1;
+  p.sweep.sweepMode = SweepMode::Batch;
   const auto trace = Trace(1);
   Queue(trace);
   SweepBatch(p);
@@ -129,7 +130,7 @@ TEST_F(Sweeps, BatchDrawsColumns1To500OverTheGraticule) {
 }
 
 TEST_F(Sweeps, BatchLeavesTheLeftEdgeRed) {
-  p.sweep.sweepMode = 1;
+  p.sweep.sweepMode = SweepMode::Batch;
   auto trace = Trace(2);
   trace[0] = 4092;
   Queue(trace);
@@ -138,7 +139,7 @@ TEST_F(Sweeps, BatchLeavesTheLeftEdgeRed) {
 }
 
 TEST_F(Sweeps, BatchKeepsTheOldTraceWhileMeasuring) {
-  p.sweep.sweepMode = 1;
+  p.sweep.sweepMode = SweepMode::Batch;
   const auto first = Trace(3);
   Queue(first);
   SweepBatch(p);
@@ -158,7 +159,7 @@ TEST_F(Sweeps, BatchKeepsTheOldTraceWhileMeasuring) {
 }
 
 TEST_F(Sweeps, SequentialDrawsEveryColumnAndRestoresTheVerticalLines) {
-  p.sweep.sweepMode = 2;
+  p.sweep.sweepMode = SweepMode::Sequential;
   auto trace = Trace(5);
   trace[0] = 1024;  // row 140: the bar covers the edge line from 140 down
   Queue(trace);
@@ -171,13 +172,13 @@ TEST_F(Sweeps, SequentialDrawsEveryColumnAndRestoresTheVerticalLines) {
 }
 
 TEST_F(Sweeps, SequentialAfterBatchShowsTheOldBarsRightOfTheCurrentColumn) {
-  p.sweep.sweepMode = 1;
+  p.sweep.sweepMode = SweepMode::Batch;
   const auto old = Trace(6);
   Queue(old);
   SweepBatch(p);
   const Plane batchPlane = screen().pixels;
 
-  p.sweep.sweepMode = 2;
+  p.sweep.sweepMode = SweepMode::Sequential;
   const auto fresh = Trace(7);
   Queue(fresh);
   const int stop = 200;  // column 200's sample never comes
@@ -198,7 +199,7 @@ TEST_F(Sweeps, SequentialAfterBatchShowsTheOldBarsRightOfTheCurrentColumn) {
 }
 
 TEST_F(Sweeps, SequentialOnAClearedPlotShowsNothingRightOfTheCurrentColumn) {
-  p.sweep.sweepMode = 2;
+  p.sweep.sweepMode = SweepMode::Sequential;
   rig.console.ClearScreen();
   const auto trace = Trace(8);
   Queue(trace);

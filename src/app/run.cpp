@@ -1,0 +1,280 @@
+#include "app/run.h"
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <new>
+#include <sstream>
+
+#include "console/clock.h"
+#include "console/console.h"
+#include "runtime/files.h"
+#include "console/keyboard.h"
+#include "runtime/program_end.h"
+#include "control/main_cycle.h"
+#include "model/program.h"
+#include "platform/frontend/headless_operator.h"
+#include "platform/frontend/key_script.h"
+#include "platform/port/port_log.h"
+#include "platform/port/port_vcd.h"
+#include "platform/port/ppdev_port.h"
+#include "platform/clock/real_clock.h"
+#include "platform/sim/scene.h"
+#include "platform/render/screenshot.h"
+#include "platform/sim/simulated_rf_unit.h"
+#include "platform/frontend/terminal_front_end.h"
+#include "platform/render/text_dump.h"
+#include "platform/clock/virtual_clock.h"
+
+namespace dsa98 {
+namespace {
+
+// Something the options ask for cannot be had: one line on stderr, exit status 2, before anything is drawn.
+struct UsageFailure {
+  std::string message;
+};
+
+// Ctrl+C from the terminal reaches the program as its break key. A signal handler may touch
+// nothing but a lock-free atomic, so this is the one place with a pointer of its own.
+std::atomic<KeyBuffer*> breakTarget{nullptr};
+
+void OnInterrupt(int) {
+  if (KeyBuffer* keys = breakTarget.load()) keys->RequestBreakFromSignal();
+}
+
+class InterruptAsBreak {
+ public:
+  explicit InterruptAsBreak(KeyBuffer& keys) {
+    breakTarget.store(&keys);
+    previous_ = std::signal(SIGINT, OnInterrupt);
+  }
+  ~InterruptAsBreak() {
+    std::signal(SIGINT, previous_);
+    breakTarget.store(nullptr);
+  }
+
+ private:
+  void (*previous_)(int) = SIG_DFL;
+};
+
+// auto: the terminal when the program runs in one big enough and no key script is to be played,
+// else headless. The window front end is not in this build.
+std::string ChooseFrontEnd(const Options& o) {
+  if (o.display == "window")
+    throw UsageFailure{"dsa98: the window front end is not available in this build; use --display terminal or headless"};
+  if (o.display == "terminal") {
+    if (std::string why = TerminalFrontEnd::Unusable(); !why.empty()) throw UsageFailure{why};
+    return "terminal";
+  }
+  if (o.display == "auto" && o.keys.empty() && TerminalFrontEnd::Unusable().empty()) return "terminal";
+  return "headless";
+}
+
+std::filesystem::path CheckWorkdir(const Options& o) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(o.workdir, error))
+    throw UsageFailure{"dsa98: --workdir " + o.workdir + ": no such folder"};
+  return o.workdir;
+}
+
+std::vector<ScriptLine> LoadScript(const Options& o) {
+  if (o.keys.empty()) return {};
+  try {
+    return LoadKeyScript(o.keys);
+  } catch (const std::exception& e) {
+    throw UsageFailure{e.what()};  // the message names the program, the file and the line
+  }
+}
+
+bool UsesParallelPort(const Options& o) { return o.rf.rfind("ppdev:", 0) == 0; }
+
+std::unique_ptr<Clock> MakeClock(const Options& o) {
+  std::string kind = o.clock.empty() ? (UsesParallelPort(o) ? "real" : "virtual") : o.clock;
+  if (kind == "virtual" && UsesParallelPort(o))
+    throw UsageFailure{"dsa98: --clock virtual cannot drive a real parallel port; the RF unit needs real time"};
+  double passSeconds = o.passTimeMicroseconds * 1e-6;
+  if (kind == "real") return std::make_unique<RealClock>(passSeconds);
+  return std::make_unique<VirtualClock>(passSeconds);
+}
+
+// The port backends and the decorators that watch them, owned together.
+struct PortChain {
+  std::unique_ptr<SimulatedRfUnit> simulated;
+  std::unique_ptr<Ports> backend;
+  std::ofstream logFile, vcdFile;
+  std::unique_ptr<Ports> log, vcd;
+  Ports* top = nullptr;
+};
+
+std::unique_ptr<PortChain> MakePorts(const Options& o, Clock& clock) {
+  auto chain = std::make_unique<PortChain>();
+  try {
+    if (UsesParallelPort(o)) {
+      chain->backend = std::make_unique<PpdevPort>(o.rf.substr(6), ParseStatusPin(o.statusPin),
+                                                    o.writeGapMicroseconds * 1e-6);
+      chain->top = chain->backend.get();
+    } else {
+      Scene scene = o.scene.empty() ? DefaultScene() : LoadScene(o.scene);
+      chain->simulated = std::make_unique<SimulatedRfUnit>(scene);
+      chain->top = chain->simulated.get();
+    }
+  } catch (const DeviceError& e) {
+    throw UsageFailure{e.message};
+  } catch (const std::exception& e) {
+    throw UsageFailure{std::string("dsa98: ") + e.what()};
+  }
+  if (!o.portLog.empty()) {
+    chain->logFile.open(o.portLog, std::ios::binary);
+    if (!chain->logFile) throw UsageFailure{"dsa98: --port-log " + o.portLog + ": cannot be written"};
+    chain->log = std::make_unique<PortLog>(*chain->top, chain->logFile);
+    chain->top = chain->log.get();
+  }
+  if (!o.portVcd.empty()) {
+    chain->vcdFile.open(o.portVcd, std::ios::binary);
+    if (!chain->vcdFile) throw UsageFailure{"dsa98: --port-vcd " + o.portVcd + ": cannot be written"};
+    chain->vcd = std::make_unique<PortVcd>(*chain->top, clock, chain->vcdFile);
+    chain->top = chain->vcd.get();
+  }
+  return chain;
+}
+
+// The end-of-run report waits for a key; a key script that has none left ends the wait, and the
+// run keeps the status of the ending that made the report.
+template <typename Report>
+void ShowEnding(Report report) {
+  try {
+    report();
+  } catch (const ScriptExhausted& e) {
+    std::cerr << e.message << "\n";
+  } catch (const BreakSignal&) {
+  }
+}
+
+int RunCycle(Program& p) {
+  Console& console = p.console;
+  try {
+    MainCycle(p);
+  } catch (const ProgramEndSignal& end) {
+    return end.status;
+  } catch (const FatalErrorSignal& fatal) {
+    p.files.AbandonOutput();
+    ShowEnding([&] { console.ShowFatalReport(fatal.code, fatal.place); });
+    return kExitFatal;
+  } catch (const std::bad_alloc&) {
+    p.files.AbandonOutput();
+    ShowEnding([&] { console.ShowFatalReport(FatalCode::OutOfMemory, 0); });
+    return kExitFatal;
+  } catch (const BreakSignal&) {
+    p.files.AbandonOutput();
+    ShowEnding([&] { console.ShowBreakEnding(); });
+    return kExitBreak;
+  } catch (const ScriptExhausted& e) {
+    p.files.AbandonOutput();
+    std::cerr << e.message << "\n";
+    return kExitUsage;
+  } catch (const std::exception& e) {
+    // A fault of the program itself: it still ends through the report (of an undefined error),
+    // with the captures written and the front end restored.
+    p.files.AbandonOutput();
+    std::cerr << "dsa98: internal error: " << e.what() << "\n";
+    ShowEnding([&] { console.ShowFatalReport(FatalCode::InternalFault, 0); });
+    return kExitFatal;
+  }
+}
+
+// --screenshot and --text-dump show the screen as the user last saw it. A file that cannot be
+// written is reported, and a run that would have ended well ends with status 2.
+int WriteCaptures(const Options& o, const Screen& screen, int status) {
+  auto capture = [&](const std::string& path, auto write) {
+    if (path.empty()) return;
+    try {
+      write(screen, path);
+    } catch (const std::exception& e) {
+      std::cerr << e.what() << "\n";
+      if (status == kExitNormal) status = kExitUsage;
+    }
+  };
+  capture(o.screenshot, [](const Screen& s, const std::string& path) { WriteScreenshotPng(s, path); });
+  capture(o.textDump, [](const Screen& s, const std::string& path) { WriteTextDump(s, path); });
+  return status;
+}
+
+std::unique_ptr<Operator> MakeFrontEnd(const std::string& kind, const Options& o, KeyBuffer& keys,
+                                       const Clock& clock) {
+  if (kind == "terminal") {
+    try {
+      return std::make_unique<TerminalFrontEnd>(keys, clock);
+    } catch (const std::exception& e) {
+      throw UsageFailure{e.what()};
+    }
+  }
+  return std::make_unique<HeadlessOperator>(keys, LoadScript(o));
+}
+
+// What the run has to say on stderr is held back while a front end may own the terminal, and
+// written when the terminal is given back, however the run ends.
+class DeferredMessages {
+ public:
+  DeferredMessages() : previous_(std::cerr.rdbuf(held_.rdbuf())) {}
+  ~DeferredMessages() {
+    std::cerr.rdbuf(previous_);
+    std::cerr << held_.str();
+  }
+  DeferredMessages(const DeferredMessages&) = delete;
+  DeferredMessages& operator=(const DeferredMessages&) = delete;
+
+ private:
+  std::ostringstream held_;
+  std::streambuf* previous_;
+};
+
+int RunAnalyzer(const Options& o) {
+  const std::string frontEndKind = ChooseFrontEnd(o);
+  std::filesystem::path workdir = CheckWorkdir(o);
+  std::unique_ptr<Clock> clock = MakeClock(o);
+  std::unique_ptr<PortChain> ports = MakePorts(o, *clock);
+
+  KeyBuffer keys;
+  int status;
+  {
+    // Declared first, so destroyed last: after the front end has given the terminal back.
+    DeferredMessages deferred;
+    std::unique_ptr<Operator> frontEnd = MakeFrontEnd(frontEndKind, o, keys, *clock);
+    Console console(keys, *frontEnd, *clock);
+    Files files(workdir, o.tail);
+    Program program(console, *ports->top, *clock, files);
+    program.sweepsLeft = o.sweeps;
+    {
+      InterruptAsBreak interrupt(keys);
+      status = RunCycle(program);
+    }
+    try {
+      files.CloseAllFiles();
+    } catch (const FatalErrorSignal& fatal) {
+      std::cerr << "dsa98: closing the files failed (error " << CodeNumber(fatal.code) << ")\n";
+      if (status == kExitNormal) status = kExitFatal;
+    }
+    status = WriteCaptures(o, console.screen(), status);
+    console.Reset();
+  }
+  if (ports->simulated) {
+    std::string report = ports->simulated->ProtocolSummary();
+    if (!report.empty()) std::cerr << report << "\n";
+  }
+  return status;
+}
+
+}  // namespace
+
+int Run(const Options& options) {
+  try {
+    return RunAnalyzer(options);
+  } catch (const UsageFailure& failure) {
+    std::cerr << failure.message << "\n";
+    return kExitUsage;
+  }
+}
+
+}  // namespace dsa98

@@ -1,0 +1,22 @@
+// The break check the link makes before every step.
+#pragma once
+
+#include <atomic>
+
+#include "link/link.h"
+#include "runtime/program_end.h"
+
+namespace dsa98 {
+
+inline void CheckBreak(const LinkContext& link) {
+  if (link.breakRequested.load(std::memory_order_relaxed)) [[unlikely]]
+    throw BreakSignal{};
+}
+
+// The original looks at the break key before every step, so before every write.
+inline void Put(const LinkContext& link, uint8_t lines) {
+  CheckBreak(link);
+  link.ports.WritePort(kDataPort, lines);
+}
+
+}  // namespace dsa98

@@ -1,0 +1,44 @@
+// The program-wide state: one instance for the whole run, passed by reference to every part.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "model/correction_table.h"
+#include "model/glyph_rows.h"
+#include "model/plot_geometry.h"
+#include "model/sweep_settings.h"
+#include "runtime/text.h"
+
+namespace dsa98 {
+
+class Console;
+class Ports;
+class Clock;
+class Files;
+
+struct Program {
+  Program(Console& console, Ports& ports, Clock& clock, Files& files)
+      : console(console), ports(ports), clock(clock), files(files) {}
+
+  SweepSettings sweep{};
+  std::array<int16_t, 501> trace{};     // one corrected value per display column 0..500
+  std::array<int16_t, 20001> samples{};  // raw samples of the current sweep, by sample number
+  int16_t samplesPerColumn = 0;
+  CalTable calTable{};
+  PlotGeometry plot{};
+  GlyphRows glyphRows{};
+  Text bannerText;
+  Text keyText;
+  Text calFileName;
+
+  // --sweeps N: the run ends right after this many sweeps have been drawn; -1: no limit.
+  int32_t sweepsLeft = -1;
+
+  Console& console;
+  Ports& ports;
+  Clock& clock;
+  Files& files;
+};
+
+}  // namespace dsa98

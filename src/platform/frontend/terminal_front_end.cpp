@@ -1,0 +1,242 @@
+#include "platform/frontend/terminal_front_end.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "console/clock.h"
+#include "platform/frontend/terminal_frame.h"
+#include "platform/frontend/terminal_keys.h"
+
+namespace dsa98 {
+
+namespace {
+
+constexpr std::chrono::milliseconds kFrameInterval{16};
+constexpr std::chrono::milliseconds kVirtualClockWait{20};
+
+// Alternate screen, cursor hidden, the whole terminal black.
+constexpr char kEnter[] = "\x1b[?1049h\x1b[?25l\x1b[0;40m\x1b[2J";
+// Attributes reset, cursor shown, main screen back.
+constexpr char kLeave[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+// A frame between these is shown at once by terminals that know synchronized output; the others
+// ignore them.
+constexpr char kBeginFrame[] = "\x1b[?2026h";
+constexpr char kEndFrame[] = "\x1b[?2026l";
+
+constexpr std::array<int, 4> kRestoringSignals = {SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
+
+// The program's only global state of the front end: what a signal handler needs to put the
+// terminal back, since a handler cannot reach the front end object. Set while a front end holds
+// the terminal (one at a time); `inFd` is -1 otherwise and is taken with an exchange, so that the
+// terminal is put back once.
+struct SignalRestore {
+  std::atomic<int> inFd{-1};
+  std::atomic<int> outFd{-1};
+  termios saved{};
+  std::array<struct sigaction, kRestoringSignals.size()> previous{};
+  std::array<bool, kRestoringSignals.size()> installed{};
+};
+SignalRestore signalRestore;
+
+void OnFatalSignal(int signal) {
+  TerminalFrontEnd::RestoreFromSignal();
+  for (std::size_t i = 0; i < kRestoringSignals.size(); ++i)
+    if (kRestoringSignals[i] == signal) sigaction(signal, &signalRestore.previous[i], nullptr);
+  raise(signal);
+}
+
+void InstallSignalHandlers() {
+  for (std::size_t i = 0; i < kRestoringSignals.size(); ++i) {
+    struct sigaction current {};
+    sigaction(kRestoringSignals[i], nullptr, &current);
+    // A signal the program was told to ignore (nohup) stays ignored.
+    if (current.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = OnFatalSignal;
+    sigemptyset(&action.sa_mask);
+    signalRestore.installed[i] = sigaction(kRestoringSignals[i], &action, &signalRestore.previous[i]) == 0;
+  }
+}
+
+void RemoveSignalHandlers() {
+  for (std::size_t i = 0; i < kRestoringSignals.size(); ++i) {
+    if (signalRestore.installed[i]) sigaction(kRestoringSignals[i], &signalRestore.previous[i], nullptr);
+    signalRestore.installed[i] = false;
+  }
+}
+
+bool WindowSize(int fd, winsize& size) { return ioctl(fd, TIOCGWINSZ, &size) == 0; }
+
+std::string Errno(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+}  // namespace
+
+std::string TerminalFrontEnd::Unusable(int inFd, int outFd) {
+  if (!isatty(inFd) || !isatty(outFd))
+    return "dsa98: the terminal front end needs a terminal for its input and output; use --display headless";
+  winsize size{};
+  if (!WindowSize(outFd, size))
+    return "dsa98: the terminal front end cannot learn the size of the terminal; use --display headless";
+  if (size.ws_col < kTextColumns || size.ws_row < kTextRows)
+    return "dsa98: the terminal front end needs a terminal of at least 80x25 (this one is " +
+           std::to_string(size.ws_col) + "x" + std::to_string(size.ws_row) + "); use --display headless";
+  return {};
+}
+
+TerminalFrontEnd::TerminalFrontEnd(KeyBuffer& keys, const Clock& clock, int inFd, int outFd)
+    : keys_(keys), realClock_(clock.IsReal()), inFd_(inFd), outFd_(outFd) {
+  if (std::string reason = Unusable(inFd, outFd); !reason.empty()) throw std::runtime_error(reason);
+  if (tcgetattr(inFd_, &saved_) != 0)
+    throw std::runtime_error(Errno("dsa98: the terminal front end cannot read the terminal's settings"));
+  if (pipe2(wakeFds_, O_CLOEXEC) != 0)
+    throw std::runtime_error(Errno("dsa98: the terminal front end cannot start its key reader"));
+
+  termios raw = saved_;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | ISIG | IEXTEN);
+  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (tcsetattr(inFd_, TCSADRAIN, &raw) != 0) {
+    std::string message = Errno("dsa98: the terminal front end cannot switch the terminal to raw mode");
+    close(wakeFds_[0]);
+    close(wakeFds_[1]);
+    throw std::runtime_error(message);
+  }
+  signalRestore.saved = saved_;
+  signalRestore.outFd.store(outFd_);
+  signalRestore.inFd.store(inFd_);
+  InstallSignalHandlers();
+  WriteAll(kEnter);
+  try {
+    reader_ = std::thread([this] { ReadKeys(); });
+  } catch (...) {
+    RemoveSignalHandlers();
+    RestoreFromSignal();
+    close(wakeFds_[0]);
+    close(wakeFds_[1]);
+    throw std::runtime_error("dsa98: the terminal front end cannot start its key reader");
+  }
+}
+
+TerminalFrontEnd::~TerminalFrontEnd() {
+  const char stop = 0;
+  while (write(wakeFds_[1], &stop, 1) < 0 && errno == EINTR) {
+  }
+  reader_.join();
+  close(wakeFds_[0]);
+  close(wakeFds_[1]);
+  RemoveSignalHandlers();
+  // The same steps as from a signal; the exchange inside makes sure they are done once.
+  RestoreFromSignal();
+}
+
+void TerminalFrontEnd::RestoreFromSignal() noexcept {
+  int inFd = signalRestore.inFd.exchange(-1);
+  if (inFd < 0) return;
+  int outFd = signalRestore.outFd.load();
+  const char* at = kLeave;
+  std::size_t left = sizeof kLeave - 1;
+  while (left > 0) {
+    ssize_t n = write(outFd, at, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    at += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  tcsetattr(inFd, TCSADRAIN, &signalRestore.saved);
+}
+
+void TerminalFrontEnd::AwaitKeys(Turn) {
+  if (pending_ && lastScreen_) Draw(*lastScreen_);
+  if (!realClock_) keys_.WaitForKey(kVirtualClockWait);
+}
+
+void TerminalFrontEnd::Present(const Screen& screen) {
+  lastScreen_ = &screen;
+  // On the real clock the console already shows the screen at most every 16 ms between turns;
+  // a frame held back here might then wait a whole acquisition. On the virtual clock sweeps
+  // follow each other faster than frames can be drawn.
+  if (!realClock_ && std::chrono::steady_clock::now() - lastDraw_ < kFrameInterval) {
+    pending_ = true;
+    return;
+  }
+  Draw(screen);
+}
+
+void TerminalFrontEnd::Draw(const Screen& screen) {
+  pending_ = false;
+  lastDraw_ = std::chrono::steady_clock::now();
+  // After a change of the terminal's size its content is anyone's guess: all of it is drawn anew.
+  std::string frame = kBeginFrame;
+  winsize size{};
+  if (WindowSize(outFd_, size) && (size.ws_col != shownColumns_ || size.ws_row != shownLines_)) {
+    shownColumns_ = size.ws_col;
+    shownLines_ = size.ws_row;
+    frame += "\x1b[0;40m\x1b[2J";
+    for (std::string& row : shownRows_) row.clear();
+  }
+  bool changed = false;
+  for (int row = 1; row <= kTextRows; ++row) {
+    std::string text = ComposeTerminalRow(screen, row);
+    if (text == shownRows_[row - 1]) continue;
+    frame += text;
+    shownRows_[row - 1] = std::move(text);
+    changed = true;
+  }
+  if (!changed) return;
+  frame += kEndFrame;
+  WriteAll(frame);
+}
+
+void TerminalFrontEnd::WriteAll(const std::string& bytes) {
+  std::size_t done = 0;
+  while (!outputBroken_ && done < bytes.size()) {
+    ssize_t n = write(outFd_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd out{outFd_, POLLOUT, 0};
+      poll(&out, 1, 100);
+    } else {
+      // The terminal is gone; the program goes on without a picture until it ends.
+      outputBroken_ = true;
+    }
+  }
+}
+
+void TerminalFrontEnd::ReadKeys() {
+  TerminalKeyDecoder decoder;
+  bool inputOpen = true;
+  for (;;) {
+    pollfd fds[2] = {{wakeFds_[0], POLLIN, 0}, {inFd_, static_cast<short>(inputOpen ? POLLIN : 0), 0}};
+    if (poll(fds, inputOpen ? 2 : 1, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (fds[0].revents != 0) return;
+    if (!inputOpen || fds[1].revents == 0) continue;
+    char buffer[256];
+    ssize_t n = read(inFd_, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) {
+      // The terminal hung up: no key will come any more.
+      inputOpen = false;
+      continue;
+    }
+    for (const TerminalInput& input : decoder.Feed(std::string_view(buffer, static_cast<std::size_t>(n)))) {
+      if (input.kind == TerminalInput::Kind::Break) keys_.RequestBreak();
+      else keys_.Push(input.key);
+    }
+  }
+}
+
+}  // namespace dsa98

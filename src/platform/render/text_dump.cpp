@@ -1,0 +1,67 @@
+#include "platform/render/text_dump.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <system_error>
+
+#include "runtime/text.h"
+
+namespace dsa98 {
+
+namespace {
+
+constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+bool IsControl(uint8_t byte) { return byte < 0x20 || byte == 0x7F; }
+
+void AppendRow(const Screen& screen, int row, std::string& out) {
+  for (int column = 1; column <= kTextColumns; ++column) {
+    const TextCell& cell = screen.Cell(row, column);
+    if (cell.part == CellPart::Single) {
+      if (IsControl(cell.byte)) out += kReplacement;
+      else out += Utf8FromSjis(std::string(1, static_cast<char>(cell.byte)));
+      continue;
+    }
+    bool paired = cell.part == CellPart::Lead && column < kTextColumns &&
+                  screen.Cell(row, column + 1).part == CellPart::Trail;
+    if (!paired) {
+      out += kReplacement;
+      continue;
+    }
+    const char bytes[2] = {static_cast<char>(cell.byte), static_cast<char>(screen.Cell(row, column + 1).byte)};
+    out += Utf8FromSjis(std::string_view(bytes, 2));
+    ++column;
+  }
+}
+
+}  // namespace
+
+std::string TextDump(const Screen& screen) {
+  std::string out;
+  out.reserve(kTextRows * (kTextColumns + 1));
+  for (int row = 1; row <= kTextRows; ++row) {
+    AppendRow(screen, row, out);
+    out += '\n';
+  }
+  return out;
+}
+
+void WriteTextDump(const Screen& screen, const std::filesystem::path& path) {
+  const std::string text = TextDump(screen);
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) throw std::runtime_error("dsa98: cannot create the text dump " + path.string() + ": " +
+                                      std::strerror(errno));
+  bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  int writeError = errno;
+  bool closed = std::fclose(file) == 0;
+  if (!written || !closed) {
+    std::string reason = std::strerror(written ? errno : writeError);
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    throw std::runtime_error("dsa98: cannot write the text dump " + path.string() + ": " + reason);
+  }
+}
+
+}  // namespace dsa98

@@ -1,0 +1,167 @@
+// The terminal front end on a pseudo terminal: raw mode and its undoing, keys, frames.
+#include "platform/frontend/terminal_front_end.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fcntl.h>
+#include <memory>
+#include <poll.h>
+#include <stdexcept>
+#include <string>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/frontend/terminal_frame.h"
+#include "support/fakes.h"
+
+namespace dsa98 {
+namespace {
+
+// A pseudo terminal of a given size; everything the program writes to it is collected.
+class Pty {
+ public:
+  Pty(unsigned short columns, unsigned short rows) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) throw std::runtime_error("no pty");
+    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave_ < 0) throw std::runtime_error("no pty slave");
+    winsize size{};
+    size.ws_col = columns;
+    size.ws_row = rows;
+    ioctl(slave_, TIOCSWINSZ, &size);
+  }
+  ~Pty() {
+    close(slave_);
+    close(master_);
+  }
+  int slave() const { return slave_; }
+  void Type(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  // Reads what the program wrote until `marker` has come (or nothing more comes for 5 s).
+  void ReadUntil(const std::string& marker) {
+    while (output.find(marker) == std::string::npos) {
+      pollfd fd{master_, POLLIN, 0};
+      if (poll(&fd, 1, 5000) <= 0) return;
+      char buffer[4096];
+      ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) return;
+      output.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  std::string output;
+
+ private:
+  int master_ = -1, slave_ = -1;
+};
+
+// Lets a wait return at once, as the real clock does (the console does the blocking then).
+class RealFlagClock : public testing::InstantClock {
+ public:
+  bool IsReal() const override { return true; }
+};
+
+constexpr const char* kLeave = "\x1b[?1049l";
+
+TEST(TerminalFrontEndTest, RefusesWhatIsNoTerminalOrTooSmall) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  EXPECT_NE(TerminalFrontEnd::Unusable(fds[0], fds[1]).find("needs a terminal"), std::string::npos);
+  close(fds[0]);
+  close(fds[1]);
+
+  Pty small(70, 20);
+  KeyBuffer keys;
+  testing::InstantClock clock;
+  try {
+    TerminalFrontEnd frontEnd(keys, clock, small.slave(), small.slave());
+    FAIL() << "a 70x20 terminal was taken";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "dsa98: the terminal front end needs a terminal of at least 80x25 (this one is 70x20); "
+              "use --display headless");
+  }
+  Pty enough(80, 25);
+  EXPECT_EQ(TerminalFrontEnd::Unusable(enough.slave(), enough.slave()), "");
+}
+
+TEST(TerminalFrontEndTest, RawWhileItLivesRestoredAfterwards) {
+  Pty pty(100, 30);
+  termios before{};
+  ASSERT_EQ(tcgetattr(pty.slave(), &before), 0);
+  ASSERT_TRUE(before.c_lflag & ECHO);
+  KeyBuffer keys;
+  testing::InstantClock clock;
+  {
+    TerminalFrontEnd frontEnd(keys, clock, pty.slave(), pty.slave());
+    termios raw{};
+    ASSERT_EQ(tcgetattr(pty.slave(), &raw), 0);
+    EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG), 0u);
+
+    pty.Type("5\x1b[");
+    pty.Type("D\xE6\xBC\xA2\r");
+    std::vector<Key> got;
+    while (got.size() < 4) {
+      keys.WaitForKey(std::chrono::seconds(5));
+      std::optional<Key> key = keys.Pop();
+      if (!key) break;
+      got.push_back(*key);
+    }
+    EXPECT_EQ(got, (std::vector<Key>{Key::Character("5"), Key::Editing(Key::Kind::Left), Key::Character("\x8A\xBF"),
+                                     Key::Editing(Key::Kind::Enter)}));
+    pty.Type("\x03");
+    keys.WaitForKey(std::chrono::seconds(5));
+    EXPECT_TRUE(keys.BreakRequested());
+    EXPECT_TRUE(keys.Empty());
+  }
+  pty.ReadUntil(kLeave);
+  EXPECT_EQ(pty.output.find("\x1b[?1049h\x1b[?25l"), 0u);
+  EXPECT_NE(pty.output.find("\x1b[?25h\x1b[?1049l"), std::string::npos);
+  termios after{};
+  ASSERT_EQ(tcgetattr(pty.slave(), &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+}
+
+TEST(TerminalFrontEndTest, TheScreenOfAWaitIsShownAndUnchangedRowsAreNotWrittenAgain) {
+  Pty pty(80, 25);
+  KeyBuffer keys;
+  auto screens = std::make_unique<std::array<Screen, 2>>();
+  Screen& first = (*screens)[0];
+  Screen& second = (*screens)[1];
+  first.Cell(1, 1) = TextCell{'A', CellPart::Single, 7};
+  second = first;
+  second.Cell(2, 1) = TextCell{'B', CellPart::Single, 2};
+  RealFlagClock clock;
+  {
+    TerminalFrontEnd frontEnd(keys, clock, pty.slave(), pty.slave());
+    // Written at once or skipped as too soon: either way the wait shows the second screen.
+    frontEnd.Present(first);
+    frontEnd.Present(second);
+    frontEnd.AwaitKeys(Turn::Prompt);
+    // Nothing changed: nothing is written.
+    frontEnd.Present(second);
+    frontEnd.AwaitKeys(Turn::Prompt);
+  }
+  pty.ReadUntil(kLeave);
+  const std::string& out = pty.output;
+  EXPECT_EQ(out.find(ComposeTerminalRow(second, 2)), out.rfind(ComposeTerminalRow(second, 2)));
+  EXPECT_NE(out.find(ComposeTerminalRow(second, 2)), std::string::npos);
+  // Row 1 is the same in both screens: written once.
+  EXPECT_EQ(out.find(ComposeTerminalRow(first, 1)), out.rfind(ComposeTerminalRow(first, 1)));
+  EXPECT_NE(out.find(ComposeTerminalRow(first, 1)), std::string::npos);
+  // Row 2 of the first screen (blank) was written at most once, before the second.
+  std::size_t blankRow2 = out.find(ComposeTerminalRow(first, 2));
+  if (blankRow2 != std::string::npos) {
+    EXPECT_LT(blankRow2, out.find(ComposeTerminalRow(second, 2)));
+  }
+}
+
+TEST(TerminalFrontEndTest, SignalRestoreIsHarmlessWithoutAFrontEnd) {
+  TerminalFrontEnd::RestoreFromSignal();
+  SUCCEED();
+}
+
+}  // namespace
+}  // namespace dsa98

@@ -1,0 +1,72 @@
+// The terminal's bytes as keys: characters, editing keys, the break, sequences cut across reads.
+#include "platform/frontend/terminal_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "runtime/text.h"
+
+namespace dsa98 {
+namespace {
+
+TerminalInput Char(Text bytes) { return TerminalInput{TerminalInput::Kind::Key, Key::Character(std::move(bytes))}; }
+TerminalInput Edit(Key::Kind kind) { return TerminalInput{TerminalInput::Kind::Key, Key::Editing(kind)}; }
+using Inputs = std::vector<TerminalInput>;
+
+TEST(TerminalKeyDecoderTest, PrintableAsciiAndEnter) {
+  TerminalKeyDecoder decoder;
+  EXPECT_EQ(decoder.Feed("5.0 R?\r"),
+            (Inputs{Char("5"), Char("."), Char("0"), Char(" "), Char("R"), Char("?"), Edit(Key::Kind::Enter)}));
+}
+
+TEST(TerminalKeyDecoderTest, EnterAsCrLfOrCrLfTogether) {
+  TerminalKeyDecoder decoder;
+  EXPECT_EQ(decoder.Feed("1\n2\r3\r\n4\r"), (Inputs{Char("1"), Edit(Key::Kind::Enter), Char("2"), Edit(Key::Kind::Enter),
+                                                   Char("3"), Edit(Key::Kind::Enter), Char("4"), Edit(Key::Kind::Enter)}));
+  // The LF of a CR LF may come in the next read.
+  EXPECT_EQ(decoder.Feed("\n"), Inputs{});
+  EXPECT_EQ(decoder.Feed("\r\r"), (Inputs{Edit(Key::Kind::Enter), Edit(Key::Kind::Enter)}));
+}
+
+TEST(TerminalKeyDecoderTest, KanjiAndKatakanaBecomeShiftJis) {
+  TerminalKeyDecoder decoder;
+  EXPECT_EQ(decoder.Feed("漢ｶ"), (Inputs{Char(SjisFromUtf8("漢")), Char(SjisFromUtf8("ｶ"))}));
+  EXPECT_EQ(SjisFromUtf8("漢"), "\x8A\xBF");
+  // Split in the middle of the character.
+  EXPECT_EQ(decoder.Feed("\xE6"), Inputs{});
+  EXPECT_EQ(decoder.Feed("\xBC"), Inputs{});
+  EXPECT_EQ(decoder.Feed("\xA2x"), (Inputs{Char("\x8A\xBF"), Char("x")}));
+}
+
+TEST(TerminalKeyDecoderTest, UnencodableAndMalformedUtf8AreDropped) {
+  TerminalKeyDecoder decoder;
+  // An emoji has no Shift-JIS code; a cut character and a stray continuation byte are no keys.
+  EXPECT_EQ(decoder.Feed("a\xF0\x9F\x98\x80" "b\xE6\xBC" "c\x80" "d"), (Inputs{Char("a"), Char("b"), Char("c"), Char("d")}));
+}
+
+TEST(TerminalKeyDecoderTest, CtrlCIsTheBreakAndBackspaceBothWays) {
+  TerminalKeyDecoder decoder;
+  EXPECT_EQ(decoder.Feed("1\x7F\x08\x03"),
+            (Inputs{Char("1"), Edit(Key::Kind::Backspace), Edit(Key::Kind::Backspace), TerminalInput::Break()}));
+}
+
+TEST(TerminalKeyDecoderTest, EditingSequencesWholeAndSplit) {
+  TerminalKeyDecoder decoder;
+  EXPECT_EQ(decoder.Feed("\x1b[3~\x1b[D\x1b[C\x1bOD\x1bOC\x1b[1;5D"),
+            (Inputs{Edit(Key::Kind::Delete), Edit(Key::Kind::Left), Edit(Key::Kind::Right), Edit(Key::Kind::Left),
+                    Edit(Key::Kind::Right), Edit(Key::Kind::Left)}));
+  EXPECT_EQ(decoder.Feed("\x1b"), Inputs{});
+  EXPECT_EQ(decoder.Feed("["), Inputs{});
+  EXPECT_EQ(decoder.Feed("3"), Inputs{});
+  EXPECT_EQ(decoder.Feed("~7"), (Inputs{Edit(Key::Kind::Delete), Char("7")}));
+}
+
+TEST(TerminalKeyDecoderTest, OtherSequencesAndControlBytesAreNoKeys) {
+  TerminalKeyDecoder decoder;
+  // Up, F5, Home, Tab, Ctrl+Z, ESC followed by a key (Alt+x): the key after the ESC still counts.
+  EXPECT_EQ(decoder.Feed("\x1b[A\x1b[15~\x1bOH\t\x1a\x1bx9"), (Inputs{Char("x"), Char("9")}));
+}
+
+}  // namespace
+}  // namespace dsa98

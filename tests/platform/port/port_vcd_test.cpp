@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "link/ports.h"
+#include "platform/port/port_vcd.h"
+#include "support/fakes.h"
+
+namespace dsa98 {
+namespace {
+
+// A clock whose time the test sets.
+class SetClock : public testing::InstantClock {
+ public:
+  int64_t Nanoseconds() override { return now; }
+  int64_t now = 0;
+};
+
+struct VcdRig {
+  testing::RecordingPorts inner;
+  SetClock clock;
+  std::ostringstream out;
+  PortVcd vcd{inner, clock, out};
+};
+
+TEST(PortVcd, HeaderDeclaresFourOneBitWiresInNanoseconds) {
+  VcdRig rig;
+  std::string header = rig.out.str();
+  EXPECT_NE(header.find("$timescale 1ns $end"), std::string::npos);
+  for (const char* var : {"$var wire 1 d D $end", "$var wire 1 c C $end", "$var wire 1 f F $end",
+                          "$var wire 1 s SAMPLE $end"})
+    EXPECT_NE(header.find(var), std::string::npos) << var;
+  EXPECT_TRUE(header.ends_with("$upscope $end\n$enddefinitions $end\n")) << header;
+}
+
+TEST(PortVcd, DumpStartsAtTheFirstWriteThenRecordsChanges) {
+  VcdRig rig;
+  size_t headerSize = rig.out.str().size();
+  rig.clock.now = 1000;
+  rig.vcd.WritePort(kDataPort, 10);  // C=1
+  rig.clock.now = 2000;
+  rig.vcd.WritePort(kDataPort, 15);  // F=1 D=1
+  rig.vcd.WritePort(kDataPort, 11);  // same nanosecond: F=0 one ns later
+  rig.clock.now = 2500;
+  rig.vcd.WritePort(kDataPort, 11);  // no change, no stamp
+  rig.inner.statusBytes = {0x04};
+  rig.clock.now = 3000;
+  rig.vcd.ReadPort(kStatusPort);
+  EXPECT_EQ(rig.out.str().substr(headerSize),
+            "#1000\n$dumpvars\n0d\n1c\n0f\n0s\n$end\n"
+            "#2000\n1d\n1f\n"
+            "#2001\n0f\n"
+            "#3000\n1s\n");
+  EXPECT_EQ(rig.inner.accesses.size(), 5u);
+}
+
+}  // namespace
+}  // namespace dsa98

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <linux/parport.h>
+#include <linux/ppdev.h>
+#include <sys/ioctl.h>
+#include <string>
+#include <vector>
+
+#include "link/ports.h"
+#include "platform/port/ppdev_port.h"
+
+namespace dsa98 {
+namespace {
+
+// Stands in for the kernel: records every call, fails where told.
+class FakeDevice : public DeviceOps {
+ public:
+  int Open(const std::string& path) override {
+    calls.push_back("open " + path);
+    if (openErrno) {
+      errno = openErrno;
+      return -1;
+    }
+    return 7;
+  }
+  int Ioctl(int fd, unsigned long request, void* argument) override {
+    EXPECT_EQ(fd, 7);
+    if (request == PPEXCL) calls.push_back("excl");
+    if (request == PPCLAIM) calls.push_back("claim");
+    if (request == PPRELEASE) calls.push_back("release");
+    if (request == PPWDATA) calls.push_back("data " + std::to_string(*static_cast<unsigned char*>(argument)));
+    if (request == PPRSTATUS) {
+      calls.push_back("status");
+      *static_cast<unsigned char*>(argument) = status;
+    }
+    if (request == failRequest) {
+      errno = EBUSY;
+      return -1;
+    }
+    return 0;
+  }
+  int Close(int fd) override {
+    calls.push_back("close " + std::to_string(fd));
+    return 0;
+  }
+  std::vector<std::string> calls;
+  int openErrno = 0;
+  unsigned long failRequest = 0;
+  unsigned char status = 0;
+};
+
+TEST(PpdevPort, ClaimsExclusivelyWritesDataAndReleasesOnDestruction) {
+  FakeDevice device;
+  {
+    PpdevPort port("/dev/parport0", StatusPin::Busy, 0.0, device);
+    port.WritePort(kDataPort, 10);
+    port.WritePort(kDataPort, 15);
+    port.WritePort(0x44, 1);  // not the data port: nothing reaches the device
+    device.status = 0x80;
+    EXPECT_EQ(port.ReadPort(kStatusPort), kSampleBit);
+    EXPECT_EQ(port.ReadPort(0x40), 0xFF);
+  }
+  EXPECT_EQ(device.calls, (std::vector<std::string>{"open /dev/parport0", "excl", "claim", "data 10", "data 15",
+                                                    "status", "release", "close 7"}));
+}
+
+struct PinCase {
+  StatusPin pin;
+  unsigned char mask;
+};
+
+class StatusPins : public ::testing::TestWithParam<PinCase> {};
+
+// Busy is inverted by the port hardware and keeps its register sense; the others show the wire's
+// level and are inverted, so a low wire reads as a 1 bit on every pin.
+TEST_P(StatusPins, SampleLineMapsOntoBitTwo) {
+  FakeDevice device;
+  PpdevPort port("/dev/parport1", GetParam().pin, 0.0, device);
+  const bool busy = GetParam().pin == StatusPin::Busy;
+  device.status = GetParam().mask;
+  EXPECT_EQ(port.ReadPort(kStatusPort), busy ? kSampleBit : 0);
+  device.status = static_cast<unsigned char>(~GetParam().mask);
+  EXPECT_EQ(port.ReadPort(kStatusPort), busy ? 0 : kSampleBit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pins, StatusPins,
+                         ::testing::Values(PinCase{StatusPin::Busy, PARPORT_STATUS_BUSY},
+                                           PinCase{StatusPin::Ack, PARPORT_STATUS_ACK},
+                                           PinCase{StatusPin::PaperOut, PARPORT_STATUS_PAPEROUT},
+                                           PinCase{StatusPin::Select, PARPORT_STATUS_SELECT},
+                                           PinCase{StatusPin::Error, PARPORT_STATUS_ERROR}));
+
+TEST(PpdevPort, ParsesThePinNames) {
+  EXPECT_EQ(ParseStatusPin("busy"), StatusPin::Busy);
+  EXPECT_EQ(ParseStatusPin("ack"), StatusPin::Ack);
+  EXPECT_EQ(ParseStatusPin("paperout"), StatusPin::PaperOut);
+  EXPECT_EQ(ParseStatusPin("select"), StatusPin::Select);
+  EXPECT_EQ(ParseStatusPin("error"), StatusPin::Error);
+  EXPECT_EQ(ParseStatusPin("strobe"), std::nullopt);
+}
+
+TEST(PpdevPort, OpenFailureHintsAtTheLpGroup) {
+  FakeDevice device;
+  device.openErrno = EACCES;
+  try {
+    PpdevPort port("/dev/parport0", StatusPin::Busy, 0.0, device);
+    FAIL() << "opened";
+  } catch (const DeviceError& e) {
+    EXPECT_NE(e.message.find("/dev/parport0"), std::string::npos) << e.message;
+    EXPECT_NE(e.message.find("Permission denied"), std::string::npos) << e.message;
+    EXPECT_NE(e.message.find("'lp' group"), std::string::npos) << e.message;
+  }
+  EXPECT_EQ(device.calls, (std::vector<std::string>{"open /dev/parport0"}));
+}
+
+struct ClaimFailure {
+  unsigned long request;
+  std::vector<std::string> calls;
+  const char* words;
+};
+
+class ClaimFailures : public ::testing::TestWithParam<ClaimFailure> {};
+
+TEST_P(ClaimFailures, CloseTheDeviceAndSayWhy) {
+  FakeDevice device;
+  device.failRequest = GetParam().request;
+  try {
+    PpdevPort port("/dev/parport0", StatusPin::Busy, 0.0, device);
+    FAIL() << "claimed";
+  } catch (const DeviceError& e) {
+    EXPECT_NE(e.message.find(GetParam().words), std::string::npos) << e.message;
+    EXPECT_NE(e.message.find("busy"), std::string::npos) << e.message;
+  }
+  EXPECT_EQ(device.calls, GetParam().calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ClaimFailures,
+    ::testing::Values(ClaimFailure{PPEXCL, {"open /dev/parport0", "excl", "close 7"}, "exclusive use"},
+                      ClaimFailure{PPCLAIM, {"open /dev/parport0", "excl", "claim", "close 7"}, "cannot claim"}));
+
+TEST(PpdevPort, UnknownPinIsADeviceErrorBeforeOpening) {
+  FakeDevice device;
+  EXPECT_THROW(PpdevPort("/dev/parport0", std::nullopt, 0.0, device), DeviceError);
+  EXPECT_TRUE(device.calls.empty());
+}
+
+}  // namespace
+}  // namespace dsa98

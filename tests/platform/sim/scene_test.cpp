@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/sim/scene.h"
+#include "support/fakes.h"
+
+namespace dsa98 {
+namespace {
+
+Scene Parse(const std::string& text) {
+  std::istringstream in(text);
+  return ParseScene(in, "test.scene");
+}
+
+TEST(ParseScene, ReadsSettingsCommentsAndBlankLines) {
+  Scene scene = Parse(
+      "# a demo\n"
+      "\n"
+      "seed 7              # noise generator seed\n"
+      "noise -85 1.5\n"
+      "   carrier 100.0 -20\n"
+      "carrier 1234.5 -47.25\t# band 1\n");
+  EXPECT_EQ(scene.seed, 7u);
+  EXPECT_DOUBLE_EQ(scene.noiseDbm, -85.0);
+  EXPECT_DOUBLE_EQ(scene.noiseSpreadDb, 1.5);
+  EXPECT_EQ(scene.carriers, (std::vector<Carrier>{{100.0, -20.0}, {1234.5, -47.25}}));
+}
+
+TEST(ParseScene, EmptyFileHasNoCarriers) {
+  Scene scene = Parse("# nothing\n");
+  EXPECT_TRUE(scene.carriers.empty());
+  EXPECT_EQ(scene.noiseDbm, Scene{}.noiseDbm);
+}
+
+struct BadLine {
+  const char* text;
+  const char* message;
+};
+
+class ParseSceneErrors : public ::testing::TestWithParam<BadLine> {};
+
+TEST_P(ParseSceneErrors, NameTheFileAndLine) {
+  try {
+    Parse(GetParam().text);
+    FAIL() << "no error";
+  } catch (const SceneError& e) {
+    EXPECT_EQ(std::string(e.what()), GetParam().message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ParseSceneErrors,
+    ::testing::Values(
+        BadLine{"seed 1\n\nfrobnicate 3\n", "scene test.scene line 3: unknown word \"frobnicate\""},
+        BadLine{"carrier 100 -2O\n", "scene test.scene line 1: bad number \"-2O\""},
+        BadLine{"carrier 100\n", "scene test.scene line 1: \"carrier\" takes 2 values"},
+        BadLine{"# ok\nseed -1\n", "scene test.scene line 2: bad seed \"-1\""},
+        BadLine{"noise -80 -1\n", "scene test.scene line 1: noise spread outside 0..100 dB"},
+        BadLine{"carrier 100 nan\n", "scene test.scene line 1: bad number \"nan\""},
+        BadLine{"carrier 100 1e9\n", "scene test.scene line 1: carrier level beyond +-300 dBm"},
+        BadLine{"seed 1 2\n", "scene test.scene line 1: \"seed\" takes 1 value"}));
+
+TEST(LoadScene, MissingFileIsASceneError) {
+  testing::TempFolder folder;
+  EXPECT_THROW(LoadScene((folder.path() / "none.scene").string()), SceneError);
+}
+
+TEST(LoadScene, ShippedScenesParse) {
+  for (const char* name : {"/scenes/demo.scene", "/scenes/band1.scene"}) {
+    Scene scene = LoadScene(std::string(DSA98_EXAMPLES) + name);
+    EXPECT_FALSE(scene.carriers.empty()) << name;
+  }
+}
+
+TEST(DefaultScene, CarriersInBothBandsOverAThinFloor) {
+  Scene scene = DefaultScene();
+  int band0 = 0, band1 = 0;
+  for (const Carrier& c : scene.carriers) {
+    (c.mhz < 1000 ? band0 : band1)++;
+    EXPECT_GE(c.dbm, -60);
+    EXPECT_LE(c.dbm, -10);
+  }
+  EXPECT_GE(band0, 3);
+  EXPECT_GE(band1, 2);
+  EXPECT_NEAR(scene.noiseDbm, -75, 5);
+  EXPECT_LE(scene.noiseSpreadDb, 2);
+}
+
+}  // namespace
+}  // namespace dsa98

@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "control/planning.h"
+#include "model/program.h"
+#include "link/link.h"
+#include "link/ports.h"
+#include "platform/port/protocol_checker.h"
+#include "platform/sim/rf_response.h"
+#include "platform/sim/simulated_rf_unit.h"
+#include "support/fakes.h"
+
+namespace dsa98 {
+namespace {
+
+Scene QuietScene(std::vector<Carrier> carriers = {}) {
+  Scene scene;
+  scene.seed = 3;
+  scene.noiseDbm = -120.0;
+  scene.noiseSpreadDb = 0.0;
+  scene.carriers = std::move(carriers);
+  return scene;
+}
+
+// A program wired to the simulated unit, planned for centre and span as entered.
+struct SimRig {
+  SimRig(const Scene& scene, float centre, float span) : unit(scene) {
+    SweepSettings& s = rig.program.sweep;
+    s.centerMHz = centre;
+    s.spanRequestMHz = span;
+    s.attCs = 20;
+    s.attUv = 10;
+    s.autoStep = 1;
+    s.delayCount = 100;
+    ChooseBand(s);
+    PlanNextSweep(s);
+  }
+  // The lines at rest, the frame, the rest again, then samples each followed by the delay.
+  std::vector<int16_t> Sweep(int count) {
+    const LinkContext link = rig.LinkOver(unit);
+    unit.WritePort(kDataPort, LinesIdle);
+    SendSetupFrame(link, program.sweep);
+    unit.WritePort(kDataPort, LinesIdle);
+    std::vector<int16_t> samples;
+    for (int k = 0; k < count; ++k) {
+      samples.push_back(ReadSample(link));
+      Delay(link, link.delayCount);
+    }
+    return samples;
+  }
+  testing::TestRig rig;
+  SimulatedRfUnit unit;
+  Program& program = rig.program;
+};
+
+TEST(SimulatedRfUnit, DecodesTheFrameIntoTheSettingsSent) {
+  SimRig sim(QuietScene(), 1500.0f, 100.0f);
+  sim.program.sweep.attUv = 13;
+  sim.Sweep(0);
+  ASSERT_TRUE(sim.unit.HasFrame());
+  const UnitSettings& u = sim.unit.settings();
+  EXPECT_EQ(u.pllStartWord, 77200u);
+  EXPECT_EQ(u.bytes[3], 159);
+  EXPECT_EQ(u.stepMultiple, 2);
+  EXPECT_EQ(u.stepCountLow, 2000 & 255);
+  EXPECT_EQ(u.bytes[6], 1);
+  EXPECT_EQ(u.attCs, 20);
+  EXPECT_EQ(u.attUv, 13);
+  EXPECT_EQ(u.bandByte, 3);
+  EXPECT_DOUBLE_EQ(sim.unit.NextFrequencyMHz(), 1450.0);
+}
+
+TEST(SimulatedRfUnit, EachReadStepsThePllOnceAndOnlyOnce) {
+  SimRig sim(QuietScene(), 500.0f, 100.0f);
+  sim.Sweep(7);
+  EXPECT_NEAR(sim.unit.NextFrequencyMHz(), 450.0 + 7 * 0.05, 1e-9);
+}
+
+TEST(SimulatedRfUnit, ZeroSpanStaysOnOneFrequency) {
+  SimRig sim(QuietScene({{800.0, -30.0}}), 800.0f, 0.0f);
+  std::vector<int16_t> samples = sim.Sweep(20);
+  for (int16_t s : samples) EXPECT_EQ(s, samples[0]);
+  EXPECT_DOUBLE_EQ(sim.unit.NextFrequencyMHz(), 800.0);
+}
+
+TEST(SimulatedRfUnit, CarrierPeaksAtItsStepWithTheLevelOfTheLaw) {
+  SimRig sim(QuietScene({{480.0, -30.0}}), 500.0f, 100.0f);
+  std::vector<int16_t> samples = sim.Sweep(2001);
+  size_t peak = 0;
+  for (size_t k = 1; k < samples.size(); ++k)
+    if (samples[k] > samples[peak]) peak = k;
+  // Sample number 601 (index 600) is read at 450 + 600 x 0.05 = 480 MHz.
+  EXPECT_EQ(peak, 600u);
+  // round(438.4 + 3.84 x (-30) - 115.2 / 4) = round(294.4), times 4.
+  EXPECT_EQ(samples[peak], 294 * 4);
+  // One 50 kHz step off, the IF filter takes 0.33 dB: one count less.
+  EXPECT_EQ(samples[599], 293 * 4);
+  EXPECT_EQ(samples[601], 293 * 4);
+}
+
+TEST(SimulatedRfUnit, NoiseFloorAloneGivesTheFloorsLevel) {
+  Scene scene = QuietScene();
+  scene.noiseDbm = -75.0;
+  SimRig sim(scene, 500.0f, 100.0f);
+  std::vector<int16_t> samples = sim.Sweep(1);
+  // 438.4 - 288 - ResponseUnits(0, 450) / 4 = 150.4 - 29.25.
+  EXPECT_EQ(samples[0], 121 * 4);
+}
+
+TEST(SimulatedRfUnit, AttenuatorsAboveTheShippedValuesLowerTheLevel) {
+  SimRig plain(QuietScene({{800.0, -20.0}}), 800.0f, 0.0f);
+  SimRig attenuated(QuietScene({{800.0, -20.0}}), 800.0f, 0.0f);
+  attenuated.program.sweep.attUv = 15;  // 5 dB
+  attenuated.program.sweep.attCs = 25;  // 5 dB
+  int16_t a = plain.Sweep(1)[0];
+  int16_t b = attenuated.Sweep(1)[0];
+  // 10 dB at 3.84 counts per dB, within the A/D converter's step, times 4.
+  EXPECT_NEAR(a - b, 4 * 38.4, 4.0);
+}
+
+TEST(SimulatedRfUnit, SameSeedSameSamples) {
+  Scene scene = DefaultScene();
+  SimRig a(scene, 500.0f, 100.0f), b(scene, 500.0f, 100.0f);
+  std::vector<int16_t> first = a.Sweep(300);
+  EXPECT_EQ(first, b.Sweep(300));
+  scene.seed += 1;
+  SimRig c(scene, 500.0f, 100.0f);
+  EXPECT_NE(first, c.Sweep(300));
+}
+
+// The trace row the program draws for 4 x sample plus its correction, with BASE.DAT's offset 400.
+int DrawnRow(int16_t fourSamples, double correction) {
+  float v = static_cast<float>(fourSamples + static_cast<int>(correction));
+  float t = v * 2.5f;
+  t = t / 1024.0f;
+  float u = 1.0f - t;
+  u = u * 320.0f;
+  u = u / 3.0f;
+  u = u + 400.0f;
+  return static_cast<int>(std::nearbyint(u));
+}
+
+struct LawCase {
+  float centre;  // zero span on a carrier there
+  double level;
+};
+
+class LevelLaw : public ::testing::TestWithParam<LawCase> {};
+
+TEST_P(LevelLaw, CarrierIsDrawnOnTheGraticuleRowOfItsLevel) {
+  const LawCase c = GetParam();
+  SimRig sim(QuietScene({{c.centre, c.level}}), c.centre, 0.0f);
+  int16_t sample = sim.Sweep(1)[0];
+  int band = c.centre < 1000.0f ? 0 : 1;
+  int row = DrawnRow(sample, ResponseUnits(band, c.centre));
+  EXPECT_NEAR(row, 50 - 4 * c.level, 1.0) << "sample " << sample;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothBands, LevelLaw,
+                         ::testing::Values(LawCase{100, 0}, LawCase{300, -20}, LawCase{700, -50}, LawCase{900, -80},
+                                           LawCase{1200, -10}, LawCase{1500, -40}, LawCase{2000, -70},
+                                           LawCase{2400, -30}));
+
+TEST(SimulatedRfUnit, ReadBeforeAnyFrameGivesZeroAndIsReported) {
+  testing::TestRig rig;
+  SimulatedRfUnit unit(DefaultScene());
+  EXPECT_EQ(ReadSample(rig.LinkOver(unit)), 0);
+  EXPECT_EQ(unit.checker().Count(ProtocolChecker::ReadBeforeFrame), 1);
+  EXPECT_NE(unit.ProtocolSummary().find("before any setup frame"), std::string::npos);
+}
+
+TEST(SimulatedRfUnit, CheckerIsSilentForTheProgramsSequences) {
+  SimRig sim(DefaultScene(), 500.0f, 100.0f);
+  sim.Sweep(1002);
+  sim.program.sweep.band = 1;
+  sim.Sweep(10);
+  EXPECT_EQ(sim.unit.checker().Total(), 0);
+  EXPECT_EQ(sim.unit.ProtocolSummary(), "");
+  EXPECT_EQ(sim.unit.checker().framesSeen(), 2);
+  EXPECT_EQ(sim.unit.checker().readsSeen(), 1012);
+}
+
+struct Access {
+  bool write;
+  uint16_t port;
+  uint8_t value;
+};
+
+struct ViolationCase {
+  const char* name;
+  bool frameFirst;  // a proper frame before the accesses
+  std::vector<Access> accesses;
+  ProtocolChecker::Kind kind;
+};
+
+std::vector<Access> Bytes(std::initializer_list<unsigned> bytes) {
+  std::vector<Access> out;
+  for (unsigned b : bytes) {
+    for (unsigned mask = 128; mask; mask >>= 1) {
+      out.push_back({true, kDataPort, uint8_t((b & mask) ? 10 : 11)});
+      out.push_back({true, kDataPort, uint8_t((b & mask) ? 8 : 9)});
+    }
+    out.push_back({true, kDataPort, 11});
+  }
+  return out;
+}
+
+std::vector<Access> Frame(std::initializer_list<unsigned> bytes) {
+  std::vector<Access> out = {{true, kDataPort, 10}, {true, kDataPort, 15}, {true, kDataPort, 11}};
+  std::vector<Access> body = Bytes(bytes);
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
+std::vector<Access> Join(std::vector<Access> a, const std::vector<Access>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+const std::initializer_list<unsigned> kGoodFrame = {1, 33, 16, 159, 2, 208, 1, 20, 10, 2};
+
+class CheckerFlags : public ::testing::TestWithParam<ViolationCase> {};
+
+TEST_P(CheckerFlags, ReportsWhatTheProgramNeverDoes) {
+  ProtocolChecker checker;
+  std::vector<Access> accesses = GetParam().accesses;
+  if (GetParam().frameFirst) accesses = Join(Join(Frame(kGoodFrame), {{true, kDataPort, 10}}), accesses);
+  for (const Access& a : accesses) {
+    if (a.write) {
+      checker.OnWrite(a.port, a.value);
+    } else {
+      checker.OnRead(a.port);
+    }
+  }
+  EXPECT_EQ(checker.Count(GetParam().kind), 1) << checker.Summary();
+  EXPECT_EQ(checker.Total(), 1) << checker.Summary();
+  EXPECT_FALSE(checker.Summary().empty());
+  EXPECT_EQ(checker.FirstMessages().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CheckerFlags,
+    ::testing::Values(
+        ViolationCase{"BadValue", true, {{true, kDataPort, 0x0C}}, ProtocolChecker::BadValue},
+        ViolationCase{"ReadBeforeFrame", false, {{true, kDataPort, 10}, {true, kDataPort, 8}}, ProtocolChecker::ReadBeforeFrame},
+        ViolationCase{"DataChangeWhileClockLow", true, {{true, kDataPort, 8}, {true, kDataPort, 9}}, ProtocolChecker::BadChange},
+        ViolationCase{"ShortFrame", false, Join(Frame({1, 2, 3}), Frame(kGoodFrame)), ProtocolChecker::BadFrame},
+        ViolationCase{"LongFrame", false, Frame({1, 33, 16, 159, 2, 208, 1, 20, 10, 2, 0}), ProtocolChecker::BadFrame},
+        ViolationCase{"WrongConstant", false, Frame({1, 33, 16, 158, 2, 208, 1, 20, 10, 2}), ProtocolChecker::BadFrame},
+        ViolationCase{"StatusReadWithoutEdge", true, {{false, kStatusPort, 0}}, ProtocolChecker::StrayRead},
+        ViolationCase{"OtherPort", true, {{true, 0x44, 10}}, ProtocolChecker::OtherPort}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProtocolChecker, KeepsOnlyTheFirstFewMessagesButCountsAll) {
+  ProtocolChecker checker;
+  for (int k = 0; k < 20; ++k) checker.OnWrite(kDataPort, 0x00);
+  EXPECT_EQ(checker.Count(ProtocolChecker::BadValue), 20);
+  EXPECT_EQ(checker.FirstMessages().size(), 5u);
+  EXPECT_NE(checker.Summary().find("20 line values other than 8, 9, 10, 11 and 15"), std::string::npos);
+}
+
+// Values with bits above the four lines: each is reported, and the write after one is judged
+// without reading past the checker's table of the program's changes.
+TEST(ProtocolChecker, ValuesWithHighBitsAreReportedOneByOne) {
+  ProtocolChecker checker;
+  for (const Access& a : Join(Frame(kGoodFrame), {{true, kDataPort, 0xFA}, {true, kDataPort, 10}, {true, kDataPort, 0x8A}, {true, kDataPort, 10}}))
+    checker.OnWrite(a.port, a.value);
+  EXPECT_EQ(checker.Count(ProtocolChecker::BadValue), 2) << checker.Summary();
+}
+
+TEST(CheckedPorts, PassesAccessesThroughAndChecksThem) {
+  testing::RecordingPorts inner;
+  inner.statusBytes = {4};
+  CheckedPorts checked(inner);
+  checked.WritePort(kDataPort, 7);
+  EXPECT_EQ(checked.ReadPort(kStatusPort), 4);
+  EXPECT_EQ(inner.accesses.size(), 2u);
+  EXPECT_EQ(checked.checker().Count(ProtocolChecker::BadValue), 1);
+  EXPECT_EQ(checked.checker().Count(ProtocolChecker::StrayRead), 1);
+}
+
+TEST(ResponseUnits, InterpolatesTheShippedTableAndFadesOut) {
+  EXPECT_DOUBLE_EQ(ResponseUnits(0, 0.0), 144.0);
+  EXPECT_DOUBLE_EQ(ResponseUnits(0, 437.0), 120.0 - 6.0 * 0.37);
+  EXPECT_DOUBLE_EQ(ResponseUnits(0, 1250.0), 36.0);
+  EXPECT_DOUBLE_EQ(ResponseUnits(0, 1350.0), 0.0);
+  EXPECT_DOUBLE_EQ(ResponseUnits(1, 1000.0), 72.0);
+  EXPECT_DOUBLE_EQ(ResponseUnits(1, 2200.0), -6.0);
+  EXPECT_DOUBLE_EQ(ResponseUnits(1, 2250.0), -3.0);
+  EXPECT_DOUBLE_EQ(ResponseUnits(1, 3000.0), 0.0);
+  EXPECT_DOUBLE_EQ(ResponseUnits(0, -30.0), 144.0 - 6.0 * -0.3);
+}
+
+}  // namespace
+}  // namespace dsa98
