@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -10,31 +11,123 @@
 
 #include "console/clock.h"
 #include "console/console.h"
-#include "runtime/files.h"
 #include "console/keyboard.h"
-#include "runtime/program_end.h"
 #include "control/main_cycle.h"
 #include "model/program.h"
+#include "platform/clock/real_clock.h"
+#include "platform/clock/virtual_clock.h"
 #include "platform/frontend/headless_operator.h"
 #include "platform/frontend/key_script.h"
+#include "platform/frontend/terminal_front_end.h"
 #include "platform/port/port_log.h"
 #include "platform/port/port_vcd.h"
 #include "platform/port/ppdev_port.h"
-#include "platform/clock/real_clock.h"
-#include "platform/sim/scene.h"
 #include "platform/render/screenshot.h"
-#include "platform/sim/simulated_rf_unit.h"
-#include "platform/frontend/terminal_front_end.h"
 #include "platform/render/text_dump.h"
-#include "platform/clock/virtual_clock.h"
+#include "platform/sim/scene.h"
+#include "platform/sim/simulated_rf_unit.h"
+#include "runtime/files.h"
+#include "runtime/host_error.h"
+#include "runtime/program_end.h"
 
 namespace dsa98 {
 namespace {
 
-// Something the options ask for cannot be had: one line on stderr, exit status 2, before anything is drawn.
-struct UsageFailure {
-  std::string message;
+// auto: the terminal when the program runs in one big enough and no key script is to be played,
+// else headless. The window front end is not in this build.
+std::string ChooseFrontEnd(const Options& o) {
+  if (o.display == "window")
+    throw HostError(HostErrorKind::Usage,
+                    "the window front end is not available in this build; use --display terminal or headless");
+  if (o.display == "terminal") {
+    if (std::string why = TerminalFrontEnd::Unusable(); !why.empty()) throw HostError(HostErrorKind::Usage, why);
+    return "terminal";
+  }
+  if (o.display == "auto" && o.keys.empty() && TerminalFrontEnd::Unusable().empty()) return "terminal";
+  return "headless";
+}
+
+std::filesystem::path CheckWorkdir(const Options& o) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(o.workdir, error))
+    throw HostError(HostErrorKind::Usage, "--workdir " + o.workdir + ": no such folder");
+  return o.workdir;
+}
+
+bool UsesParallelPort(const Options& o) { return o.rf.rfind("ppdev:", 0) == 0; }
+
+std::unique_ptr<Clock> MakeClock(const Options& o) {
+  std::string kind = o.clock.empty() ? (UsesParallelPort(o) ? "real" : "virtual") : o.clock;
+  if (kind == "virtual" && UsesParallelPort(o))
+    throw HostError(HostErrorKind::Usage,
+                    "--clock virtual cannot drive a real parallel port; the RF unit needs real time");
+  double passSeconds = o.passTimeMicroseconds * 1e-6;
+  if (kind == "real") return std::make_unique<RealClock>(passSeconds);
+  return std::make_unique<VirtualClock>(passSeconds);
+}
+
+// The port backends and the decorators that watch them, owned together.
+struct PortChain {
+  std::unique_ptr<SimulatedRfUnit> simulated;
+  std::unique_ptr<Ports> backend;
+  std::ofstream logFile, vcdFile;
+  std::unique_ptr<Ports> log, vcd;
+  Ports* top = nullptr;
 };
+
+std::unique_ptr<PortChain> MakePorts(const Options& o, Clock& clock) {
+  auto chain = std::make_unique<PortChain>();
+  if (UsesParallelPort(o)) {
+    chain->backend = std::make_unique<PpdevPort>(o.rf.substr(6), ParseStatusPin(o.statusPin),
+                                                  o.writeGapMicroseconds * 1e-6);
+    chain->top = chain->backend.get();
+  } else {
+    Scene scene = o.scene.empty() ? DefaultScene() : LoadScene(o.scene);
+    chain->simulated = std::make_unique<SimulatedRfUnit>(scene);
+    chain->top = chain->simulated.get();
+  }
+  if (!o.portLog.empty()) {
+    chain->logFile.open(o.portLog, std::ios::binary);
+    if (!chain->logFile) throw HostError(HostErrorKind::Output, "--port-log " + o.portLog + ": cannot be written");
+    chain->log = std::make_unique<PortLog>(*chain->top, chain->logFile);
+    chain->top = chain->log.get();
+  }
+  if (!o.portVcd.empty()) {
+    chain->vcdFile.open(o.portVcd, std::ios::binary);
+    if (!chain->vcdFile) throw HostError(HostErrorKind::Output, "--port-vcd " + o.portVcd + ": cannot be written");
+    chain->vcd = std::make_unique<PortVcd>(*chain->top, clock, chain->vcdFile);
+    chain->top = chain->vcd.get();
+  }
+  return chain;
+}
+
+// What the run has to say on stderr is held back while a front end may own the terminal, and
+// written when the terminal is given back, however the run ends.
+class DeferredMessages {
+ public:
+  DeferredMessages() : previous_(std::cerr.rdbuf(held_.rdbuf())) {}
+  ~DeferredMessages() {
+    std::cerr.rdbuf(previous_);
+    std::cerr << held_.str();
+  }
+  DeferredMessages(const DeferredMessages&) = delete;
+  DeferredMessages& operator=(const DeferredMessages&) = delete;
+
+ private:
+  std::ostringstream held_;
+  std::streambuf* previous_;
+};
+
+std::vector<ScriptLine> LoadScript(const Options& o) {
+  if (o.keys.empty()) return {};
+  return LoadKeyScript(o.keys);
+}
+
+std::unique_ptr<Operator> MakeFrontEnd(const std::string& kind, const Options& o, KeyBuffer& keys,
+                                       const Clock& clock) {
+  if (kind == "terminal") return std::make_unique<TerminalFrontEnd>(keys, clock);
+  return std::make_unique<HeadlessOperator>(keys, LoadScript(o));
+}
 
 // Ctrl+C from the terminal reaches the program as its break key. A signal handler may touch
 // nothing but a lock-free atomic, so this is the one place with a pointer of its own.
@@ -59,95 +152,14 @@ class InterruptAsBreak {
   void (*previous_)(int) = SIG_DFL;
 };
 
-// auto: the terminal when the program runs in one big enough and no key script is to be played,
-// else headless. The window front end is not in this build.
-std::string ChooseFrontEnd(const Options& o) {
-  if (o.display == "window")
-    throw UsageFailure{"dsa98: the window front end is not available in this build; use --display terminal or headless"};
-  if (o.display == "terminal") {
-    if (std::string why = TerminalFrontEnd::Unusable(); !why.empty()) throw UsageFailure{why};
-    return "terminal";
-  }
-  if (o.display == "auto" && o.keys.empty() && TerminalFrontEnd::Unusable().empty()) return "terminal";
-  return "headless";
-}
-
-std::filesystem::path CheckWorkdir(const Options& o) {
-  std::error_code error;
-  if (!std::filesystem::is_directory(o.workdir, error))
-    throw UsageFailure{"dsa98: --workdir " + o.workdir + ": no such folder"};
-  return o.workdir;
-}
-
-std::vector<ScriptLine> LoadScript(const Options& o) {
-  if (o.keys.empty()) return {};
-  try {
-    return LoadKeyScript(o.keys);
-  } catch (const std::exception& e) {
-    throw UsageFailure{e.what()};  // the message names the program, the file and the line
-  }
-}
-
-bool UsesParallelPort(const Options& o) { return o.rf.rfind("ppdev:", 0) == 0; }
-
-std::unique_ptr<Clock> MakeClock(const Options& o) {
-  std::string kind = o.clock.empty() ? (UsesParallelPort(o) ? "real" : "virtual") : o.clock;
-  if (kind == "virtual" && UsesParallelPort(o))
-    throw UsageFailure{"dsa98: --clock virtual cannot drive a real parallel port; the RF unit needs real time"};
-  double passSeconds = o.passTimeMicroseconds * 1e-6;
-  if (kind == "real") return std::make_unique<RealClock>(passSeconds);
-  return std::make_unique<VirtualClock>(passSeconds);
-}
-
-// The port backends and the decorators that watch them, owned together.
-struct PortChain {
-  std::unique_ptr<SimulatedRfUnit> simulated;
-  std::unique_ptr<Ports> backend;
-  std::ofstream logFile, vcdFile;
-  std::unique_ptr<Ports> log, vcd;
-  Ports* top = nullptr;
-};
-
-std::unique_ptr<PortChain> MakePorts(const Options& o, Clock& clock) {
-  auto chain = std::make_unique<PortChain>();
-  try {
-    if (UsesParallelPort(o)) {
-      chain->backend = std::make_unique<PpdevPort>(o.rf.substr(6), ParseStatusPin(o.statusPin),
-                                                    o.writeGapMicroseconds * 1e-6);
-      chain->top = chain->backend.get();
-    } else {
-      Scene scene = o.scene.empty() ? DefaultScene() : LoadScene(o.scene);
-      chain->simulated = std::make_unique<SimulatedRfUnit>(scene);
-      chain->top = chain->simulated.get();
-    }
-  } catch (const DeviceError& e) {
-    throw UsageFailure{e.message};
-  } catch (const std::exception& e) {
-    throw UsageFailure{std::string("dsa98: ") + e.what()};
-  }
-  if (!o.portLog.empty()) {
-    chain->logFile.open(o.portLog, std::ios::binary);
-    if (!chain->logFile) throw UsageFailure{"dsa98: --port-log " + o.portLog + ": cannot be written"};
-    chain->log = std::make_unique<PortLog>(*chain->top, chain->logFile);
-    chain->top = chain->log.get();
-  }
-  if (!o.portVcd.empty()) {
-    chain->vcdFile.open(o.portVcd, std::ios::binary);
-    if (!chain->vcdFile) throw UsageFailure{"dsa98: --port-vcd " + o.portVcd + ": cannot be written"};
-    chain->vcd = std::make_unique<PortVcd>(*chain->top, clock, chain->vcdFile);
-    chain->top = chain->vcd.get();
-  }
-  return chain;
-}
-
-// The end-of-run report waits for a key; a key script that has none left ends the wait, and the
-// run keeps the status of the ending that made the report.
+// The end-of-run report waits for a key; a key script that has none left (or any other host
+// error) ends the wait, and the run keeps the status of the ending that made the report.
 template <typename Report>
 void ShowEnding(Report report) {
   try {
     report();
-  } catch (const ScriptExhausted& e) {
-    std::cerr << e.message << "\n";
+  } catch (const HostError& error) {
+    ReportHostError(std::cerr, error);
   } catch (const BreakSignal&) {
   }
 }
@@ -170,9 +182,10 @@ int RunCycle(Program& p) {
     p.files.AbandonOutput();
     ShowEnding([&] { console.ShowBreakEnding(); });
     return kExitBreak;
-  } catch (const ScriptExhausted& e) {
+  } catch (const HostError& error) {
+    // The key script used up at a prompt or in the pause.
     p.files.AbandonOutput();
-    std::cerr << e.message << "\n";
+    ReportHostError(std::cerr, error);
     return kExitUsage;
   } catch (const std::exception& e) {
     // A fault of the program itself: it still ends through the report (of an undefined error),
@@ -184,6 +197,17 @@ int RunCycle(Program& p) {
   }
 }
 
+// A file the run left open is closed now; a close that fails turns a normal end into a fatal one.
+int CloseFiles(Files& files, int status) {
+  try {
+    files.CloseAllFiles();
+  } catch (const FatalErrorSignal& fatal) {
+    std::cerr << "dsa98: closing the files failed (error " << CodeNumber(fatal.code) << ")\n";
+    if (status == kExitNormal) status = kExitFatal;
+  }
+  return status;
+}
+
 // --screenshot and --text-dump show the screen as the user last saw it. A file that cannot be
 // written is reported, and a run that would have ended well ends with status 2.
 int WriteCaptures(const Options& o, const Screen& screen, int status) {
@@ -191,8 +215,8 @@ int WriteCaptures(const Options& o, const Screen& screen, int status) {
     if (path.empty()) return;
     try {
       write(screen, path);
-    } catch (const std::exception& e) {
-      std::cerr << e.what() << "\n";
+    } catch (const HostError& error) {
+      ReportHostError(std::cerr, error);
       if (status == kExitNormal) status = kExitUsage;
     }
   };
@@ -201,38 +225,15 @@ int WriteCaptures(const Options& o, const Screen& screen, int status) {
   return status;
 }
 
-std::unique_ptr<Operator> MakeFrontEnd(const std::string& kind, const Options& o, KeyBuffer& keys,
-                                       const Clock& clock) {
-  if (kind == "terminal") {
-    try {
-      return std::make_unique<TerminalFrontEnd>(keys, clock);
-    } catch (const std::exception& e) {
-      throw UsageFailure{e.what()};
-    }
-  }
-  return std::make_unique<HeadlessOperator>(keys, LoadScript(o));
+void ReportProtocol(const PortChain& ports) {
+  if (!ports.simulated) return;
+  std::string report = ports.simulated->ProtocolSummary();
+  if (!report.empty()) std::cerr << report << "\n";
 }
-
-// What the run has to say on stderr is held back while a front end may own the terminal, and
-// written when the terminal is given back, however the run ends.
-class DeferredMessages {
- public:
-  DeferredMessages() : previous_(std::cerr.rdbuf(held_.rdbuf())) {}
-  ~DeferredMessages() {
-    std::cerr.rdbuf(previous_);
-    std::cerr << held_.str();
-  }
-  DeferredMessages(const DeferredMessages&) = delete;
-  DeferredMessages& operator=(const DeferredMessages&) = delete;
-
- private:
-  std::ostringstream held_;
-  std::streambuf* previous_;
-};
 
 int RunAnalyzer(const Options& o) {
   const std::string frontEndKind = ChooseFrontEnd(o);
-  std::filesystem::path workdir = CheckWorkdir(o);
+  const std::filesystem::path workdir = CheckWorkdir(o);
   std::unique_ptr<Clock> clock = MakeClock(o);
   std::unique_ptr<PortChain> ports = MakePorts(o, *clock);
 
@@ -250,19 +251,11 @@ int RunAnalyzer(const Options& o) {
       InterruptAsBreak interrupt(keys);
       status = RunCycle(program);
     }
-    try {
-      files.CloseAllFiles();
-    } catch (const FatalErrorSignal& fatal) {
-      std::cerr << "dsa98: closing the files failed (error " << CodeNumber(fatal.code) << ")\n";
-      if (status == kExitNormal) status = kExitFatal;
-    }
+    status = CloseFiles(files, status);
     status = WriteCaptures(o, console.screen(), status);
     console.Reset();
   }
-  if (ports->simulated) {
-    std::string report = ports->simulated->ProtocolSummary();
-    if (!report.empty()) std::cerr << report << "\n";
-  }
+  ReportProtocol(*ports);
   return status;
 }
 
@@ -271,8 +264,8 @@ int RunAnalyzer(const Options& o) {
 int Run(const Options& options) {
   try {
     return RunAnalyzer(options);
-  } catch (const UsageFailure& failure) {
-    std::cerr << failure.message << "\n";
+  } catch (const HostError& error) {
+    ReportHostError(std::cerr, error);
     return kExitUsage;
   }
 }

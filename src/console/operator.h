@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "runtime/host_error.h"
+
 namespace dsa98 {
 
 struct Screen;
@@ -20,8 +22,8 @@ enum class Turn {
 };
 
 // A wait with no key to come (the key script is used up).
-struct ScriptExhausted {
-  std::string message;
+struct ScriptExhausted : HostError {
+  explicit ScriptExhausted(const std::string& message) : HostError(HostErrorKind::ScriptExhausted, message) {}
 };
 
 class Operator {

@@ -28,7 +28,7 @@ void HeadlessOperator::BeginTurn(Turn turn) {
 
 void HeadlessOperator::AwaitKeys(Turn turn) {
   if (next_ == script_.size())
-    throw ScriptExhausted{std::string("dsa98: the key script has no line left for ") + TurnName(turn)};
+    throw ScriptExhausted(std::string("the key script has no line left for ") + TurnName(turn));
   Type(script_[next_++]);
   if (turn == Turn::Prompt) keys_.Push(Key::Editing(Key::Kind::Enter));
 }

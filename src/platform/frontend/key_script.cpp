@@ -12,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "runtime/host_error.h"
 #include "runtime/text.h"
 
 namespace dsa98 {
@@ -24,7 +25,7 @@ struct LineParser {
   ScriptLine events;
 
   [[noreturn]] void Fail(const std::string& what) const {
-    throw std::invalid_argument("dsa98: " + where + ": " + what);
+    throw HostError(HostErrorKind::Input, where + ": " + what);
   }
 
   // The bytes of the UTF-8 character at `at`.
@@ -111,12 +112,12 @@ std::vector<ScriptLine> LoadKeyScript(const std::string& fileOrDash) {
     return ParseKeyScript(text, "the key script on standard input");
   }
   if (std::filesystem::is_directory(fileOrDash))
-    throw std::runtime_error("dsa98: cannot read the key script " + fileOrDash + ": it is a folder");
+    throw HostError(HostErrorKind::Input, "cannot read the key script " + fileOrDash + ": it is a folder");
   std::ifstream in(fileOrDash, std::ios::binary);
-  if (!in) throw std::runtime_error("dsa98: cannot read the key script " + fileOrDash + ": " + std::strerror(errno));
+  if (!in) throw HostError(HostErrorKind::Input, "cannot read the key script " + fileOrDash + ": " + std::strerror(errno));
   std::ostringstream text;
   text << in.rdbuf();
-  if (in.bad()) throw std::runtime_error("dsa98: cannot read the key script " + fileOrDash);
+  if (in.bad()) throw HostError(HostErrorKind::Input, "cannot read the key script " + fileOrDash);
   return ParseKeyScript(text.str(), fileOrDash);
 }
 

@@ -22,12 +22,12 @@ struct BreakRequest {
 using ScriptEvent = std::variant<Key, BreakRequest>;
 using ScriptLine = std::vector<ScriptEvent>;
 
-// Throws std::invalid_argument naming `source` and the line number for malformed UTF-8, a
+// Throws a HostError (Input) naming `source` and the line number for malformed UTF-8, a
 // character that has no Shift-JIS code, a control character or an unknown {token}.
 std::vector<ScriptLine> ParseKeyScript(std::string_view utf8, const std::string& source = "the key script");
 
-// Reads and parses the file, or standard input for "-". Throws std::runtime_error when the file
-// cannot be read, std::invalid_argument as ParseKeyScript.
+// Reads and parses the file, or standard input for "-". Throws a HostError (Input) when the file
+// cannot be read, and as ParseKeyScript.
 std::vector<ScriptLine> LoadKeyScript(const std::string& fileOrDash);
 
 }  // namespace dsa98

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <stdexcept>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "console/clock.h"
+#include "runtime/host_error.h"
 #include "platform/frontend/terminal_frame.h"
 #include "platform/frontend/terminal_keys.h"
 
@@ -79,23 +79,23 @@ std::string Errno(const char* what) { return std::string(what) + ": " + std::str
 
 std::string TerminalFrontEnd::Unusable(int inFd, int outFd) {
   if (!isatty(inFd) || !isatty(outFd))
-    return "dsa98: the terminal front end needs a terminal for its input and output; use --display headless";
+    return "the terminal front end needs a terminal for its input and output; use --display headless";
   winsize size{};
   if (!WindowSize(outFd, size))
-    return "dsa98: the terminal front end cannot learn the size of the terminal; use --display headless";
+    return "the terminal front end cannot learn the size of the terminal; use --display headless";
   if (size.ws_col < kTextColumns || size.ws_row < kTextRows)
-    return "dsa98: the terminal front end needs a terminal of at least 80x25 (this one is " +
+    return "the terminal front end needs a terminal of at least 80x25 (this one is " +
            std::to_string(size.ws_col) + "x" + std::to_string(size.ws_row) + "); use --display headless";
   return {};
 }
 
 TerminalFrontEnd::TerminalFrontEnd(KeyBuffer& keys, const Clock& clock, int inFd, int outFd)
     : keys_(keys), realClock_(clock.IsReal()), inFd_(inFd), outFd_(outFd) {
-  if (std::string reason = Unusable(inFd, outFd); !reason.empty()) throw std::runtime_error(reason);
+  if (std::string reason = Unusable(inFd, outFd); !reason.empty()) throw HostError(HostErrorKind::Usage, reason);
   if (tcgetattr(inFd_, &saved_) != 0)
-    throw std::runtime_error(Errno("dsa98: the terminal front end cannot read the terminal's settings"));
+    throw HostError(HostErrorKind::Device, Errno("the terminal front end cannot read the terminal's settings"));
   if (pipe2(wakeFds_, O_CLOEXEC) != 0)
-    throw std::runtime_error(Errno("dsa98: the terminal front end cannot start its key reader"));
+    throw HostError(HostErrorKind::Device, Errno("the terminal front end cannot start its key reader"));
 
   termios raw = saved_;
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | ISIG | IEXTEN);
@@ -104,10 +104,10 @@ TerminalFrontEnd::TerminalFrontEnd(KeyBuffer& keys, const Clock& clock, int inFd
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   if (tcsetattr(inFd_, TCSADRAIN, &raw) != 0) {
-    std::string message = Errno("dsa98: the terminal front end cannot switch the terminal to raw mode");
+    std::string message = Errno("the terminal front end cannot switch the terminal to raw mode");
     close(wakeFds_[0]);
     close(wakeFds_[1]);
-    throw std::runtime_error(message);
+    throw HostError(HostErrorKind::Device, message);
   }
   signalRestore.saved = saved_;
   signalRestore.outFd.store(outFd_);
@@ -121,7 +121,7 @@ TerminalFrontEnd::TerminalFrontEnd(KeyBuffer& keys, const Clock& clock, int inFd
     RestoreFromSignal();
     close(wakeFds_[0]);
     close(wakeFds_[1]);
-    throw std::runtime_error("dsa98: the terminal front end cannot start its key reader");
+    throw HostError(HostErrorKind::Device, "the terminal front end cannot start its key reader");
   }
 }
 

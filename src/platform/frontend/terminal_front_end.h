@@ -27,8 +27,8 @@ class TerminalFrontEnd : public Operator {
   // or the empty string when it can.
   static std::string Unusable(int inFd = 0, int outFd = 1);
 
-  // Takes over the terminal. Throws std::runtime_error with a message for the user when it is
-  // Unusable or cannot be set up.
+  // Takes over the terminal. Throws a HostError when it is Unusable (Usage) or cannot be set up
+  // (Device).
   TerminalFrontEnd(KeyBuffer& keys, const Clock& clock, int inFd = 0, int outFd = 1);
   ~TerminalFrontEnd() override;
   TerminalFrontEnd(const TerminalFrontEnd&) = delete;

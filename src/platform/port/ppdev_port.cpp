@@ -10,6 +10,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "runtime/host_error.h"
+
 namespace dsa98 {
 
 int LinuxDeviceOps::Open(const std::string& path) { return ::open(path.c_str(), O_RDWR | O_CLOEXEC); }
@@ -66,26 +68,27 @@ PpdevPort::PpdevPort(const std::string& device, std::optional<StatusPin> pin, do
 }
 
 void PpdevPort::OpenAndClaim(std::optional<StatusPin> pin) {
-  if (!pin) throw DeviceError{"dsa98: unknown status pin for the parallel port"};
+  if (!pin) throw HostError(HostErrorKind::Usage, "unknown status pin for the parallel port");
   fd_ = ops_.Open(device_);
   if (fd_ < 0) {
     std::string reason = Reason();
-    throw DeviceError{"dsa98: cannot open the parallel port " + device_ + ": " + reason +
-                      " (is the ppdev module loaded? to use the port without root, add your user to the "
-                      "'lp' group and log in again)"};
+    throw HostError(HostErrorKind::Device,
+                    "cannot open the parallel port " + device_ + ": " + reason +
+                        " (is the ppdev module loaded? to use the port without root, add your user to the "
+                        "'lp' group and log in again)");
   }
   // Exclusive use must be asked for before the claim; the lp driver or another program may hold it.
   if (ops_.Ioctl(fd_, PPEXCL, nullptr) < 0) {
     std::string reason = Reason();
     ops_.Close(fd_);
-    throw DeviceError{"dsa98: cannot get the parallel port " + device_ + " for exclusive use: " + reason +
-                      " (another program or the printer driver may be using it)"};
+    throw HostError(HostErrorKind::Device, "cannot get the parallel port " + device_ + " for exclusive use: " +
+                                               reason + " (another program or the printer driver may be using it)");
   }
   if (ops_.Ioctl(fd_, PPCLAIM, nullptr) < 0) {
     std::string reason = Reason();
     ops_.Close(fd_);
-    throw DeviceError{"dsa98: cannot claim the parallel port " + device_ + ": " + reason +
-                      " (another program or the printer driver may be using it)"};
+    throw HostError(HostErrorKind::Device, "cannot claim the parallel port " + device_ + ": " + reason +
+                                               " (another program or the printer driver may be using it)");
   }
 }
 

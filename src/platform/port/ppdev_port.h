@@ -13,11 +13,6 @@
 
 namespace dsa98 {
 
-// A device that cannot be opened or claimed; main ends with status 2 before anything is drawn.
-struct DeviceError {
-  std::string message;
-};
-
 // The calls into the kernel, so that tests can stand in for the device.
 class DeviceOps {
  public:
@@ -42,8 +37,9 @@ std::optional<StatusPin> ParseStatusPin(std::string_view name);
 
 class PpdevPort : public Ports {
  public:
-  // Opens and claims the port for this program alone; throws DeviceError. The writes are spaced
-  // by at least writeGapSeconds.
+  // Opens and claims the port for this program alone; a device that cannot be opened or claimed
+  // is a HostError (Device), and the run ends before anything is drawn. The writes are spaced by
+  // at least writeGapSeconds.
   PpdevPort(const std::string& device, std::optional<StatusPin> pin, double writeGapSeconds);
   PpdevPort(const std::string& device, std::optional<StatusPin> pin, double writeGapSeconds, DeviceOps& ops);
   ~PpdevPort() override;

@@ -5,12 +5,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "platform/render/renderer.h"
+#include "runtime/host_error.h"
 
 namespace dsa98 {
 
@@ -19,7 +19,7 @@ namespace {
 [[noreturn]] void Fail(const std::filesystem::path& path, const std::string& reason) {
   std::error_code ignored;
   std::filesystem::remove(path, ignored);
-  throw std::runtime_error("dsa98: cannot write the screenshot " + path.string() + ": " + reason);
+  throw HostError(HostErrorKind::Output, "cannot write the screenshot " + path.string() + ": " + reason);
 }
 
 }  // namespace
@@ -29,8 +29,8 @@ void WriteScreenshotPng(const Screen& screen, const std::filesystem::path& path)
   ComposeFrame(screen, rgb.data());
 
   FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) throw std::runtime_error("dsa98: cannot create the screenshot " + path.string() + ": " +
-                                      std::strerror(errno));
+  if (!file)
+    throw HostError(HostErrorKind::Output, "cannot create the screenshot " + path.string() + ": " + std::strerror(errno));
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = kPixelWidth;

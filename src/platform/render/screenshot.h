@@ -7,7 +7,7 @@
 
 namespace dsa98 {
 
-// Writes the composed frame as an 8-bit RGB PNG. Throws std::runtime_error, naming the file, when
+// Writes the composed frame as an 8-bit RGB PNG. Throws a HostError (Output), naming the file, when
 // it cannot be written; no partial file is left behind.
 void WriteScreenshotPng(const Screen& screen, const std::filesystem::path& path);
 

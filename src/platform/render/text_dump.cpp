@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <stdexcept>
 #include <system_error>
 
+#include "runtime/host_error.h"
 #include "runtime/text.h"
 
 namespace dsa98 {
@@ -51,8 +51,8 @@ std::string TextDump(const Screen& screen) {
 void WriteTextDump(const Screen& screen, const std::filesystem::path& path) {
   const std::string text = TextDump(screen);
   FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) throw std::runtime_error("dsa98: cannot create the text dump " + path.string() + ": " +
-                                      std::strerror(errno));
+  if (!file)
+    throw HostError(HostErrorKind::Output, "cannot create the text dump " + path.string() + ": " + std::strerror(errno));
   bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
   int writeError = errno;
   bool closed = std::fclose(file) == 0;
@@ -60,7 +60,7 @@ void WriteTextDump(const Screen& screen, const std::filesystem::path& path) {
     std::string reason = std::strerror(written ? errno : writeError);
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
-    throw std::runtime_error("dsa98: cannot write the text dump " + path.string() + ": " + reason);
+    throw HostError(HostErrorKind::Output, "cannot write the text dump " + path.string() + ": " + reason);
   }
 }
 

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "runtime/host_error.h"
+
 namespace dsa98 {
 
 namespace {
@@ -13,7 +15,7 @@ namespace {
 constexpr double kMaxLevel = 300.0;
 
 [[noreturn]] void Fail(const std::string& name, int line, const std::string& what) {
-  throw SceneError("scene " + name + " line " + std::to_string(line) + ": " + what);
+  throw HostError(HostErrorKind::Input, "scene " + name + " line " + std::to_string(line) + ": " + what);
 }
 
 std::vector<std::string> Words(const std::string& line) {
@@ -80,7 +82,7 @@ Scene ParseScene(std::istream& in, const std::string& name) {
 
 Scene LoadScene(const std::string& path) {
   std::ifstream in(path);
-  if (!in) throw SceneError("scene " + path + ": cannot be read");
+  if (!in) throw HostError(HostErrorKind::Input, "scene " + path + ": cannot be read");
   return ParseScene(in, path);
 }
 

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <istream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,11 +27,8 @@ struct Scene {
   friend bool operator==(const Scene&, const Scene&) = default;
 };
 
-// "scene FILE line N: ..." for a bad line; "scene FILE: ..." when the file cannot be read.
-struct SceneError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
+// Both throw a HostError (Input): "scene FILE line N: ..." for a bad line, "scene FILE: ..." when
+// the file cannot be read.
 Scene ParseScene(std::istream& in, const std::string& name);
 Scene LoadScene(const std::string& path);
 // Carriers across both bands over a thin noise floor.

@@ -1,5 +1,6 @@
 // The key script and the headless operator that plays it.
 #include "platform/frontend/key_script.h"
+#include "runtime/host_error.h"
 
 #include <gtest/gtest.h>
 
@@ -69,8 +70,9 @@ TEST(KeyScript, ErrorsNameTheLine) {
     try {
       ParseKeyScript(c.script);
       ADD_FAILURE() << "accepted: " << c.script;
-    } catch (const std::invalid_argument& e) {
-      EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+    } catch (const HostError& e) {
+      EXPECT_EQ(e.kind(), HostErrorKind::Input);
+      EXPECT_EQ(std::string(e.what()).find(c.expected), 0u) << e.what();
     }
   }
 }
@@ -86,11 +88,11 @@ TEST(KeyScript, LoadsAFileAndReportsAMissingOne) {
   try {
     LoadKeyScript((folder.path() / "bad.txt").string());
     ADD_FAILURE();
-  } catch (const std::invalid_argument& e) {
+  } catch (const HostError& e) {
     EXPECT_NE(std::string(e.what()).find("bad.txt, line 2"), std::string::npos) << e.what();
   }
-  EXPECT_THROW(LoadKeyScript((folder.path() / "missing.txt").string()), std::runtime_error);
-  EXPECT_THROW(LoadKeyScript(folder.path().string()), std::runtime_error);
+  EXPECT_THROW(LoadKeyScript((folder.path() / "missing.txt").string()), HostError);
+  EXPECT_THROW(LoadKeyScript(folder.path().string()), HostError);
 }
 
 std::vector<Key> Drain(KeyBuffer& keys) {
@@ -151,16 +153,16 @@ TEST_F(HeadlessOperatorTest, WaitWithNoLineLeftThrowsScriptExhausted) {
     Turn turn;
     std::string message;
   };
-  for (const Case& c : {Case{Turn::Prompt, "dsa98: the key script has no line left for the number prompt"},
-                        Case{Turn::Pause, "dsa98: the key script has no line left for the pause"},
-                        Case{Turn::KeyWait, "dsa98: the key script has no line left for the key wait"}}) {
+  for (const Case& c : {Case{Turn::Prompt, "the key script has no line left for the number prompt"},
+                        Case{Turn::Pause, "the key script has no line left for the pause"},
+                        Case{Turn::KeyWait, "the key script has no line left for the key wait"}}) {
     HeadlessOperator op(keys, ParseKeyScript("7\n"));
     op.BeginTurn(Turn::KeyPoll);  // takes the only line
     try {
       op.AwaitKeys(c.turn);
       ADD_FAILURE() << c.message;
     } catch (const ScriptExhausted& e) {
-      EXPECT_EQ(e.message, c.message);
+      EXPECT_EQ(e.what(), c.message);
     }
     Drain(keys);
   }

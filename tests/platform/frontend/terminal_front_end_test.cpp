@@ -1,5 +1,6 @@
 // The terminal front end on a pseudo terminal: raw mode and its undoing, keys, frames.
 #include "platform/frontend/terminal_front_end.h"
+#include "runtime/host_error.h"
 
 #include <gtest/gtest.h>
 
@@ -77,9 +78,9 @@ TEST(TerminalFrontEndTest, RefusesWhatIsNoTerminalOrTooSmall) {
   try {
     TerminalFrontEnd frontEnd(keys, clock, small.slave(), small.slave());
     FAIL() << "a 70x20 terminal was taken";
-  } catch (const std::runtime_error& e) {
+  } catch (const HostError& e) {
     EXPECT_EQ(std::string(e.what()),
-              "dsa98: the terminal front end needs a terminal of at least 80x25 (this one is 70x20); "
+              "the terminal front end needs a terminal of at least 80x25 (this one is 70x20); "
               "use --display headless");
   }
   Pty enough(80, 25);

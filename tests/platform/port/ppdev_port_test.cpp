@@ -9,6 +9,7 @@
 
 #include "link/ports.h"
 #include "platform/port/ppdev_port.h"
+#include "runtime/host_error.h"
 
 namespace dsa98 {
 namespace {
@@ -106,10 +107,12 @@ TEST(PpdevPort, OpenFailureHintsAtTheLpGroup) {
   try {
     PpdevPort port("/dev/parport0", StatusPin::Busy, 0.0, device);
     FAIL() << "opened";
-  } catch (const DeviceError& e) {
-    EXPECT_NE(e.message.find("/dev/parport0"), std::string::npos) << e.message;
-    EXPECT_NE(e.message.find("Permission denied"), std::string::npos) << e.message;
-    EXPECT_NE(e.message.find("'lp' group"), std::string::npos) << e.message;
+  } catch (const HostError& e) {
+    const std::string message = e.what();
+    EXPECT_EQ(e.kind(), HostErrorKind::Device);
+    EXPECT_NE(message.find("/dev/parport0"), std::string::npos) << message;
+    EXPECT_NE(message.find("Permission denied"), std::string::npos) << message;
+    EXPECT_NE(message.find("'lp' group"), std::string::npos) << message;
   }
   EXPECT_EQ(device.calls, (std::vector<std::string>{"open /dev/parport0"}));
 }
@@ -128,9 +131,11 @@ TEST_P(ClaimFailures, CloseTheDeviceAndSayWhy) {
   try {
     PpdevPort port("/dev/parport0", StatusPin::Busy, 0.0, device);
     FAIL() << "claimed";
-  } catch (const DeviceError& e) {
-    EXPECT_NE(e.message.find(GetParam().words), std::string::npos) << e.message;
-    EXPECT_NE(e.message.find("busy"), std::string::npos) << e.message;
+  } catch (const HostError& e) {
+    const std::string message = e.what();
+    EXPECT_EQ(e.kind(), HostErrorKind::Device);
+    EXPECT_NE(message.find(GetParam().words), std::string::npos) << message;
+    EXPECT_NE(message.find("busy"), std::string::npos) << message;
   }
   EXPECT_EQ(device.calls, GetParam().calls);
 }
@@ -140,9 +145,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ClaimFailure{PPEXCL, {"open /dev/parport0", "excl", "close 7"}, "exclusive use"},
                       ClaimFailure{PPCLAIM, {"open /dev/parport0", "excl", "claim", "close 7"}, "cannot claim"}));
 
-TEST(PpdevPort, UnknownPinIsADeviceErrorBeforeOpening) {
+TEST(PpdevPort, UnknownPinIsAnErrorBeforeOpening) {
   FakeDevice device;
-  EXPECT_THROW(PpdevPort("/dev/parport0", std::nullopt, 0.0, device), DeviceError);
+  EXPECT_THROW(PpdevPort("/dev/parport0", std::nullopt, 0.0, device), HostError);
   EXPECT_TRUE(device.calls.empty());
 }
 

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "platform/sim/scene.h"
+#include "runtime/host_error.h"
 #include "support/fakes.h"
 
 namespace dsa98 {
@@ -44,7 +45,8 @@ TEST_P(ParseSceneErrors, NameTheFileAndLine) {
   try {
     Parse(GetParam().text);
     FAIL() << "no error";
-  } catch (const SceneError& e) {
+  } catch (const HostError& e) {
+    EXPECT_EQ(e.kind(), HostErrorKind::Input);
     EXPECT_EQ(std::string(e.what()), GetParam().message);
   }
 }
@@ -61,9 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"carrier 100 1e9\n", "scene test.scene line 1: carrier level beyond +-300 dBm"},
         BadLine{"seed 1 2\n", "scene test.scene line 1: \"seed\" takes 1 value"}));
 
-TEST(LoadScene, MissingFileIsASceneError) {
+TEST(LoadScene, MissingFileIsAnInputError) {
   testing::TempFolder folder;
-  EXPECT_THROW(LoadScene((folder.path() / "none.scene").string()), SceneError);
+  EXPECT_THROW(LoadScene((folder.path() / "none.scene").string()), HostError);
 }
 
 TEST(LoadScene, ShippedScenesParse) {

@@ -1,0 +1,34 @@
+// Errors of the host around the analyzer: what the command line asks for cannot be had, a device
+// or a file of the host fails, or the key script has no line left. The analyzer's own failures end
+// through its fatal report on the screen; these end the run with one line on stderr and status 2.
+#pragma once
+
+#include <ostream>
+#include <stdexcept>
+#include <string>
+
+namespace dsa98 {
+
+enum class HostErrorKind {
+  Usage,            // a bad option, or a choice this build or this machine cannot give
+  Device,           // the parallel port or the terminal cannot be opened or set up
+  Input,            // an input file (key script, scene) that cannot be read or is malformed
+  Output,           // a host output (screenshot, text dump, port log or VCD) that cannot be written
+  ScriptExhausted,  // a wait for keys with no line of the key script left
+};
+
+class HostError : public std::runtime_error {
+ public:
+  // The message says what is wrong without the program's name ("--sweeps 0: must be ..."); the
+  // report adds the name.
+  HostError(HostErrorKind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+  HostErrorKind kind() const { return kind_; }
+
+ private:
+  HostErrorKind kind_;
+};
+
+// The one way a host error reaches the user: "dsa98: " and the message, one line.
+void ReportHostError(std::ostream& out, const HostError& error);
+
+}  // namespace dsa98
