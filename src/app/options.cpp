@@ -1,34 +1,63 @@
 #include "app/options.h"
 
-#include <charconv>
-#include <cmath>
-#include <functional>
-#include <map>
+#include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string_view>
+#include <utility>
+
+#include "runtime/host_error.h"
 #include "version.h"
 
 namespace dsa98 {
 namespace {
 
-struct OptionDef {
-  const char* name;
-  const char* argument;  // nullptr: a flag
-  const char* help;
-  std::function<std::optional<std::string>(Options&, const std::string&)> apply;  // error text or nothing
+// CLI11 reads the words: the option names, "--opt value" and "--opt=value", the words that are no
+// options. Each value is converted and checked here, so that a bad one is named in this program's
+// own words.
+
+constexpr const char* kDescription =
+    "Swept-frequency spectrum analyzer terminal. OFFSET (100..999) replaces the display offset of BASE.DAT.";
+
+// A value an option cannot take, and why ("must be ...").
+struct BadValue {
+  std::string why;
 };
 
-std::optional<std::string> OneOf(const std::string& value, std::initializer_list<const char*> choices,
-                                 std::string& target) {
-  for (const char* choice : choices)
-    if (value == choice) {
-      target = value;
-      return std::nullopt;
-    }
+template <typename Choice, std::size_t N>
+using Names = std::array<std::pair<std::string_view, Choice>, N>;
+
+constexpr Names<DisplayChoice, 4> kDisplayNames{{{"auto", DisplayChoice::Auto},
+                                                 {"window", DisplayChoice::Window},
+                                                 {"terminal", DisplayChoice::Terminal},
+                                                 {"headless", DisplayChoice::Headless}}};
+constexpr Names<ClockChoice, 2> kClockNames{{{"real", ClockChoice::Real}, {"virtual", ClockChoice::Virtual}}};
+constexpr Names<StatusPin, 5> kStatusPinNames{{{"busy", StatusPin::Busy},
+                                               {"ack", StatusPin::Ack},
+                                               {"paperout", StatusPin::PaperOut},
+                                               {"select", StatusPin::Select},
+                                               {"error", StatusPin::Error}}};
+
+template <typename Choice, std::size_t N>
+std::string Alternatives(const Names<Choice, N>& names, std::string_view between) {
   std::string list;
-  for (const char* choice : choices) list += (list.empty() ? "" : ", ") + std::string(choice);
-  return "must be one of " + list;
+  for (const auto& [name, choice] : names) list += (list.empty() ? "" : std::string(between)) + std::string(name);
+  return list;
 }
 
+template <typename Choice, std::size_t N>
+Choice OneOf(const std::string& value, const Names<Choice, N>& names) {
+  for (const auto& [name, choice] : names)
+    if (value == name) return choice;
+  throw BadValue{"must be one of " + Alternatives(names, ", ")};
+}
+
+// The whole word as a number; "+5", " 5" or "5x" are none.
 template <typename Number>
 std::optional<Number> ParseNumber(const std::string& text) {
   Number value{};
@@ -37,127 +66,169 @@ std::optional<Number> ParseNumber(const std::string& text) {
   return value;
 }
 
-const std::vector<OptionDef>& Definitions() {
-  static const std::vector<OptionDef> definitions = {
-      {"display", "auto|window|terminal|headless", "where the screen is shown (default auto)",
-       [](Options& o, const std::string& v) { return OneOf(v, {"auto", "window", "terminal", "headless"}, o.display); }},
-      {"keys", "FILE|-", "key script for the headless front end, one line per operator turn",
-       [](Options& o, const std::string& v) -> std::optional<std::string> { o.keys = v; return std::nullopt; }},
-      {"sweeps", "N", "end with status 0 right after the N-th sweep has been drawn",
-       [](Options& o, const std::string& v) -> std::optional<std::string> {
-         auto n = ParseNumber<int32_t>(v);
-         if (!n || *n < 1) return "must be a whole number of at least 1";
-         o.sweeps = *n;
-         return std::nullopt;
-       }},
-      {"screenshot", "FILE.png", "write the screen as a 640x400 PNG when the run ends",
-       [](Options& o, const std::string& v) -> std::optional<std::string> { o.screenshot = v; return std::nullopt; }},
-      {"text-dump", "FILE", "write the 25 text rows as UTF-8 when the run ends",
-       [](Options& o, const std::string& v) -> std::optional<std::string> { o.textDump = v; return std::nullopt; }},
-      {"rf", "sim|ppdev:DEVICE", "the RF unit: simulated (default) or on a parallel port",
-       [](Options& o, const std::string& v) -> std::optional<std::string> {
-         if (v == "sim" || (v.rfind("ppdev:", 0) == 0 && v.size() > 6)) {
-           o.rf = v;
-           return std::nullopt;
-         }
-         return "must be sim or ppdev:DEVICE, for example ppdev:/dev/parport0";
-       }},
-      {"scene", "FILE", "scene of the simulated RF unit (seed, noise floor, carriers)",
-       [](Options& o, const std::string& v) -> std::optional<std::string> { o.scene = v; return std::nullopt; }},
-      {"clock", "real|virtual", "time base (default virtual with sim, real with ppdev)",
-       [](Options& o, const std::string& v) { return OneOf(v, {"real", "virtual"}, o.clock); }},
-      {"pass-time", "MICROSECONDS", "duration of one busy-wait pass (default 25)",
-       [](Options& o, const std::string& v) -> std::optional<std::string> {
-         auto t = ParseNumber<double>(v);
-         if (!t || !(*t > 0) || *t > 1e6) return "must be a number of microseconds above 0 and at most 1000000";
-         o.passTimeMicroseconds = *t;
-         return std::nullopt;
-       }},
-      {"port-log", "FILE", "log every port access, one line each (W 40 0A, R 42 04)",
-       [](Options& o, const std::string& v) -> std::optional<std::string> { o.portLog = v; return std::nullopt; }},
-      {"port-vcd", "FILE", "trace the lines as a VCD waveform",
-       [](Options& o, const std::string& v) -> std::optional<std::string> { o.portVcd = v; return std::nullopt; }},
-      {"status-pin", "busy|ack|paperout|select|error", "parallel-port status pin of the sample line (default busy)",
-       [](Options& o, const std::string& v) { return OneOf(v, {"busy", "ack", "paperout", "select", "error"}, o.statusPin); }},
-      {"write-gap", "MICROSECONDS", "parallel port: least time between two writes (default 1)",
-       [](Options& o, const std::string& v) -> std::optional<std::string> {
-         auto t = ParseNumber<double>(v);
-         if (!t || !(*t >= 0) || *t > 1e6) return "must be a number of microseconds from 0 to 1000000";
-         o.writeGapMicroseconds = *t;
-         return std::nullopt;
-       }},
-      {"scale", "N", "window: integer scale of the 640x400 screen (default 2)",
-       [](Options& o, const std::string& v) -> std::optional<std::string> {
-         auto n = ParseNumber<int>(v);
-         if (!n || *n < 1 || *n > 8) return "must be a whole number from 1 to 8";
-         o.scale = *n;
-         return std::nullopt;
-       }},
-      {"workdir", "DIR", "folder of BASE.DAT and TEST.PRN (default the current folder)",
-       [](Options& o, const std::string& v) -> std::optional<std::string> { o.workdir = v; return std::nullopt; }},
-      {"help", nullptr, "show this help and exit",
-       [](Options& o, const std::string&) -> std::optional<std::string> { o.help = true; return std::nullopt; }},
-      {"version", nullptr, "show the version and exit",
-       [](Options& o, const std::string&) -> std::optional<std::string> { o.version = true; return std::nullopt; }},
-  };
-  return definitions;
+int32_t Sweeps(const std::string& value) {
+  auto n = ParseNumber<int32_t>(value);
+  if (!n || *n < 1) throw BadValue{"must be a whole number of at least 1"};
+  return *n;
 }
 
-const OptionDef* FindOption(const std::string& name) {
-  for (const OptionDef& option : Definitions())
-    if (name == option.name) return &option;
-  return nullptr;
+RfChoice Rf(const std::string& value) {
+  constexpr std::string_view kPpdev = "ppdev:";
+  if (value == "sim") return SimulatedRf{};
+  if (value.size() > kPpdev.size() && value.starts_with(kPpdev)) return ParallelPortRf{value.substr(kPpdev.size())};
+  throw BadValue{"must be sim or ppdev:DEVICE, for example ppdev:/dev/parport0"};
+}
+
+double PassTime(const std::string& value) {
+  auto t = ParseNumber<double>(value);
+  if (!t || !(*t > 0) || *t > 1e6) throw BadValue{"must be a number of microseconds above 0 and at most 1000000"};
+  return *t;
+}
+
+double WriteGap(const std::string& value) {
+  auto t = ParseNumber<double>(value);
+  if (!t || !(*t >= 0) || *t > 1e6) throw BadValue{"must be a number of microseconds from 0 to 1000000"};
+  return *t;
+}
+
+int Scale(const std::string& value) {
+  auto n = ParseNumber<int>(value);
+  if (!n || *n < 1 || *n > 8) throw BadValue{"must be a whole number from 1 to 8"};
+  return *n;
+}
+
+// An option with a value: `take` stores it, or throws BadValue.
+void AddValue(CLI::App& app, const std::string& name, const std::string& argument, const std::string& help,
+              std::function<void(const std::string&)> take) {
+  auto checked = [name, take = std::move(take)](const std::string& value) {
+    try {
+      take(value);
+    } catch (const BadValue& bad) {
+      throw HostError(HostErrorKind::Usage, name + " " + value + ": " + bad.why);
+    }
+  };
+  app.add_option_function<std::string>(name, std::move(checked), help)->type_name(argument);
+}
+
+// A flag; CLI11 would read "--help=yes" as a yes, this program refuses a value.
+void AddFlag(CLI::App& app, const std::string& names, const std::string& help, bool& target) {
+  CLI::Option* flag = app.add_flag(names, target, help);
+  flag->check([name = flag->get_name()](const std::string& value) -> std::string {
+    if (value != "true") throw HostError(HostErrorKind::Usage, name + " takes no value");
+    return {};
+  });
+}
+
+// --help: the usage line, what OFFSET is, then each option with its argument and its help.
+class HelpFormat : public CLI::Formatter {
+ public:
+  HelpFormat() { column_width(40); }
+
+  std::string make_help(const CLI::App* app, std::string, CLI::AppFormatMode mode) const override {
+    return "usage: dsa98 [OFFSET] [options]\n" + app->get_description() + "\n" + make_groups(app, mode);
+  }
+
+  // "-h, --help" where CLI11 writes "-h,--help".
+  std::string make_option_name(const CLI::Option* option, bool) const override {
+    std::string names = option->get_name(false, true);
+    for (std::size_t comma = names.find(','); comma != std::string::npos; comma = names.find(',', comma + 2))
+      names.insert(comma + 1, " ");
+    return names;
+  }
+};
+
+// The options in the order --help lists them, each storing into `o`.
+std::unique_ptr<CLI::App> MakeParser(Options& o) {
+  auto app = std::make_unique<CLI::App>(kDescription, "dsa98");
+  app->set_help_flag();  // --help is a flag like the others: main shows the help
+  app->allow_extras();   // unknown options are kept and named by RefuseUnknownOptions
+  app->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)->group("options");
+  app->formatter(std::make_shared<HelpFormat>());
+  app->add_option("OFFSET", o.tail)->group("");  // named in the usage line
+
+  AddValue(*app, "--display", Alternatives(kDisplayNames, "|"), "where the screen is shown (default auto)",
+           [&o](const std::string& v) { o.display = OneOf(v, kDisplayNames); });
+  AddValue(*app, "--keys", "FILE|-", "key script for the headless front end, one line per operator turn",
+           [&o](const std::string& v) { o.keys = v; });
+  AddValue(*app, "--sweeps", "N", "end with status 0 right after the N-th sweep has been drawn",
+           [&o](const std::string& v) { o.sweeps = Sweeps(v); });
+  AddValue(*app, "--screenshot", "FILE.png", "write the screen as a 640x400 PNG when the run ends",
+           [&o](const std::string& v) { o.screenshot = v; });
+  AddValue(*app, "--text-dump", "FILE", "write the 25 text rows as UTF-8 when the run ends",
+           [&o](const std::string& v) { o.textDump = v; });
+  AddValue(*app, "--rf", "sim|ppdev:DEVICE", "the RF unit: simulated (default) or on a parallel port",
+           [&o](const std::string& v) { o.rf = Rf(v); });
+  AddValue(*app, "--scene", "FILE", "scene of the simulated RF unit (seed, noise floor, carriers)",
+           [&o](const std::string& v) { o.scene = v; });
+  AddValue(*app, "--clock", Alternatives(kClockNames, "|"), "time base (default virtual with sim, real with ppdev)",
+           [&o](const std::string& v) { o.clock = OneOf(v, kClockNames); });
+  AddValue(*app, "--pass-time", "MICROSECONDS", "duration of one busy-wait pass (default 25)",
+           [&o](const std::string& v) { o.passTimeMicroseconds = PassTime(v); });
+  AddValue(*app, "--port-log", "FILE", "log every port access, one line each (W 40 0A, R 42 04)",
+           [&o](const std::string& v) { o.portLog = v; });
+  AddValue(*app, "--port-vcd", "FILE", "trace the lines as a VCD waveform",
+           [&o](const std::string& v) { o.portVcd = v; });
+  AddValue(*app, "--status-pin", Alternatives(kStatusPinNames, "|"),
+           "parallel-port status pin of the sample line (default busy)",
+           [&o](const std::string& v) { o.statusPin = OneOf(v, kStatusPinNames); });
+  AddValue(*app, "--write-gap", "MICROSECONDS", "parallel port: least time between two writes (default 1)",
+           [&o](const std::string& v) { o.writeGapMicroseconds = WriteGap(v); });
+  AddValue(*app, "--scale", "N", "window: integer scale of the 640x400 screen (default 2)",
+           [&o](const std::string& v) { o.scale = Scale(v); });
+  AddValue(*app, "--workdir", "DIR", "folder of BASE.DAT and TEST.PRN (default the current folder)",
+           [&o](const std::string& v) { o.workdir = v; });
+  AddFlag(*app, "-h,--help", "show this help and exit", o.help);
+  AddFlag(*app, "--version", "show the version and exit", o.version);
+  return app;
+}
+
+// CLI11 stops at an option whose value is missing only when the words have run out, so the
+// option is the last word ("--sweeps" or "--sweeps=").
+HostError MissingValue(const CLI::App& parser, const std::string& lastWord) {
+  const std::string name = lastWord.substr(0, lastWord.find('='));
+  const CLI::Option* option = parser.get_option_no_throw(name);
+  return HostError(HostErrorKind::Usage, name + " needs a value" + (option ? ": " + option->get_type_name() : ""));
+}
+
+// A word before "--" that starts with "-" is meant as an option, so one that is no option is an
+// error rather than a word of the tail. (A negative number there would not change the display
+// offset anyway: only 100 to 999 does.)
+void RefuseUnknownOptions(const CLI::App& parser, const std::vector<std::string>& tail) {
+  std::vector<std::string> unknown = parser.remaining();
+  for (const std::string& word : tail)
+    if (word.size() > 1 && word.front() == '-') unknown.push_back(word);
+  if (unknown.empty()) return;
+  const std::string name = unknown.front().substr(0, unknown.front().find('='));
+  const bool meantLong = !name.starts_with("--") && parser.get_option_no_throw("-" + name) != nullptr;
+  throw HostError(HostErrorKind::Usage,
+                  "unknown option " + name + " (" + (meantLong ? "did you mean -" + name + "? " : "") +
+                      "see dsa98 --help)");
 }
 
 }  // namespace
 
-std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& args) {
+Options ParseOptions(const std::vector<std::string>& args) {
+  // Every word after "--" belongs to the tail, whatever it looks like.
+  const auto mark = std::find(args.begin(), args.end(), "--");
   Options options;
-  bool optionsEnded = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& word = args[i];
-    if (optionsEnded || word.size() < 3 || word.compare(0, 2, "--") != 0) {
-      if (!optionsEnded && word == "--") {
-        optionsEnded = true;
-        continue;
-      }
-      if (!optionsEnded && word == "-h") {
-        options.help = true;
-        continue;
-      }
-      options.tail.push_back(word);
-      continue;
-    }
-    std::string name = word.substr(2);
-    std::optional<std::string> value;
-    if (size_t eq = name.find('='); eq != std::string::npos) {
-      value = name.substr(eq + 1);
-      name.resize(eq);
-    }
-    const OptionDef* option = FindOption(name);
-    if (!option) return UsageError{"dsa98: unknown option --" + name + " (see dsa98 --help)"};
-    if (option->argument && !value) {
-      if (i + 1 >= args.size()) return UsageError{"dsa98: --" + name + " needs a value: " + option->argument};
-      value = args[++i];
-    }
-    if (!option->argument && value) return UsageError{"dsa98: --" + name + " takes no value"};
-    if (auto error = option->apply(options, value.value_or("")))
-      return UsageError{"dsa98: --" + name + " " + *value + ": " + *error};
+  std::unique_ptr<CLI::App> parser = MakeParser(options);
+  std::vector<std::string> words(std::make_reverse_iterator(mark), args.rend());  // CLI11 takes them last first
+  try {
+    parser->parse(words);
+  } catch (const CLI::ArgumentMismatch&) {
+    // Every option takes its last value, so the only mismatch left is a value missing at the end.
+    throw MissingValue(*parser, *std::prev(mark));
+  } catch (const CLI::ParseError& error) {
+    throw HostError(HostErrorKind::Usage, error.what());
   }
+  RefuseUnknownOptions(*parser, options.tail);
+  if (mark != args.end()) options.tail.insert(options.tail.end(), std::next(mark), args.end());
   return options;
 }
 
 std::string HelpText() {
-  std::string text =
-      "usage: dsa98 [OFFSET] [options]\n"
-      "Swept-frequency spectrum analyzer terminal. OFFSET (100..999) replaces the display offset of BASE.DAT.\n\n";
-  for (const OptionDef& option : Definitions()) {
-    std::string left = std::string("  --") + option.name + (option.argument ? std::string(" ") + option.argument : "");
-    if (left.size() < 40) left.resize(40, ' ');
-    else left += ' ';
-    text += left + option.help + "\n";
-  }
-  return text;
+  Options unused;
+  return MakeParser(unused)->help();
 }
 
 std::string VersionText() { return "dsa98 " DSA98_VERSION "\n"; }

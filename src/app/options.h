@@ -7,34 +7,48 @@
 #include <variant>
 #include <vector>
 
+#include "platform/port/status_pin.h"
+
 namespace dsa98 {
 
+enum class DisplayChoice { Auto, Window, Terminal, Headless };
+enum class ClockChoice { Real, Virtual };
+
+// --rf: the simulated RF unit, or a real one on the parallel port of this ppdev device.
+struct SimulatedRf {
+  friend bool operator==(const SimulatedRf&, const SimulatedRf&) = default;
+};
+struct ParallelPortRf {
+  std::string device;  // /dev/parport0
+  friend bool operator==(const ParallelPortRf&, const ParallelPortRf&) = default;
+};
+using RfChoice = std::variant<SimulatedRf, ParallelPortRf>;
+
 struct Options {
-  std::string display = "auto";  // auto | window | terminal | headless
-  std::string keys;              // key script file, "-" for standard input
-  int32_t sweeps = -1;           // end after the N-th drawn sweep; -1: no limit
-  std::string screenshot;        // PNG written when the run ends
-  std::string textDump;          // text dump written when the run ends
-  std::string rf = "sim";        // sim | ppdev:DEVICE
-  std::string scene;             // scene file of the simulated RF unit
-  std::string clock;             // real | virtual; empty: virtual with sim, real with ppdev
+  DisplayChoice display = DisplayChoice::Auto;
+  std::string keys;                   // key script file, "-" for standard input; empty: none
+  std::optional<int32_t> sweeps;      // end after the N-th drawn sweep; none: no limit
+  std::string screenshot;             // PNG written when the run ends
+  std::string textDump;               // text dump written when the run ends
+  RfChoice rf;                        // the simulated unit unless --rf says otherwise
+  std::string scene;                  // scene file of the simulated RF unit
+  std::optional<ClockChoice> clock;   // none given: virtual with the simulated unit, real with ppdev
   double passTimeMicroseconds = 25.0;
   std::string portLog;
   std::string portVcd;
-  std::string statusPin = "busy";  // busy | ack | paperout | select | error
+  StatusPin statusPin = StatusPin::Busy;
   double writeGapMicroseconds = 1.0;
   int scale = 2;
   std::string workdir = ".";
   bool help = false;
   bool version = false;
   std::vector<std::string> tail;  // the words that are not options: the command-line tail
+  friend bool operator==(const Options&, const Options&) = default;
 };
 
-struct UsageError {
-  std::string message;
-};
-
-std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& args);
+// The words after the program's name. A bad command line is a HostError (Usage) whose message
+// names the option and says what is wrong.
+Options ParseOptions(const std::vector<std::string>& args);
 std::string HelpText();
 std::string VersionText();
 

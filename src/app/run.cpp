@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 #include <sstream>
+#include <variant>
 
 #include "console/clock.h"
 #include "console/console.h"
@@ -35,16 +36,17 @@ namespace {
 
 // auto: the terminal when the program runs in one big enough and no key script is to be played,
 // else headless. The window front end is not in this build.
-std::string ChooseFrontEnd(const Options& o) {
-  if (o.display == "window")
+DisplayChoice ChooseFrontEnd(const Options& o) {
+  if (o.display == DisplayChoice::Window)
     throw HostError(HostErrorKind::Usage,
                     "the window front end is not available in this build; use --display terminal or headless");
-  if (o.display == "terminal") {
+  if (o.display == DisplayChoice::Terminal) {
     if (std::string why = TerminalFrontEnd::Unusable(); !why.empty()) throw HostError(HostErrorKind::Usage, why);
-    return "terminal";
+    return DisplayChoice::Terminal;
   }
-  if (o.display == "auto" && o.keys.empty() && TerminalFrontEnd::Unusable().empty()) return "terminal";
-  return "headless";
+  if (o.display == DisplayChoice::Auto && o.keys.empty() && TerminalFrontEnd::Unusable().empty())
+    return DisplayChoice::Terminal;
+  return DisplayChoice::Headless;
 }
 
 std::filesystem::path CheckWorkdir(const Options& o) {
@@ -54,15 +56,15 @@ std::filesystem::path CheckWorkdir(const Options& o) {
   return o.workdir;
 }
 
-bool UsesParallelPort(const Options& o) { return o.rf.rfind("ppdev:", 0) == 0; }
+bool UsesParallelPort(const Options& o) { return std::holds_alternative<ParallelPortRf>(o.rf); }
 
 std::unique_ptr<Clock> MakeClock(const Options& o) {
-  std::string kind = o.clock.empty() ? (UsesParallelPort(o) ? "real" : "virtual") : o.clock;
-  if (kind == "virtual" && UsesParallelPort(o))
+  const ClockChoice kind = o.clock.value_or(UsesParallelPort(o) ? ClockChoice::Real : ClockChoice::Virtual);
+  if (kind == ClockChoice::Virtual && UsesParallelPort(o))
     throw HostError(HostErrorKind::Usage,
                     "--clock virtual cannot drive a real parallel port; the RF unit needs real time");
   double passSeconds = o.passTimeMicroseconds * 1e-6;
-  if (kind == "real") return std::make_unique<RealClock>(passSeconds);
+  if (kind == ClockChoice::Real) return std::make_unique<RealClock>(passSeconds);
   return std::make_unique<VirtualClock>(passSeconds);
 }
 
@@ -77,9 +79,8 @@ struct PortChain {
 
 std::unique_ptr<PortChain> MakePorts(const Options& o, Clock& clock) {
   auto chain = std::make_unique<PortChain>();
-  if (UsesParallelPort(o)) {
-    chain->backend = std::make_unique<PpdevPort>(o.rf.substr(6), ParseStatusPin(o.statusPin),
-                                                  o.writeGapMicroseconds * 1e-6);
+  if (const auto* port = std::get_if<ParallelPortRf>(&o.rf)) {
+    chain->backend = std::make_unique<PpdevPort>(port->device, o.statusPin, o.writeGapMicroseconds * 1e-6);
     chain->top = chain->backend.get();
   } else {
     Scene scene = o.scene.empty() ? DefaultScene() : LoadScene(o.scene);
@@ -123,9 +124,8 @@ std::vector<ScriptLine> LoadScript(const Options& o) {
   return LoadKeyScript(o.keys);
 }
 
-std::unique_ptr<Operator> MakeFrontEnd(const std::string& kind, const Options& o, KeyBuffer& keys,
-                                       const Clock& clock) {
-  if (kind == "terminal") return std::make_unique<TerminalFrontEnd>(keys, clock);
+std::unique_ptr<Operator> MakeFrontEnd(DisplayChoice kind, const Options& o, KeyBuffer& keys, const Clock& clock) {
+  if (kind == DisplayChoice::Terminal) return std::make_unique<TerminalFrontEnd>(keys, clock);
   return std::make_unique<HeadlessOperator>(keys, LoadScript(o));
 }
 
@@ -231,8 +231,10 @@ void ReportProtocol(const PortChain& ports) {
   if (!report.empty()) std::cerr << report << "\n";
 }
 
-int RunAnalyzer(const Options& o) {
-  const std::string frontEndKind = ChooseFrontEnd(o);
+}  // namespace
+
+int Run(const Options& o) {
+  const DisplayChoice frontEndKind = ChooseFrontEnd(o);
   const std::filesystem::path workdir = CheckWorkdir(o);
   std::unique_ptr<Clock> clock = MakeClock(o);
   std::unique_ptr<PortChain> ports = MakePorts(o, *clock);
@@ -246,7 +248,7 @@ int RunAnalyzer(const Options& o) {
     Console console(keys, *frontEnd, *clock);
     Files files(workdir, o.tail);
     Program program(console, *ports->top, *clock, files);
-    program.sweepsLeft = o.sweeps;
+    program.sweepsLeft = o.sweeps.value_or(-1);
     {
       InterruptAsBreak interrupt(keys);
       status = RunCycle(program);
@@ -257,17 +259,6 @@ int RunAnalyzer(const Options& o) {
   }
   ReportProtocol(*ports);
   return status;
-}
-
-}  // namespace
-
-int Run(const Options& options) {
-  try {
-    return RunAnalyzer(options);
-  } catch (const HostError& error) {
-    ReportHostError(std::cerr, error);
-    return kExitUsage;
-  }
 }
 
 }  // namespace dsa98

@@ -2,83 +2,221 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sstream>
+
+#include "runtime/host_error.h"
+
 namespace dsa98 {
+
+void PrintTo(const Options& o, std::ostream* out) {
+  *out << "{display " << static_cast<int>(o.display) << ", keys \"" << o.keys << "\", sweeps "
+       << (o.sweeps ? std::to_string(*o.sweeps) : "none") << ", rf "
+       << (std::holds_alternative<ParallelPortRf>(o.rf) ? "ppdev:" + std::get<ParallelPortRf>(o.rf).device : "sim")
+       << ", clock " << (o.clock ? std::to_string(static_cast<int>(*o.clock)) : "none") << ", pass "
+       << o.passTimeMicroseconds << ", pin " << static_cast<int>(o.statusPin) << ", gap " << o.writeGapMicroseconds
+       << ", scale " << o.scale << ", workdir \"" << o.workdir << "\", help " << o.help << ", version " << o.version
+       << ", tail [";
+  for (const std::string& word : o.tail) *out << "\"" << word << "\" ";
+  *out << "], files " << o.screenshot << " " << o.textDump << " " << o.scene << " " << o.portLog << " "
+       << o.portVcd << "}";
+}
+
 namespace {
 
-Options Parse(std::vector<std::string> args) {
-  auto result = ParseOptions(args);
-  EXPECT_TRUE(std::holds_alternative<Options>(result)) << std::get<UsageError>(result).message;
-  return std::get<Options>(result);
-}
-
-std::string ErrorOf(std::vector<std::string> args) {
-  auto result = ParseOptions(args);
-  if (!std::holds_alternative<UsageError>(result)) return "";
-  return std::get<UsageError>(result).message;
-}
-
-TEST(Options, WordsThatAreNoOptionsFormTheTail) {
-  Options o = Parse({"150", "--display", "headless", "abc", "--sweeps=3"});
-  EXPECT_EQ(o.tail, (std::vector<std::string>{"150", "abc"}));
-  EXPECT_EQ(o.display, "headless");
-  EXPECT_EQ(o.sweeps, 3);
-}
-
 TEST(Options, DefaultsFollowTheDesign) {
-  Options o = Parse({});
-  EXPECT_EQ(o.display, "auto");
-  EXPECT_EQ(o.rf, "sim");
-  EXPECT_EQ(o.clock, "");
+  const Options o = ParseOptions({});
+  EXPECT_EQ(o.display, DisplayChoice::Auto);
+  EXPECT_EQ(o.rf, RfChoice{SimulatedRf{}});
+  EXPECT_EQ(o.clock, std::nullopt);  // virtual with the simulated unit, real with a parallel port
   EXPECT_EQ(o.passTimeMicroseconds, 25.0);
+  EXPECT_EQ(o.statusPin, StatusPin::Busy);
+  EXPECT_EQ(o.writeGapMicroseconds, 1.0);
+  EXPECT_EQ(o.scale, 2);
   EXPECT_EQ(o.workdir, ".");
-  EXPECT_EQ(o.sweeps, -1);
+  EXPECT_EQ(o.sweeps, std::nullopt);
+  EXPECT_TRUE(o.keys.empty());
+  EXPECT_TRUE(o.tail.empty());
 }
 
-TEST(Options, EveryValueFormIsTaken) {
-  Options o = Parse({"--keys", "-", "--rf", "ppdev:/dev/parport0", "--clock", "real", "--pass-time", "12.5",
-                     "--status-pin", "ack", "--write-gap", "0", "--scale", "3", "--workdir", "/tmp",
-                     "--port-log", "a.log", "--port-vcd", "a.vcd", "--screenshot", "s.png", "--text-dump",
-                     "t.txt", "--scene", "s.txt"});
-  EXPECT_EQ(o.keys, "-");
-  EXPECT_EQ(o.rf, "ppdev:/dev/parport0");
-  EXPECT_EQ(o.clock, "real");
-  EXPECT_EQ(o.passTimeMicroseconds, 12.5);
-  EXPECT_EQ(o.statusPin, "ack");
-  EXPECT_EQ(o.writeGapMicroseconds, 0.0);
-  EXPECT_EQ(o.scale, 3);
-  EXPECT_EQ(o.workdir, "/tmp");
-  EXPECT_EQ(o.portLog, "a.log");
-  EXPECT_EQ(o.portVcd, "a.vcd");
-  EXPECT_EQ(o.screenshot, "s.png");
-  EXPECT_EQ(o.textDump, "t.txt");
-  EXPECT_EQ(o.scene, "s.txt");
+// A command line that is taken: the options it must give, as changes to the defaults.
+struct GoodLine {
+  const char* name;
+  std::vector<std::string> args;
+  std::function<void(Options&)> expected;
+};
+void PrintTo(const GoodLine& line, std::ostream* out) { *out << line.name; }
+
+class GoodLines : public ::testing::TestWithParam<GoodLine> {};
+
+TEST_P(GoodLines, GiveTheseOptions) {
+  Options expected;
+  GetParam().expected(expected);
+  try {
+    EXPECT_EQ(ParseOptions(GetParam().args), expected);
+  } catch (const HostError& e) {
+    ADD_FAILURE() << "refused: " << e.what();
+  }
 }
 
-TEST(Options, BadOptionsGiveOneClearLine) {
-  struct Case {
-    std::vector<std::string> args;
-    std::string expected;
+INSTANTIATE_TEST_SUITE_P(
+    Options, GoodLines,
+    ::testing::Values(
+        GoodLine{"WordsThatAreNoOptionsFormTheTail",
+                 {"150", "--display", "headless", "abc", "--sweeps=3"},
+                 [](Options& o) {
+                   o.tail = {"150", "abc"};
+                   o.display = DisplayChoice::Headless;
+                   o.sweeps = 3;
+                 }},
+        GoodLine{"OffsetBeforeOptions", {"150", "--sweeps", "2"}, [](Options& o) {
+                   o.tail = {"150"};
+                   o.sweeps = 2;
+                 }},
+        GoodLine{"DoubleDashEndsTheOptions",
+                 {"--sweeps", "2", "--", "-x", "--sweeps", "--"},
+                 [](Options& o) {
+                   o.sweeps = 2;
+                   o.tail = {"-x", "--sweeps", "--"};
+                 }},
+        GoodLine{"ALoneDashAndAnEmptyWordAreTailWords", {"-", "", "150"},
+                 [](Options& o) { o.tail = {"-", "", "150"}; }},
+        GoodLine{"AValueMayStartWithADash", {"--keys", "-", "--workdir", "-dir"}, [](Options& o) {
+                   o.keys = "-";
+                   o.workdir = "-dir";
+                 }},
+        GoodLine{"TheLastValueOfAnOptionCounts", {"--sweeps", "3", "--sweeps=4"},
+                 [](Options& o) { o.sweeps = 4; }},
+        GoodLine{"EveryOptionWithItsValue",
+                 {"--keys", "k.txt", "--screenshot", "s.png", "--text-dump", "t.txt", "--scene", "s.scene",
+                  "--port-log", "a.log", "--port-vcd", "a.vcd", "--pass-time", "12.5", "--write-gap", "0",
+                  "--scale", "3", "--workdir", "/tmp"},
+                 [](Options& o) {
+                   o.keys = "k.txt";
+                   o.screenshot = "s.png";
+                   o.textDump = "t.txt";
+                   o.scene = "s.scene";
+                   o.portLog = "a.log";
+                   o.portVcd = "a.vcd";
+                   o.passTimeMicroseconds = 12.5;
+                   o.writeGapMicroseconds = 0.0;
+                   o.scale = 3;
+                   o.workdir = "/tmp";
+                 }},
+        GoodLine{"ParallelPortWithItsDevice", {"--rf", "ppdev:/dev/parport1", "--clock", "real"},
+                 [](Options& o) {
+                   o.rf = ParallelPortRf{"/dev/parport1"};
+                   o.clock = ClockChoice::Real;
+                 }},
+        GoodLine{"SimulatedUnitAndVirtualClock", {"--rf=sim", "--clock=virtual"},
+                 [](Options& o) { o.clock = ClockChoice::Virtual; }},
+        GoodLine{"DisplayWindow", {"--display", "window"}, [](Options& o) { o.display = DisplayChoice::Window; }},
+        GoodLine{"DisplayTerminal", {"--display", "terminal"},
+                 [](Options& o) { o.display = DisplayChoice::Terminal; }},
+        GoodLine{"PinBusy", {"--status-pin", "busy"}, [](Options& o) { o.statusPin = StatusPin::Busy; }},
+        GoodLine{"PinAck", {"--status-pin", "ack"}, [](Options& o) { o.statusPin = StatusPin::Ack; }},
+        GoodLine{"PinPaperOut", {"--status-pin", "paperout"}, [](Options& o) { o.statusPin = StatusPin::PaperOut; }},
+        GoodLine{"PinSelect", {"--status-pin", "select"}, [](Options& o) { o.statusPin = StatusPin::Select; }},
+        GoodLine{"PinError", {"--status-pin", "error"}, [](Options& o) { o.statusPin = StatusPin::Error; }},
+        GoodLine{"ShortHelp", {"-h"}, [](Options& o) { o.help = true; }},
+        GoodLine{"LongHelpAndVersion", {"--help", "--version"}, [](Options& o) {
+                   o.help = true;
+                   o.version = true;
+                 }}),
+    [](const ::testing::TestParamInfo<GoodLine>& info) { return std::string(info.param.name); });
+
+// A command line that is refused: the one line the user reads.
+struct BadLine {
+  const char* name;
+  std::vector<std::string> args;
+  const char* message;
+};
+void PrintTo(const BadLine& line, std::ostream* out) { *out << line.name; }
+
+class BadLines : public ::testing::TestWithParam<BadLine> {};
+
+TEST_P(BadLines, GiveOneClearLine) {
+  try {
+    ParseOptions(GetParam().args);
+    ADD_FAILURE() << "taken";
+  } catch (const HostError& e) {
+    EXPECT_EQ(e.kind(), HostErrorKind::Usage);
+    std::ostringstream reported;
+    ReportHostError(reported, e);
+    EXPECT_EQ(reported.str(), std::string(GetParam().message) + "\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, BadLines,
+    ::testing::Values(
+        BadLine{"UnknownOption", {"--frobnicate"}, "dsa98: unknown option --frobnicate (see dsa98 --help)"},
+        BadLine{"UnknownOptionWithValue", {"--frob=3"}, "dsa98: unknown option --frob (see dsa98 --help)"},
+        BadLine{"LongNameWithOneDash", {"-sweeps", "5"},
+                "dsa98: unknown option -sweeps (did you mean --sweeps? see dsa98 --help)"},
+        BadLine{"UnknownShortOption", {"150", "-x"}, "dsa98: unknown option -x (see dsa98 --help)"},
+        BadLine{"NegativeNumberBeforeDoubleDash", {"-5"}, "dsa98: unknown option -5 (see dsa98 --help)"},
+        BadLine{"MissingValue", {"--sweeps"}, "dsa98: --sweeps needs a value: N"},
+        BadLine{"EmptyValueAtTheEnd", {"150", "--keys="}, "dsa98: --keys needs a value: FILE|-"},
+        BadLine{"SweepsZero", {"--sweeps", "0"}, "dsa98: --sweeps 0: must be a whole number of at least 1"},
+        BadLine{"SweepsNegative", {"--sweeps", "-5"}, "dsa98: --sweeps -5: must be a whole number of at least 1"},
+        BadLine{"SweepsNotANumber", {"--sweeps=3x"}, "dsa98: --sweeps 3x: must be a whole number of at least 1"},
+        BadLine{"DisplayUnknown", {"--display", "tv"},
+                "dsa98: --display tv: must be one of auto, window, terminal, headless"},
+        BadLine{"RfUnknown", {"--rf", "usb"},
+                "dsa98: --rf usb: must be sim or ppdev:DEVICE, for example ppdev:/dev/parport0"},
+        BadLine{"RfPpdevWithoutDevice", {"--rf", "ppdev:"},
+                "dsa98: --rf ppdev:: must be sim or ppdev:DEVICE, for example ppdev:/dev/parport0"},
+        BadLine{"ClockUnknown", {"--clock", "wall"}, "dsa98: --clock wall: must be one of real, virtual"},
+        BadLine{"StatusPinUnknown", {"--status-pin", "strobe"},
+                "dsa98: --status-pin strobe: must be one of busy, ack, paperout, select, error"},
+        BadLine{"PassTimeTooLong", {"--pass-time", "10000000"},
+                "dsa98: --pass-time 10000000: must be a number of microseconds above 0 and at most 1000000"},
+        BadLine{"PassTimeZero", {"--pass-time", "0"},
+                "dsa98: --pass-time 0: must be a number of microseconds above 0 and at most 1000000"},
+        BadLine{"WriteGapNegative", {"--write-gap", "-1"},
+                "dsa98: --write-gap -1: must be a number of microseconds from 0 to 1000000"},
+        BadLine{"ScaleTooLarge", {"--scale", "9"}, "dsa98: --scale 9: must be a whole number from 1 to 8"},
+        BadLine{"HelpWithAValue", {"--help=yes"}, "dsa98: --help takes no value"},
+        BadLine{"VersionWithAValue", {"--version=2"}, "dsa98: --version takes no value"}),
+    [](const ::testing::TestParamInfo<BadLine>& info) { return std::string(info.param.name); });
+
+TEST(Options, HelpNamesEveryOptionWithItsArgumentAndItsHelp) {
+  const std::string help = HelpText();
+  EXPECT_EQ(help.rfind("usage: dsa98 [OFFSET] [options]\n", 0), 0u) << help;
+  EXPECT_NE(help.find("OFFSET (100..999) replaces the display offset of BASE.DAT"), std::string::npos);
+  struct Entry {
+    const char* option;  // with its argument
+    const char* help;
   };
-  for (const Case& c : std::vector<Case>{
-           {{"--frobnicate"}, "dsa98: unknown option --frobnicate (see dsa98 --help)"},
-           {{"--sweeps"}, "dsa98: --sweeps needs a value: N"},
-           {{"--sweeps", "0"}, "dsa98: --sweeps 0: must be a whole number of at least 1"},
-           {{"--display", "tv"}, "dsa98: --display tv: must be one of auto, window, terminal, headless"},
-           {{"--rf", "usb"}, "dsa98: --rf usb: must be sim or ppdev:DEVICE, for example ppdev:/dev/parport0"},
-           {{"--help=yes"}, "dsa98: --help takes no value"},
-           {{"--pass-time", "10000000"}, "dsa98: --pass-time 10000000: must be a number of microseconds above 0 and at most 1000000"},
-       })
-    EXPECT_EQ(ErrorOf(c.args), c.expected);
-}
-
-TEST(Options, HelpListsEveryOptionOnOneLine) {
-  std::string help = HelpText();
-  for (const char* name : {"--display", "--keys", "--sweeps", "--screenshot", "--text-dump", "--rf", "--scene",
-                           "--clock", "--pass-time", "--port-log", "--port-vcd", "--status-pin", "--write-gap",
-                           "--scale", "--workdir", "--help", "--version"}) {
-    size_t at = help.find(std::string("  ") + name + " ");
-    if (at == std::string::npos) at = help.find(std::string("  ") + name + "\n");
-    EXPECT_NE(at, std::string::npos) << name;
+  for (const Entry& e : {
+           Entry{"--display auto|window|terminal|headless", "where the screen is shown (default auto)"},
+           Entry{"--keys FILE|-", "key script for the headless front end"},
+           Entry{"--sweeps N", "end with status 0 right after the N-th sweep"},
+           Entry{"--screenshot FILE.png", "write the screen as a 640x400 PNG"},
+           Entry{"--text-dump FILE", "write the 25 text rows"},
+           Entry{"--rf sim|ppdev:DEVICE", "the RF unit"},
+           Entry{"--scene FILE", "scene of the simulated RF unit"},
+           Entry{"--clock real|virtual", "time base"},
+           Entry{"--pass-time MICROSECONDS", "duration of one busy-wait pass (default 25)"},
+           Entry{"--port-log FILE", "log every port access"},
+           Entry{"--port-vcd FILE", "trace the lines as a VCD waveform"},
+           Entry{"--status-pin busy|ack|paperout|select|error", "status pin of the sample line (default busy)"},
+           Entry{"--write-gap MICROSECONDS", "least time between two writes (default 1)"},
+           Entry{"--scale N", "integer scale of the 640x400 screen (default 2)"},
+           Entry{"--workdir DIR", "folder of BASE.DAT and TEST.PRN"},
+           Entry{"-h, --help", "show this help and exit"},
+           Entry{"--version", "show the version and exit"},
+       }) {
+    // The option at the start of its line, then its help on the same line or on the next.
+    const std::size_t at = help.find(std::string("\n  ") + e.option);
+    ASSERT_NE(at, std::string::npos) << e.option << "\n" << help;
+    const std::size_t text = help.find_first_not_of(" \n", at + 3 + std::string(e.option).size());
+    const std::size_t lineEnd = help.find('\n', help.find('\n', at + 1) + 1);
+    ASSERT_NE(text, std::string::npos) << e.option;
+    EXPECT_LT(text, lineEnd) << e.option << ": its help is not beside it\n" << help;
+    EXPECT_NE(help.find(e.help, text), std::string::npos) << e.option;
+    EXPECT_LT(help.find(e.help, text), help.find('\n', text)) << e.option << ": not its help\n" << help;
   }
 }
 

@@ -18,15 +18,6 @@ int LinuxDeviceOps::Open(const std::string& path) { return ::open(path.c_str(), 
 int LinuxDeviceOps::Ioctl(int fd, unsigned long request, void* argument) { return ::ioctl(fd, request, argument); }
 int LinuxDeviceOps::Close(int fd) { return ::close(fd); }
 
-std::optional<StatusPin> ParseStatusPin(std::string_view name) {
-  if (name == "busy") return StatusPin::Busy;
-  if (name == "ack") return StatusPin::Ack;
-  if (name == "paperout") return StatusPin::PaperOut;
-  if (name == "select") return StatusPin::Select;
-  if (name == "error") return StatusPin::Error;
-  return std::nullopt;
-}
-
 namespace {
 
 unsigned char StatusMask(StatusPin pin) {
@@ -49,26 +40,25 @@ std::chrono::nanoseconds GapOf(double seconds) {
 
 }  // namespace
 
-PpdevPort::PpdevPort(const std::string& device, std::optional<StatusPin> pin, double writeGapSeconds)
+PpdevPort::PpdevPort(const std::string& device, StatusPin pin, double writeGapSeconds)
     : PpdevPort(device, pin, writeGapSeconds, std::make_unique<LinuxDeviceOps>()) {}
 
-PpdevPort::PpdevPort(const std::string& device, std::optional<StatusPin> pin, double writeGapSeconds,
+PpdevPort::PpdevPort(const std::string& device, StatusPin pin, double writeGapSeconds,
                      std::unique_ptr<DeviceOps> ownOps)
     : ownOps_(std::move(ownOps)),
       ops_(*ownOps_),
       device_(device),
-      pinMask_(StatusMask(pin.value_or(StatusPin::Busy))),
+      pinMask_(StatusMask(pin)),
       gap_(GapOf(writeGapSeconds)) {
-  OpenAndClaim(pin);
+  OpenAndClaim();
 }
 
-PpdevPort::PpdevPort(const std::string& device, std::optional<StatusPin> pin, double writeGapSeconds, DeviceOps& ops)
-    : ops_(ops), device_(device), pinMask_(StatusMask(pin.value_or(StatusPin::Busy))), gap_(GapOf(writeGapSeconds)) {
-  OpenAndClaim(pin);
+PpdevPort::PpdevPort(const std::string& device, StatusPin pin, double writeGapSeconds, DeviceOps& ops)
+    : ops_(ops), device_(device), pinMask_(StatusMask(pin)), gap_(GapOf(writeGapSeconds)) {
+  OpenAndClaim();
 }
 
-void PpdevPort::OpenAndClaim(std::optional<StatusPin> pin) {
-  if (!pin) throw HostError(HostErrorKind::Usage, "unknown status pin for the parallel port");
+void PpdevPort::OpenAndClaim() {
   fd_ = ops_.Open(device_);
   if (fd_ < 0) {
     std::string reason = Reason();

@@ -5,11 +5,10 @@
 
 #include <chrono>
 #include <memory>
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "link/ports.h"
+#include "platform/port/status_pin.h"
 
 namespace dsa98 {
 
@@ -31,17 +30,13 @@ class LinuxDeviceOps : public DeviceOps {
   int Close(int fd) override;
 };
 
-// The status pin the RF unit's sample line is wired to.
-enum class StatusPin { Busy, Ack, PaperOut, Select, Error };
-std::optional<StatusPin> ParseStatusPin(std::string_view name);
-
 class PpdevPort : public Ports {
  public:
   // Opens and claims the port for this program alone; a device that cannot be opened or claimed
   // is a HostError (Device), and the run ends before anything is drawn. The writes are spaced by
   // at least writeGapSeconds.
-  PpdevPort(const std::string& device, std::optional<StatusPin> pin, double writeGapSeconds);
-  PpdevPort(const std::string& device, std::optional<StatusPin> pin, double writeGapSeconds, DeviceOps& ops);
+  PpdevPort(const std::string& device, StatusPin pin, double writeGapSeconds);
+  PpdevPort(const std::string& device, StatusPin pin, double writeGapSeconds, DeviceOps& ops);
   ~PpdevPort() override;
   PpdevPort(const PpdevPort&) = delete;
   PpdevPort& operator=(const PpdevPort&) = delete;
@@ -50,9 +45,8 @@ class PpdevPort : public Ports {
   uint8_t ReadPort(uint16_t port) override;
 
  private:
-  PpdevPort(const std::string& device, std::optional<StatusPin> pin, double writeGapSeconds,
-            std::unique_ptr<DeviceOps> ownOps);
-  void OpenAndClaim(std::optional<StatusPin> pin);
+  PpdevPort(const std::string& device, StatusPin pin, double writeGapSeconds, std::unique_ptr<DeviceOps> ownOps);
+  void OpenAndClaim();
   void WaitForGap();
   std::unique_ptr<DeviceOps> ownOps_;  // the real calls, when none were given
   DeviceOps& ops_;

@@ -92,15 +92,6 @@ INSTANTIATE_TEST_SUITE_P(Pins, StatusPins,
                                            PinCase{StatusPin::Select, PARPORT_STATUS_SELECT},
                                            PinCase{StatusPin::Error, PARPORT_STATUS_ERROR}));
 
-TEST(PpdevPort, ParsesThePinNames) {
-  EXPECT_EQ(ParseStatusPin("busy"), StatusPin::Busy);
-  EXPECT_EQ(ParseStatusPin("ack"), StatusPin::Ack);
-  EXPECT_EQ(ParseStatusPin("paperout"), StatusPin::PaperOut);
-  EXPECT_EQ(ParseStatusPin("select"), StatusPin::Select);
-  EXPECT_EQ(ParseStatusPin("error"), StatusPin::Error);
-  EXPECT_EQ(ParseStatusPin("strobe"), std::nullopt);
-}
-
 TEST(PpdevPort, OpenFailureHintsAtTheLpGroup) {
   FakeDevice device;
   device.openErrno = EACCES;
@@ -144,12 +135,6 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, ClaimFailures,
     ::testing::Values(ClaimFailure{PPEXCL, {"open /dev/parport0", "excl", "close 7"}, "exclusive use"},
                       ClaimFailure{PPCLAIM, {"open /dev/parport0", "excl", "claim", "close 7"}, "cannot claim"}));
-
-TEST(PpdevPort, UnknownPinIsAnErrorBeforeOpening) {
-  FakeDevice device;
-  EXPECT_THROW(PpdevPort("/dev/parport0", std::nullopt, 0.0, device), HostError);
-  EXPECT_TRUE(device.calls.empty());
-}
 
 }  // namespace
 }  // namespace dsa98
