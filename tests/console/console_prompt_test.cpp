@@ -5,6 +5,7 @@
 #include "runtime/conversions.h"
 #include "runtime/number_scan.h"
 #include "console_fixture.h"
+#include "support/case_names.h"
 #include "runtime/sjis_literal.h"
 
 namespace dsa98::testing {
@@ -33,7 +34,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ScanCase{"1E", false}, ScanCase{"1E3E", false}, ScanCase{"500,100", false},
                       ScanCase{"12,", false}, ScanCase{"12A", false}, ScanCase{"ABC", false},
                       ScanCase{"1.2.3", false}, ScanCase{"&H1G", false}, ScanCase{"- -3", false},
-                      ScanCase{"E5", false}, ScanCase{",", false}));
+                      ScanCase{"E5", false}, ScanCase{",", false}),
+    [](const auto& info) { return TextName(info.param.text); });
 
 TEST(EntryScanValue, MatchesTextToNumberOnThePrefixThatIsTheNumber) {
   for (const char* text : {"12A", "1.2.3", "1E3E", "500,100", " 7 x"}) {
@@ -70,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(Entries, PromptAccepts,
                          ::testing::Values(EntryCase{"", 0.0f}, EntryCase{"   ", 0.0f}, EntryCase{"1 2.5", 12.5f},
                                            EntryCase{"1 2 . 5", 12.5f}, EntryCase{"1.5E3", 1500.0f},
                                            EntryCase{"-3", -3.0f}, EntryCase{"100.025", 100.025f},
-                                           EntryCase{"5000", 5000.0f}, EntryCase{" 7 ", 7.0f}));
+                                           EntryCase{"5000", 5000.0f}, EntryCase{" 7 ", 7.0f}),
+                         [](const auto& info) { return TextName(info.param.entry); });
 
 TEST_F(Prompt, ShowsThePromptAQuestionMarkAndABlank) {
   frontEnd.lines.push_back({});
@@ -92,7 +95,8 @@ TEST_P(PromptRejects, WritesTheNoticeOnItsOwnRowAndAsksAgain) {
   EXPECT_EQ(Cursor(), (std::pair{5, 1}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Entries, PromptRejects, ::testing::Values("500,100", "12A", "1E", "1.2.3", "ABC"));
+INSTANTIATE_TEST_SUITE_P(Entries, PromptRejects, ::testing::Values("500,100", "12A", "1E", "1.2.3", "ABC"),
+                         [](const auto& info) { return TextName(info.param); });
 
 TEST_F(Prompt, AValueBeyondTheSingleRangeWritesTheOverflowMessageFirst) {
   EXPECT_EQ(Enter({Typed("1E39"), Typed("-1E39"), Typed("3.4E38")}), 3.4e38f);
@@ -126,6 +130,22 @@ const Key kLeft = Key::Editing(Key::Kind::Left);
 const Key kRight = Key::Editing(Key::Kind::Right);
 Key C(char c) { return Key::Character(std::string(1, c)); }
 
+// The keys one after the other: characters as TextName spells them, the editing keys by name.
+std::string KeysName(const std::vector<Key>& keys) {
+  std::string name;
+  for (const Key& key : keys) {
+    switch (key.kind) {
+      case Key::Kind::Character: name += TextName(key.bytes); break;
+      case Key::Kind::Enter: name += "Enter"; break;
+      case Key::Kind::Backspace: name += "Bs"; break;
+      case Key::Kind::Delete: name += "Del"; break;
+      case Key::Kind::Left: name += "Left"; break;
+      case Key::Kind::Right: name += "Right"; break;
+    }
+  }
+  return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Keys, LineEditing,
     ::testing::Values(EditCase{{C('1'), C('3'), kLeft, C('2')}, "123", 123.0f},
@@ -136,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EditCase{{kBs, kLeft, C('4'), kLeft, kLeft, C('-')}, "-4", -4.0f},
                       EditCase{{C('1'), C('2'), kLeft, kLeft, kRight, C('.')}, "1.2", 1.2f},
                       EditCase{{C('5'), Key::Character("\x08"), C('6')}, "6", 6.0f},
-                      EditCase{{C('5'), Key::Character("\x01"), C('6')}, "56", 56.0f}));
+                      EditCase{{C('5'), Key::Character("\x01"), C('6')}, "56", 56.0f}),
+    [](const auto& info) { return KeysName(info.param.keys); });
 
 TEST_F(Prompt, TheLineHoldsAtMost255Characters) {
   std::string typed = std::string(254, '0') + "1" + std::string(45, '9');

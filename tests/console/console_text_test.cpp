@@ -1,5 +1,6 @@
 // Where text lands on the 80 x 25 screen: wrapping, zones, line ends, scrolling, double-byte cells.
 #include "console_fixture.h"
+#include "support/case_names.h"
 #include "runtime/sjis_literal.h"
 
 namespace dsa98::testing {
@@ -57,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(Columns, NextZone,
                          ::testing::Values(ZoneCase{1, 5, 15}, ZoneCase{7, 5, 15}, ZoneCase{15, 5, 29},
                                            ZoneCase{42, 5, 43}, ZoneCase{43, 5, 57}, ZoneCase{52, 5, 57},
                                            ZoneCase{53, 5, 57}, ZoneCase{56, 5, 57}, ZoneCase{57, 6, 1}, ZoneCase{60, 6, 1},
-                                           ZoneCase{80, 6, 1}));
+                                           ZoneCase{80, 6, 1}),
+                         [](const auto& info) { return "FromColumn" + NumberName(info.param.fromColumn); });
 
 TEST_F(TextScreen, NextZoneAfterATextWritesBlanksUpToTheZone) {
   console.WriteText("ab", TextEnd::NextZone);

@@ -5,6 +5,7 @@
 #include "runtime/conversions.h"
 #include "runtime/number_scan.h"
 #include "console_fixture.h"
+#include "support/case_names.h"
 
 namespace dsa98::testing {
 namespace {
@@ -28,7 +29,8 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, ExponentAfterBlanks,
     ::testing::Values(BlankCase{"1E +2", 100}, BlankCase{"1E+ 2", 100}, BlankCase{"1E - 2", 0.01},
                       BlankCase{"41E +8", 4.1e9}, BlankCase{"1e\t -4", 1e-4}, BlankCase{"9  D -6", 9e-6},
-                      BlankCase{" 2 . 5 E + 1 ", 25}, BlankCase{"- 1 E\r\n+3", -1000}));
+                      BlankCase{" 2 . 5 E + 1 ", 25}, BlankCase{"- 1 E\r\n+3", -1000}),
+    [](const auto& info) { return TextName(info.param.text); });
 
 class PromptExponent : public ConsoleTest {};
 

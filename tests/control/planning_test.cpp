@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/program_end.h"
+#include "support/case_names.h"
 
 namespace dsa98 {
 namespace {
@@ -59,7 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
         WorkedExample{1200, 12.4f, 1, 480, 12.5f, 1, 500, 0.025f, 1193.75f, 1206.25f, 1200, 66950, 1, 5, 134},
         WorkedExample{800, 0, 0, 1400, 0, 0, 500, 0, 800, 800, 800, 88000, 1, 87, 192},
         WorkedExample{123.4567f, 777, 0, 1400, 750, 4, 7500, 0.1f, -251.55f, 498.45f, 123.45f, 45938, 0, 179,
-                      114}));
+                      114}),
+    [](const auto& info) {
+      return "Centre" + testing::NumberName(info.param.center) + "_Span" + testing::NumberName(info.param.request);
+    });
 
 struct SpanCase {
   float request;
@@ -90,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Larger requests are held at the largest span the sample store holds.
                       SpanCase{1600.4f, 1600, 4, 16000}, SpanCase{1620, 1600, 4, 16000},
                       SpanCase{1999.5f, 1600, 4, 16000}, SpanCase{5000, 1600, 4, 16000},
-                      SpanCase{1.0e30f, 1600, 4, 16000}, SpanCase{0, 0, 0, 500}));
+                      SpanCase{1.0e30f, 1600, 4, 16000}, SpanCase{0, 0, 0, 500}),
+    [](const auto& info) { return "Request" + testing::NumberName(info.param.request); });
 
 TEST(Planning, LargestSpanStepsByOneHundredKilohertz) {
   const SweepSettings s = Planned(800, 1600);
@@ -164,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(Planning, CentreGrid,
                                            CentreCase{123.4625f, 0, 1400, 123.475f},
                                            // The band is chosen on the centre as entered.
                                            CentreCase{999.99f, 0, 1400, 1000.0f}, CentreCase{1000, 1, 480, 1000},
-                                           CentreCase{0, 0, 1400, 0}));
+                                           CentreCase{0, 0, 1400, 0}),
+                         [](const auto& info) { return "Entered" + testing::NumberName(info.param.entered); });
 
 TEST(Planning, RequestIsQuantisedOnlyOnce) {
   SweepSettings s = Planned(500, 777);

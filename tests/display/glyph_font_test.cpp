@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "display/glyph_pictures.h"
 #include "display/graticule.h"
+#include "support/case_names.h"
 #include "support/fakes.h"
 
 namespace dsa98 {
@@ -94,7 +95,10 @@ INSTANTIATE_TEST_SUITE_P(Values, GlyphLabels,
                                            LabelCase{-80.0f, 4, " -80"},
                                            LabelCase{3.0f, 0, ""},               // width 0: nothing
                                            LabelCase{123456.0f, 8, "  123456"},  // every digit
-                                           LabelCase{7.89f, 5, " 7.89"}));
+                                           LabelCase{7.89f, 5, " 7.89"}),
+                         [](const auto& info) {
+                           return testing::NumberName(info.param.value) + "_Width" + testing::NumberName(info.param.width);
+                         });
 
 TEST_F(GlyphDrawing, MinusTenLandsInTheCellsOfItsLabel) {
   DrawGlyphNumber(p, -10.0f, 4, 35, 96, 7);

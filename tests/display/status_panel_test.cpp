@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "runtime/text.h"
 #include "display/graticule.h"
+#include "support/case_names.h"
 #include "support/fakes.h"
 #include "runtime/sjis_literal.h"
 
@@ -101,7 +102,8 @@ TEST_P(ZstepPattern, PatternChosenAtTen) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, ZstepPattern,
                          ::testing::Values(ZstepCase{0.025f, "Zstep= 0.0250 "}, ZstepCase{10.0f, "Zstep=10.0000 "},
-                                           ZstepCase{10.5f, "Zstep=  10.50 "}, ZstepCase{100.0f, "Zstep= 100.00 "}));
+                                           ZstepCase{10.5f, "Zstep=  10.50 "}, ZstepCase{100.0f, "Zstep= 100.00 "}),
+                         [](const auto& info) { return "Step" + testing::NumberName(info.param.stepMHz); });
 
 TEST_F(StatusPanel, FrequencyLabelsAreCentred) {
   p.sweep.startMHz = 75;     // " 75": h = 1

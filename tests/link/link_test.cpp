@@ -9,6 +9,7 @@
 #include "model/program.h"
 #include "link/link.h"
 #include "link/ports.h"
+#include "support/case_names.h"
 #include "support/fakes.h"
 
 namespace dsa98 {
@@ -75,7 +76,8 @@ TEST_P(SendByteValues, SendsTheLowEightBits) {
 INSTANTIATE_TEST_SUITE_P(Values, SendByteValues,
                          ::testing::Values(ByteCase{0, 0}, ByteCase{255, 255}, ByteCase{500, 244},
                                            ByteCase{256, 0}, ByteCase{-1, 255}, ByteCase{3, 3},
-                                           ByteCase{-32768, 0}, ByteCase{32767, 255}));
+                                           ByteCase{-32768, 0}, ByteCase{32767, 255}),
+                         [](const auto& info) { return "Value" + testing::NumberName(info.param.value); });
 
 TEST(SendByte, BandOneTenthByteIsSixZerosThenTwoOnes) {
   TestRig rig;
@@ -258,7 +260,14 @@ INSTANTIATE_TEST_SUITE_P(Times, CalibrateDelayCases,
                                            // faster than a count the frame delay can double
                                            CalibrationCase{0.005, kMaxDelayCount},
                                            // the clock saw no time pass
-                                           CalibrationCase{0.0, kMaxDelayCount}));
+                                           CalibrationCase{0.0, kMaxDelayCount}),
+                         [](const auto& info) {
+                           const CalibrationCase& c = info.param;
+                           std::string name = "Loop" + testing::NumberName(c.loopSeconds) + "s";
+                           if (c.startSeconds != CalibrationCase{}.startSeconds)
+                             name += "_From" + testing::NumberName(c.startSeconds) + "s";
+                           return name;
+                         });
 
 // A time of day that restarts at 0 at midnight.
 class MidnightClock : public testing::InstantClock {

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "support/case_names.h"
 #include "support/fatal_code.h"
 #include "runtime/sjis_literal.h"
 
@@ -16,6 +17,8 @@ namespace dsa98 {
 namespace {
 
 using testing::FatalCodeOf;
+using testing::NumberName;
+using testing::TextName;
 
 TEST(IntToText, SignPositionAndDigits) {
   EXPECT_EQ(IntToText(0), " 0");
@@ -28,6 +31,7 @@ TEST(IntToText, SignPositionAndDigits) {
 struct SingleCase {
   float value;
   const char* text;
+  const char* name = nullptr;  // the case's name where the value's own is taken
 };
 
 class SingleToTextTable : public ::testing::TestWithParam<SingleCase> {};
@@ -48,14 +52,18 @@ INSTANTIATE_TEST_SUITE_P(
                       SingleCase{0.0f, " 0"}, SingleCase{-0.0f, " 0"}, SingleCase{0.5f, " .5"},
                       SingleCase{-0.025f, "-.025"}, SingleCase{1e-8f, " 1E-08"},
                       SingleCase{9999999.0f, " 9999999"},
-                      // 9999999.5 rounds up with a carry through every digit into the exponent form.
-                      SingleCase{9999999.5f, " 1E+07"}, SingleCase{0.1f, " .1"}, SingleCase{-1.0f, "-1"},
+                      // 9999999.5 is no float: the literal is 1E+07 itself. (No float carries
+                      // through seven nines: below a power of ten the floats lie too far apart.)
+                      SingleCase{9999999.5f, " 1E+07", "Literal9999999Point5"}, SingleCase{0.1f, " .1"},
+                      SingleCase{-1.0f, "-1"},
                       SingleCase{-12345678.0f, "-1.234568E+07"},
                       SingleCase{std::numeric_limits<float>::max(), " 3.402823E+38"},
                       SingleCase{std::numeric_limits<float>::denorm_min(), " 1.401298E-45"},
-                      SingleCase{1e-7f * 1.5f, " 1.5E-07"}, SingleCase{0.00001234f, " 1.234E-05"}, SingleCase{0.0000123f, " .0000123"},
+                      // The product is rounded to the float of 1.5E-07.
+                      SingleCase{1e-7f * 1.5f, " 1.5E-07", "ProductOf1eMinus7And1Point5"}, SingleCase{0.00001234f, " 1.234E-05"}, SingleCase{0.0000123f, " .0000123"},
                       SingleCase{0.000001f, " .000001"},
-                      SingleCase{100.0f, " 100"}, SingleCase{-85.0f, "-85"}));
+                      SingleCase{100.0f, " 100"}, SingleCase{-85.0f, "-85"}),
+    [](const auto& info) { return info.param.name ? info.param.name : NumberName(info.param.value); });
 
 // The stored float's expansion decides: 1.0000006 is stored as 1.00000059604644775390625 and
 // 1.0000004 as 1.00000035762786865234375; 8388606.5 is exactly half and goes up, never to even.
@@ -110,6 +118,13 @@ struct FieldCase {
   const char* text;
 };
 
+// "Zstep=####.## " is "Field4x2": the digits of the field before and after its point.
+std::string FieldName(const std::string& pattern) {
+  const std::size_t hash = pattern.find('#'), point = pattern.find('.', hash);
+  const std::size_t end = pattern.find_first_not_of('#', point + 1);
+  return "Field" + std::to_string(point - hash) + "x" + std::to_string(end - point - 1);
+}
+
 class FormatFieldTable : public ::testing::TestWithParam<FieldCase> {};
 
 TEST_P(FormatFieldTable, ReplacesTheNumericField) {
@@ -139,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldCase{"Zstep=##.#### ", 0.00005f, "Zstep= 0.0000 "},
                       FieldCase{"Zstep=##.#### ", 0.00015f, "Zstep= 0.0002 "},
                       FieldCase{"Zstep=##.#### ", -0.5f, "Zstep=-0.5000 "},
-                      FieldCase{"Zstep=##.#### ", 99.99996f, "Zstep=%100.0000 "}));
+                      FieldCase{"Zstep=##.#### ", 99.99996f, "Zstep=%100.0000 "}),
+    [](const auto& info) { return FieldName(info.param.pattern) + "_" + NumberName(info.param.value); });
 
 // Half away from zero on the stored value: 1.005 is stored below the half (1.00499999523...).
 TEST(FormatField, RoundsTheStoredValue) {
@@ -176,7 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ScanCase{"+-1", 0}, ScanCase{"5-3", 5}, ScanCase{"-.025", -0.025},
                       ScanCase{"123456789012345", 123456789012345.0},
                       ScanCase{"-999999999999999", -999999999999999.0}, ScanCase{"1E-400", 0},
-                      ScanCase{"&H10", 16}, ScanCase{"&h1f", 31}, ScanCase{"&O17", 15}, ScanCase{"&HFFFF", -1}));
+                      ScanCase{"&H10", 16}, ScanCase{"&h1f", 31}, ScanCase{"&O17", 15}, ScanCase{"&HFFFF", -1}),
+    [](const auto& info) { return TextName(info.param.text); });
 
 TEST(TextToNumber, OnlyTheFirst255BytesCount) {
   std::string text(254, ' ');
@@ -207,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(Examples, RoundToInt16Table,
                                            RoundCase{0.5, 0}, RoundCase{1.5, 2}, RoundCase{2.4999, 2},
                                            RoundCase{32767.4, 32767}, RoundCase{-32768.5, -32768},
                                            RoundCase{-0.5, 0}, RoundCase{2.7, 3}, RoundCase{-2.7, -3},
-                                           RoundCase{32766.5, 32766}));
+                                           RoundCase{32766.5, 32766}),
+                         [](const auto& info) { return NumberName(info.param.value); });
 
 TEST(RoundToInt, OutOfRangeIsFatal6) {
   for (double value : {32767.5, 32768.0, -32768.6, -32769.0, 1e300, std::nan(""),

@@ -4,6 +4,8 @@
 
 #include <cctype>
 
+#include "support/case_names.h"
+
 namespace dsa98 {
 namespace {
 
@@ -78,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MessageCase{1, "未定義のエラーが発生しました(ERR=?" "?)"},
                       MessageCase{52, "未定義のエラーが発生しました(ERR=?" "?)"},
                       MessageCase{-1, "未定義のエラーが発生しました(ERR=?" "?)"},
-                      MessageCase{255, "未定義のエラーが発生しました(ERR=?" "?)"}));
+                      MessageCase{255, "未定義のエラーが発生しました(ERR=?" "?)"}),
+    [](const auto& info) { return "Code" + testing::NumberName(info.param.code); });
 
 TEST(FatalMessage, HalfWidthDotIsOneByte) {
   Text message = FatalMessage(FatalCode::WriteProtected);

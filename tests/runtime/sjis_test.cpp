@@ -29,16 +29,30 @@ TEST(SjisLiteral, UsableWhereATextIs) {
   EXPECT_EQ(Text("b") + "再"_sj, "b\x8D\xC4");
 }
 
-class RoundTrip : public ::testing::TestWithParam<const char*> {};
+struct RoundTripCase {
+  const char* name;
+  const char* utf8;
+};
+
+class RoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(RoundTrip, Utf8ToShiftJisAndBack) {
-  Text sjis = SjisFromUtf8(GetParam());
-  EXPECT_EQ(Utf8FromSjis(sjis), GetParam());
+  Text sjis = SjisFromUtf8(GetParam().utf8);
+  EXPECT_EQ(Utf8FromSjis(sjis), GetParam().utf8);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, RoundTrip,
-                         ::testing::Values("周波数特製補正データ", "再入力してください", "ﾃｽﾄ", "･", "Center MHz ",
-                                           "何かキーを押してください", "ＡＺａｚ", "①Ⅰ", "~\\", ""));
+                         ::testing::Values(RoundTripCase{"KanjiAndKatakana", "周波数特製補正データ"},
+                                           RoundTripCase{"KanjiAndHiragana", "再入力してください"},
+                                           RoundTripCase{"HalfWidthKatakana", "ﾃｽﾄ"},
+                                           RoundTripCase{"HalfWidthMiddleDot", "･"},
+                                           RoundTripCase{"Ascii", "Center MHz "},
+                                           RoundTripCase{"KanjiHiraganaAndKatakana", "何かキーを押してください"},
+                                           RoundTripCase{"FullWidthLatin", "ＡＺａｚ"},
+                                           RoundTripCase{"NecSpecialCharacters", "①Ⅰ"},
+                                           RoundTripCase{"TildeAndBackslash", "~\\"},
+                                           RoundTripCase{"Empty", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Sjis, WidthsInBytes) {
   EXPECT_EQ(SjisFromUtf8("周波数特製補正データ").size(), 20u);

@@ -9,6 +9,7 @@
 #include "runtime/program_end.h"
 #include "link/link.h"
 #include "link/ports.h"
+#include "support/case_names.h"
 #include "support/fakes.h"
 
 namespace dsa98 {
@@ -71,7 +72,8 @@ TEST_P(SampleCounts, ReadQSamplesAndADelayForEachColumn) {
 
 INSTANTIATE_TEST_SUITE_P(Acquisition, SampleCounts,
                          ::testing::Values(CountCase{500, 1, 501}, CountCase{1000, 2, 1002}, CountCase{1250, 2, 1002},
-                                           CountCase{499, 0, 0}, CountCase{-2000, -4, 0}));
+                                           CountCase{499, 0, 0}, CountCase{-2000, -4, 0}),
+                         [](const auto& info) { return testing::NumberName(info.param.stepCount) + "Steps"; });
 
 TEST_F(Acquisition, BeginSweepShowsNowLoadingAndIdlesTheLinesOnceMore) {
   p.sweep.stepCount = 2000;
@@ -171,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
         CorrectionCase{"entry 15 to nothing", 0, 1550, {{15, 50}}, 400, 425},
         CorrectionCase{"far beyond band 0", 0, 2000, {{15, 50}}, 400, 400},
         CorrectionCase{"far beyond band 1", 1, 2600, {{15, 50}}, 400, 400},
-        CorrectionCase{"negative peak sum", 0, 100, {{1, -900}, {2, -900}}, 0, -900}));
+        CorrectionCase{"negative peak sum", 0, 100, {{1, -900}, {2, -900}}, 0, -900}),
+    [](const auto& info) { return testing::TitleName(info.param.what); });
 
 TEST_F(Acquisition, TraceBeyondInt16IsTheOverflowError) {
   p.calTable[0][1] = 32000;
@@ -207,7 +210,11 @@ INSTANTIATE_TEST_SUITE_P(Acquisition, ColumnFrequency,
                          ::testing::Values(FrequencyCase{100, 0.1f, 10, 5, 105},
                                            FrequencyCase{975, 0.05f, 2, 250, 1000},
                                            FrequencyCase{450, 0.05f, 4, 500, 550},
-                                           FrequencyCase{450, 0.05f, 4, 1, 450}));
+                                           FrequencyCase{450, 0.05f, 4, 1, 450}),
+                         [](const auto& info) {
+                           return "From" + testing::NumberName(info.param.start) + "_Column" +
+                                  testing::NumberName(info.param.column);
+                         });
 
 TEST_F(Acquisition, ThirtyNineSamplesAColumnFillTheStoreTo19539) {
   p.sweep.stepCount = 19500;

@@ -10,12 +10,15 @@
 #include <vector>
 
 #include "runtime/program_end.h"
+#include "support/case_names.h"
 #include "support/fakes.h"
 
 namespace dsa98 {
 namespace {
 
+using testing::NumberName;
 using testing::TestRig;
+using testing::TextName;
 
 // The example first line: offset, two attenuators, 13 corrections of band 0, 13 of band 1.
 const std::string kExampleLine =
@@ -104,7 +107,8 @@ TEST_P(WhatFollowsTheLine, ChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(CorrectionFile, WhatFollowsTheLine,
                          ::testing::Values("", "\r", "\r\n", "9999 123 ABC\r\n",
-                                           "\r\n   0   0   0\r\nmore\r\n", std::string("\r\n\0\0", 4)));
+                                           "\r\n   0   0   0\r\nmore\r\n", std::string("\r\n\0\0", 4)),
+                         [](const auto& info) { return TextName(info.param); });
 
 TEST(CorrectionFile, MissingValuesShowTheMessageAndEndWithStatus3) {
   // Leading values and band 0 only: band 1 stays 0.
@@ -181,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{113, "2731", std::nullopt}, FieldCase{113, "9E99", std::nullopt},
         // Leading values: no factor.
         FieldCase{9, " 1.5", 2}, FieldCase{9, " 0.5", std::nullopt}, FieldCase{5, "-3  ", -3},
-        FieldCase{1, "9999", 9999}, FieldCase{1, "  -0", std::nullopt}));
+        FieldCase{1, "9999", 9999}, FieldCase{1, "  -0", std::nullopt}),
+    [](const auto& info) { return "Position" + NumberName(info.param.position) + "_" + TextName(info.param.field); });
 
 TEST(CorrectionFile, FieldsAreCutByPositionAlone) {
   // Positions 9-12 hold "  10" and 13-16 "12.0" with no blank between them.
@@ -225,7 +230,10 @@ INSTANTIATE_TEST_SUITE_P(
                       OffsetCase{" 400", "999.4", 400}, OffsetCase{" 400", "999", 999},
                       OffsetCase{" 400", "100", 100}, OffsetCase{" 400", "99.9", 400},
                       OffsetCase{" 400", "-150", 400}, OffsetCase{" 400", "1E300", 400},
-                      OffsetCase{" 400", "", 400}));
+                      OffsetCase{" 400", "", 400}),
+    [](const auto& info) {
+      return "File" + NumberName(std::stoi(info.param.firstField)) + "_Tail" + TextName(info.param.tail);
+    });
 
 TEST(CorrectionFile, BareLineFeedsStayInTheFirstLine) {
   // The first line runs on to the end of the file: the LF takes position 13 and every later field

@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "display/graticule.h"
 #include "link/ports.h"
+#include "support/case_names.h"
 #include "support/fakes.h"
 #include "support/planes.h"
 #include "runtime/sjis_literal.h"
@@ -41,7 +42,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BarRowCase{300, -4000, 367}, BarRowCase{-24000, 32767, -32426},
                       BarRowCase{24000, -32768, 367},
                       // Beyond +-24000 the row is held within int16 instead of overflowing.
-                      BarRowCase{32767, -32768, 367}, BarRowCase{-32768, 32767, -32768}));
+                      BarRowCase{32767, -32768, 367}, BarRowCase{-32768, 32767, -32768}),
+    [](const auto& info) {
+      return "Bias" + testing::NumberName(info.param.bias) + "_Value" + testing::NumberName(info.param.value);
+    });
 
 // Serves the RF unit's samples on the status port, most significant bit first; when none is left,
 // or at the sample named by `stopBefore`, the sweep is cut off by an exception.

@@ -10,6 +10,7 @@
 #include "link/ports.h"
 #include "platform/port/ppdev_port.h"
 #include "runtime/host_error.h"
+#include "support/case_names.h"
 
 namespace dsa98 {
 namespace {
@@ -85,12 +86,18 @@ TEST_P(StatusPins, SampleLineMapsOntoBitTwo) {
   EXPECT_EQ(port.ReadPort(kStatusPort), busy ? 0 : kSampleBit);
 }
 
+std::string PinName(StatusPin pin) {
+  const char* names[] = {"Busy", "Ack", "PaperOut", "Select", "Error"};
+  return names[static_cast<int>(pin)];
+}
+
 INSTANTIATE_TEST_SUITE_P(Pins, StatusPins,
                          ::testing::Values(PinCase{StatusPin::Busy, PARPORT_STATUS_BUSY},
                                            PinCase{StatusPin::Ack, PARPORT_STATUS_ACK},
                                            PinCase{StatusPin::PaperOut, PARPORT_STATUS_PAPEROUT},
                                            PinCase{StatusPin::Select, PARPORT_STATUS_SELECT},
-                                           PinCase{StatusPin::Error, PARPORT_STATUS_ERROR}));
+                                           PinCase{StatusPin::Error, PARPORT_STATUS_ERROR}),
+                         [](const auto& info) { return PinName(info.param.pin); });
 
 TEST(PpdevPort, OpenFailureHintsAtTheLpGroup) {
   FakeDevice device;
@@ -134,7 +141,8 @@ TEST_P(ClaimFailures, CloseTheDeviceAndSayWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Steps, ClaimFailures,
     ::testing::Values(ClaimFailure{PPEXCL, {"open /dev/parport0", "excl", "close 7"}, "exclusive use"},
-                      ClaimFailure{PPCLAIM, {"open /dev/parport0", "excl", "claim", "close 7"}, "cannot claim"}));
+                      ClaimFailure{PPCLAIM, {"open /dev/parport0", "excl", "claim", "close 7"}, "cannot claim"}),
+    [](const auto& info) { return testing::TitleName(info.param.words); });
 
 }  // namespace
 }  // namespace dsa98

@@ -4,6 +4,7 @@
 
 #include "platform/sim/scene.h"
 #include "runtime/host_error.h"
+#include "support/case_names.h"
 #include "support/fakes.h"
 
 namespace dsa98 {
@@ -61,7 +62,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"noise -80 -1\n", "scene test.scene line 1: noise spread outside 0..100 dB"},
         BadLine{"carrier 100 nan\n", "scene test.scene line 1: bad number \"nan\""},
         BadLine{"carrier 100 1e9\n", "scene test.scene line 1: carrier level beyond +-300 dBm"},
-        BadLine{"seed 1 2\n", "scene test.scene line 1: \"seed\" takes 1 value"}));
+        BadLine{"seed 1 2\n", "scene test.scene line 1: \"seed\" takes 1 value"}),
+    // Named by the message after the line number: "UnknownWordFrobnicate".
+    [](const auto& info) {
+      const std::string message = info.param.message;
+      return testing::TitleName(message.substr(message.find(": ") + 2));
+    });
 
 TEST(LoadScene, MissingFileIsAnInputError) {
   testing::TempFolder folder;

@@ -10,6 +10,7 @@
 #include "platform/port/protocol_checker.h"
 #include "platform/sim/rf_response.h"
 #include "platform/sim/simulated_rf_unit.h"
+#include "support/case_names.h"
 #include "support/fakes.h"
 
 namespace dsa98 {
@@ -161,7 +162,11 @@ TEST_P(LevelLaw, CarrierIsDrawnOnTheGraticuleRowOfItsLevel) {
 INSTANTIATE_TEST_SUITE_P(BothBands, LevelLaw,
                          ::testing::Values(LawCase{100, 0}, LawCase{300, -20}, LawCase{700, -50}, LawCase{900, -80},
                                            LawCase{1200, -10}, LawCase{1500, -40}, LawCase{2000, -70},
-                                           LawCase{2400, -30}));
+                                           LawCase{2400, -30}),
+                         [](const auto& info) {
+                           return "At" + testing::NumberName(info.param.centre) + "MHz" +
+                                  testing::NumberName(info.param.level) + "dBm";
+                         });
 
 TEST(SimulatedRfUnit, ReadBeforeAnyFrameGivesZeroAndIsReported) {
   testing::TestRig rig;
