@@ -3,7 +3,10 @@
 
 #include <atomic>
 #include <chrono>
-#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
 
 #include "platform/clock/real_clock.h"
 #include "platform/clock/virtual_clock.h"
@@ -97,13 +100,49 @@ TEST(RealClock, ABreakStopsARunOfPassesAtOnce) {
   EXPECT_LT(clock.Nanoseconds() - start, 100'000'000);
 }
 
-TEST(RealClock, SecondsSinceMidnightIsATimeOfTheDayInHundredths) {
+// Sets the time zone of the process for the life of the object (the tests run one a process).
+class TimeZone {
+ public:
+  explicit TimeZone(const char* zone) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~TimeZone() {
+    if (old_)
+      setenv("TZ", old_->c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+// Hundredths of a second since midnight of the day nine hours east of UTC, from the system clock.
+int32_t HundredthsSinceMidnightUtcPlus9() {
+  const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+  const int64_t hundredths = std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() / 10;
+  return static_cast<int32_t>((hundredths + int64_t{9} * 3600 * 100) % (int64_t{86400} * 100));
+}
+
+// In a zone nine hours east of UTC (named the POSIX way, so no zone files are needed) the time of
+// day is UTC + 9 h: the local time, not UTC, in whole hundredths of a second.
+TEST(RealClock, SecondsSinceMidnightIsTheLocalTimeOfDayInHundredths) {
+  TimeZone tokyo("JST-9");
   RealClock clock(25e-6);
-  const float seconds = clock.SecondsSinceMidnight();
-  EXPECT_GE(seconds, 0.0f);
-  EXPECT_LT(seconds, 86400.0f);
-  const float hundredths = seconds * 100.0f;
-  EXPECT_NEAR(hundredths, std::round(hundredths), 0.5f);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int32_t before = HundredthsSinceMidnightUtcPlus9();
+    const float seconds = clock.SecondsSinceMidnight();
+    const int32_t after = HundredthsSinceMidnightUtcPlus9();
+    if (after < before) continue;  // midnight came in between
+    bool seen = false;
+    for (int32_t h = before; h <= after; ++h) seen = seen || seconds == SecondsFromHundredths(h);
+    EXPECT_TRUE(seen) << seconds << " s is not a time between " << before << " and " << after << " hundredths";
+    return;
+  }
+  FAIL() << "midnight came three times";
 }
 
 TEST(TimeOfDay, HundredthsBecomeSecondsInSinglePrecision) {

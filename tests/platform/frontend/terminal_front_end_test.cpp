@@ -51,6 +51,17 @@ class Pty {
       output.append(buffer, static_cast<std::size_t>(n));
     }
   }
+  // Reads whatever the program has written by now, waiting at most 200 ms for more.
+  void ReadWaiting() {
+    for (;;) {
+      pollfd fd{master_, POLLIN, 0};
+      if (poll(&fd, 1, 200) <= 0) return;
+      char buffer[4096];
+      ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) return;
+      output.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
   std::string output;
 
  private:
@@ -159,9 +170,45 @@ TEST(TerminalFrontEndTest, TheScreenOfAWaitIsShownAndUnchangedRowsAreNotWrittenA
   }
 }
 
-TEST(TerminalFrontEndTest, SignalRestoreIsHarmlessWithoutAFrontEnd) {
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// What a signal handler does while a front end holds the terminal: the terminal is put back at
+// once, and only once (the front end's own ending does not do it again); once no front end holds
+// it, the restore leaves the terminal alone.
+TEST(TerminalFrontEndTest, SignalRestorePutsTheTerminalBackOnceAndOnlyWhileItIsHeld) {
+  Pty pty(80, 25);
+  termios before{};
+  ASSERT_EQ(tcgetattr(pty.slave(), &before), 0);
+  KeyBuffer keys;
+  testing::InstantClock clock;
+  {
+    TerminalFrontEnd frontEnd(keys, clock, pty.slave(), pty.slave());
+    TerminalFrontEnd::RestoreFromSignal();
+    termios restored{};
+    ASSERT_EQ(tcgetattr(pty.slave(), &restored), 0);
+    EXPECT_EQ(restored.c_lflag, before.c_lflag);
+    EXPECT_EQ(restored.c_iflag, before.c_iflag);
+    pty.ReadUntil(kLeave);
+    EXPECT_EQ(Count(pty.output, kLeave), 1u);
+  }
+  pty.ReadWaiting();
+  EXPECT_EQ(Count(pty.output, kLeave), 1u);
+
+  // No front end holds the terminal now: a restore neither writes nor sets it back.
+  termios changed = before;
+  changed.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  ASSERT_EQ(tcsetattr(pty.slave(), TCSANOW, &changed), 0);
+  const std::size_t written = pty.output.size();
   TerminalFrontEnd::RestoreFromSignal();
-  SUCCEED();
+  pty.ReadWaiting();
+  EXPECT_EQ(pty.output.size(), written);
+  termios after{};
+  ASSERT_EQ(tcgetattr(pty.slave(), &after), 0);
+  EXPECT_EQ(after.c_lflag, changed.c_lflag);
 }
 
 }  // namespace
