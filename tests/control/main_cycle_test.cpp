@@ -11,16 +11,17 @@
 #include "runtime/program_end.h"
 #include "link/link.h"
 #include "support/fakes.h"
+#include "support/shipped_base_dat.h"
 #include "runtime/sjis_literal.h"
 
 namespace dsa98 {
 namespace {
 
+using testing::ShippedBaseDat;
 using testing::TestRig;
 
-constexpr char kBaseDat[] =
-    " 400  20  1012.011.511.010.510.0 9.5 9.0 8.5 8.0 7.5 7.0 6.5 6.0 6.0 5.5 5.0 4.5 4.0 3.5 3.0 2.5 2.0 1.5 "
-    "1.0 0.5-0.5\r\n";
+// The shipped BASE.DAT with the display offset 222 instead of its own.
+std::string BaseDatWithOffset222() { return " 222" + ShippedBaseDat().bytes.substr(4); }
 
 std::vector<Key> Entry(const std::string& typed) {
   std::vector<Key> keys;
@@ -105,7 +106,7 @@ TEST(Banner, ThreeLinesJoinedByCrAndBuiltAfresh) {
 
 TEST(FullStart, ShowsBannerAndLoadingTextAndSetsBatchDrawing) {
   TestRig rig;
-  rig.folder.Write("BASE.DAT", kBaseDat);
+  rig.folder.Write("BASE.DAT", ShippedBaseDat().bytes);
   rig.clock.secondsPerPass = 1.0 / 40000.0;
   rig.program.sweep.sweepMode = SweepMode::Sequential;
   RunFullStart(rig.program);
@@ -130,7 +131,7 @@ class MainCycleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     rig.clock.secondsPerPass = 25e-6;  // 40000 passes take a second: delayCount 100
-    rig.folder.Write("BASE.DAT", kBaseDat);
+    rig.folder.Write("BASE.DAT", ShippedBaseDat().bytes);
   }
   void Type(std::initializer_list<std::string> entries) {
     for (const std::string& e : entries) rig.frontEnd.lines.push_back(Entry(e));
@@ -165,7 +166,7 @@ TEST_F(MainCycleTest, StartEntryOneSweepAndTheEnd) {
   EXPECT_EQ(s.delayCount, 100);
   EXPECT_EQ(s.autoStep, 1);
   EXPECT_EQ(s.sweepMode, SweepMode::Batch);
-  EXPECT_EQ(s.bias, 400);
+  EXPECT_EQ(s.bias, ShippedBaseDat().bias);
   EXPECT_EQ(s.centerMHz, 500.0f);
   EXPECT_EQ(s.spanMHz, 100.0f);
   EXPECT_EQ(s.stepCount, 2000);
@@ -200,7 +201,7 @@ TEST_F(MainCycleTest, KeyNineRunsTheFullStartAgain) {
   AtPolls({">", "9"}, [this](int poll) {
     if (poll == 1) {
       EXPECT_EQ(s.sweepMode, SweepMode::Sequential);
-      rig.folder.Write("BASE.DAT", std::string(" 222") + (kBaseDat + 4));
+      rig.folder.Write("BASE.DAT", BaseDatWithOffset222());
     }
   });
   EXPECT_EQ(RunToEnd(), kExitNormal);
@@ -217,11 +218,11 @@ TEST_F(MainCycleTest, KeyZeroEntersTheParametersAgain) {
   rig.program.sweepsLeft = 4;
   Type({"500", "100", "800", "50"});
   AtPolls({">", "U", "0"}, [this](int poll) {
-    if (poll == 2) rig.folder.Write("BASE.DAT", std::string(" 222") + (kBaseDat + 4));
+    if (poll == 2) rig.folder.Write("BASE.DAT", BaseDatWithOffset222());
   });
   EXPECT_EQ(RunToEnd(), kExitNormal);
   EXPECT_EQ(s.sweepMode, SweepMode::Sequential);
-  EXPECT_EQ(s.bias, 401);  // kept, not reloaded
+  EXPECT_EQ(s.bias, ShippedBaseDat().bias + 1);  // raised by U and kept, not reloaded
   EXPECT_EQ(s.centerMHz, 800.0f);
   EXPECT_EQ(s.spanMHz, 50.0f);
   EXPECT_TRUE(rig.frontEnd.lines.empty());

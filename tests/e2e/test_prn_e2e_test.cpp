@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "e2e/run_binary.h"
+#include "support/shipped_base_dat.h"
 
 namespace dsa98::e2e {
 namespace {
@@ -35,15 +36,15 @@ std::vector<int> SamplesOfLastSweep(const std::string& log) {
   return samples;
 }
 
-// The correction of the shipped BASE.DAT for band 0, as the analyzer interpolates it.
-int Correction(float columnMHz) {
-  const int table[16] = {144, 138, 132, 126, 120, 114, 108, 102, 96, 90, 84, 78, 72, 0, 0, 0};
-  int c = static_cast<int>(std::nearbyint(columnMHz));
-  int d = static_cast<int>(std::floor(c / 100.0f));
-  int m = c % 100;
-  if (d < 0) d = 0;
-  int diff = table[d + 1] - table[d];
-  return table[d] + static_cast<int>(std::nearbyint(diff * (m / 100.0f)));
+// What the analyzer adds to a column's peak, for a frequency of band 0 in whole MHz: the table
+// holds one entry every 100 MHz from 0 MHz; the correction is the entry where the frequency's
+// 100 MHz step begins, plus the straight-line share of the way to the next entry that the
+// frequency has come into its step, rounded to a whole count (halves to even).
+int Correction(int wholeMHz) {
+  const auto& table = testing::ShippedBaseDat().counts[0];
+  const int step = wholeMHz / 100;
+  const double share = (wholeMHz - 100 * step) / 100.0;
+  return table[step] + static_cast<int>(std::nearbyint(share * (table[step + 1] - table[step])));
 }
 
 std::vector<std::string> CrLfLines(const std::string& bytes, bool& onlyCrLf) {
@@ -78,17 +79,18 @@ TEST(TestPrn, HoldsTheLastTraceAsTheSamplesAndTheCorrectionMakeIt) {
   EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
   EXPECT_EQ(lines[0], " 500");
   EXPECT_EQ(lines[1], " 100");
-  EXPECT_EQ(lines[2], " 400");
+  EXPECT_EQ(lines[2], " " + std::to_string(testing::ShippedBaseDat().bias));
   EXPECT_EQ(lines[3], "");
 
-  // Span 100: 2000 steps of 0.05 MHz from 450 MHz, four samples a column.
+  // Span 100: 2000 steps of 0.05 MHz from 450 MHz, four samples a column; a column's correction
+  // is taken at the frequency of its first step, 450 MHz + 0.2 MHz a column, in whole MHz.
   std::vector<int> samples = SamplesOfLastSweep(r.portLog);
   ASSERT_EQ(samples.size(), 501u * 4);
   for (int column = 1; column <= 500; ++column) {
     int peak = 0;
     for (int j = 0; j < 4; ++j) peak = std::max(peak, samples[column * 4 + j]);
-    float columnMHz = static_cast<float>(column * 4) * 0.05f + 450.0f;
-    int expected = peak + Correction(columnMHz);
+    const int wholeMHz = static_cast<int>(std::lround(450.0 + 0.2 * column));
+    int expected = peak + Correction(wholeMHz);
     std::string text = (expected < 0 ? "" : " ") + std::to_string(expected);
     ASSERT_EQ(lines[3 + column], text) << "column " << column;
   }

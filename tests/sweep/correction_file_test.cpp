@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,29 +10,31 @@
 #include "runtime/program_end.h"
 #include "support/case_names.h"
 #include "support/fakes.h"
+#include "support/shipped_base_dat.h"
 
 namespace dsa98 {
 namespace {
 
 using testing::NumberName;
+using testing::ShippedBaseDat;
 using testing::TestRig;
 using testing::TextName;
 
-// The example first line: offset, two attenuators, 13 corrections of band 0, 13 of band 1.
-const std::string kExampleLine =
-    " 150  20  1012.011.511.010.510.0 9.5 9.0 8.5 8.0 7.5 7.0 6.5 6.0 6.0 5.5 5.0 4.5 4.0 3.5 3.0 2.5 2.0 1.5 1.0 "
-    "0.5-0.5";
-
-constexpr std::array<int16_t, 16> kExampleBand0{144, 138, 132, 126, 120, 114, 108, 102, 96, 90, 84, 78, 72, 0, 0, 0};
-constexpr std::array<int16_t, 16> kExampleBand1{72, 66, 60, 54, 48, 42, 36, 30, 24, 18, 12, 6, -6, 0, 0, 0};
-
-// The example line with the 4-character field at `position` (1-based) replaced.
-std::string WithField(int position, const std::string& field) {
+// A line with the 4-character field at `position` (1-based) replaced.
+std::string WithField(std::string line, int position, const std::string& field) {
   if (field.size() != 4) ADD_FAILURE() << "field '" << field << "' is not 4 characters";
-  std::string line = kExampleLine;
   line.replace(static_cast<size_t>(position - 1), 4, field);
   return line;
 }
+
+// The example first line: the shipped one (offset, two attenuators, 13 corrections of band 0, 13
+// of band 1) with an offset of its own, 150, so that a test sees the offset come from this line.
+std::string ExampleLine() { return WithField(ShippedBaseDat().firstLine, 1, " 150"); }
+
+// The example line with the 4-character field at `position` (1-based) replaced.
+std::string WithField(int position, const std::string& field) { return WithField(ExampleLine(), position, field); }
+
+const CalTable::value_type& ShippedBand(int band) { return ShippedBaseDat().counts[band]; }
 
 // What one run of LoadCorrectionFile left behind.
 struct Outcome {
@@ -84,25 +84,25 @@ Text RowOf(const std::string& utf8) {
 }
 
 TEST(CorrectionFile, ExampleLineLoadsTheOffsetAttenuatorsAndTable) {
-  const Outcome o = Load(kExampleLine + "\r\n");
+  const Outcome o = Load(ExampleLine() + "\r\n");
   ASSERT_FALSE(o.exitStatus);
   EXPECT_EQ(o.sweep.bias, 150);
-  EXPECT_EQ(o.sweep.attCs, 20);
-  EXPECT_EQ(o.sweep.attUv, 10);
-  EXPECT_EQ(o.calTable[0], kExampleBand0);
-  EXPECT_EQ(o.calTable[1], kExampleBand1);
+  EXPECT_EQ(o.sweep.attCs, ShippedBaseDat().attCs);
+  EXPECT_EQ(o.sweep.attUv, ShippedBaseDat().attUv);
+  EXPECT_EQ(o.calTable[0], ShippedBand(0));
+  EXPECT_EQ(o.calTable[1], ShippedBand(1));
   EXPECT_EQ(o.rows[8], RowOf(""));
 }
 
 class WhatFollowsTheLine : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(WhatFollowsTheLine, ChangesNothing) {
-  const Outcome o = Load(kExampleLine + GetParam());
+  const Outcome o = Load(ExampleLine() + GetParam());
   ASSERT_FALSE(o.exitStatus);
   EXPECT_EQ(o.sweep.bias, 150);
-  EXPECT_EQ(o.sweep.attUv, 10);
-  EXPECT_EQ(o.calTable[0], kExampleBand0);
-  EXPECT_EQ(o.calTable[1], kExampleBand1);
+  EXPECT_EQ(o.sweep.attUv, ShippedBaseDat().attUv);
+  EXPECT_EQ(o.calTable[0], ShippedBand(0));
+  EXPECT_EQ(o.calTable[1], ShippedBand(1));
 }
 
 INSTANTIATE_TEST_SUITE_P(CorrectionFile, WhatFollowsTheLine,
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(CorrectionFile, WhatFollowsTheLine,
 
 TEST(CorrectionFile, MissingValuesShowTheMessageAndEndWithStatus3) {
   // Leading values and band 0 only: band 1 stays 0.
-  const Outcome o = Load(kExampleLine.substr(0, 64) + "\r\n");
+  const Outcome o = Load(ExampleLine().substr(0, 64) + "\r\n");
   ASSERT_TRUE(o.exitStatus);
   EXPECT_EQ(*o.exitStatus, kExitCorrectionFile);
   EXPECT_EQ(o.calTable[1], (std::array<int16_t, 16>{}));
@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CorrectionFile, FieldsAreCutByPositionAlone) {
   // Positions 9-12 hold "  10" and 13-16 "12.0" with no blank between them.
-  const Outcome o = Load(kExampleLine + "\r\n");
+  const Outcome o = Load(WithField(WithField(9, "  10"), 13, "12.0") + "\r\n");
   EXPECT_EQ(o.sweep.attUv, 10);
   EXPECT_EQ(o.calTable[0][0], 144);
 }
@@ -238,7 +238,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CorrectionFile, BareLineFeedsStayInTheFirstLine) {
   // The first line runs on to the end of the file: the LF takes position 13 and every later field
   // moves one place; an LF inside a number is skipped by the scanner.
-  const Outcome o = Load(kExampleLine.substr(0, 12) + "\n" + kExampleLine.substr(12) + "\n");
+  const std::string line = WithField(WithField(WithField(WithField(9, "  10"), 13, "12.0"), 17, "11.5"), 21, "11.0");
+  const Outcome o = Load(line.substr(0, 12) + "\n" + line.substr(12) + "\n");
   EXPECT_EQ(o.sweep.attUv, 10);
   EXPECT_EQ(o.calTable[0][0], 144);   // "\n12."
   EXPECT_EQ(o.calTable[0][1], 132);   // "011."
@@ -252,17 +253,15 @@ TEST(CorrectionFile, MissingFileIsFatalError53WithoutTheMessage) {
 TEST(CorrectionFile, EmptyFileIsFatalError62) { EXPECT_EQ(FatalCodeOfLoading(std::string()), 62); }
 
 TEST(CorrectionFile, ShippedFileLoads) {
-  std::ifstream in(std::string(DSA98_EXAMPLES) + "/BASE.DAT", std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_EQ(bytes.size(), 118u);
-  EXPECT_EQ(bytes.substr(116), "\r\n");
-  const Outcome o = Load(bytes);
+  const testing::BaseDatFigures& shipped = ShippedBaseDat();
+  // One line of 29 fields and its CR LF.
+  ASSERT_EQ(shipped.bytes, shipped.firstLine + "\r\n");
+  const Outcome o = Load(shipped.bytes);
   ASSERT_FALSE(o.exitStatus);
-  EXPECT_EQ(o.sweep.bias, 400);
-  EXPECT_EQ(o.sweep.attCs, 20);
-  EXPECT_EQ(o.sweep.attUv, 10);
-  EXPECT_EQ(o.calTable[0], kExampleBand0);
-  EXPECT_EQ(o.calTable[1], kExampleBand1);
+  EXPECT_EQ(o.sweep.bias, shipped.bias);
+  EXPECT_EQ(o.sweep.attCs, shipped.attCs);
+  EXPECT_EQ(o.sweep.attUv, shipped.attUv);
+  EXPECT_EQ(o.calTable, shipped.counts);
 }
 
 }  // namespace

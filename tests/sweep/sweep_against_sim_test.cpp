@@ -8,6 +8,7 @@
 #include "platform/sim/scene.h"
 #include "sweep/acquisition.h"
 #include "sweep/trace_drawing.h"
+#include "support/shipped_base_dat.h"
 #include "support/simulated_rig.h"
 
 namespace dsa98 {
@@ -44,9 +45,10 @@ class SimulatedSweep : public testing::SimulatedRig {
 TEST(SweepAgainstSimulatedUnit, StartUpGivesTheShippedSettings) {
   SimulatedSweep run(QuietScene({}));
   EXPECT_EQ(run.p.sweep.delayCount, 100);
-  EXPECT_EQ(run.p.sweep.bias, 400);
-  EXPECT_EQ(run.p.sweep.attCs, 20);
-  EXPECT_EQ(run.p.sweep.attUv, 10);
+  EXPECT_EQ(run.p.sweep.bias, testing::ShippedBaseDat().bias);
+  EXPECT_EQ(run.p.sweep.attCs, testing::ShippedBaseDat().attCs);
+  EXPECT_EQ(run.p.sweep.attUv, testing::ShippedBaseDat().attUv);
+  EXPECT_EQ(run.p.calTable, testing::ShippedBaseDat().counts);
 }
 
 TEST(SweepAgainstSimulatedUnit, CarrierFallsIntoTheColumnOfItsFrequency) {
