@@ -3,6 +3,7 @@
 #include <atomic>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace dsa98::testing {
@@ -23,6 +24,8 @@ TempFolder::~TempFolder() {
 void TempFolder::Write(const std::string& name, const std::string& bytes) const {
   std::ofstream out(path_ / name, std::ios::binary);
   out << bytes;
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + (path_ / name).string());
 }
 
 std::string TempFolder::Read(const std::string& name) const {

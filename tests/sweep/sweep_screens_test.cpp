@@ -1,6 +1,6 @@
 // Whole sweeps drawn against the simulated RF unit on the virtual clock, with the shipped BASE.DAT:
 // the screen is compared with what the model says it must show (the bars of the measured trace,
-// the graticule, the labels and the panel), and a PNG of each mode is left for a look.
+// the graticule, the labels and the panel), and the picture of each is written as a PNG.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +13,7 @@
 #include "platform/sim/scene.h"
 #include "platform/render/screenshot.h"
 #include "sweep/trace_drawing.h"
+#include "support/fakes.h"
 #include "support/planes.h"
 #include "support/simulated_rig.h"
 #include "runtime/sjis_literal.h"
@@ -76,10 +77,11 @@ void ExpectPanel(const Program& p, const Screen& screen, const Text& tag) {
   EXPECT_EQ(screen.RowText(23).substr(73, 6), tag);
 }
 
-void WritePicture(const Screen& screen, const std::string& name) {
-  const std::filesystem::path folder = "/tmp/dsa98-disp";
-  std::filesystem::create_directories(folder);
-  WriteScreenshotPng(screen, folder / name);
+// The screenshot of a whole sweep is written, into a folder of the test's own.
+void ExpectPicture(const Screen& screen) {
+  testing::TempFolder folder;
+  WriteScreenshotPng(screen, folder.path() / "screen.png");
+  EXPECT_EQ(folder.Read("screen.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
 
 TEST(SweepScreens, BatchSweepOfTwoCarriers) {
@@ -93,7 +95,7 @@ TEST(SweepScreens, BatchSweepOfTwoCarriers) {
   // The carrier of -30 dBm at 520 MHz stands at column 350, up to about the row of -30 dB.
   EXPECT_NEAR(BarRow(a.p, a.p.trace[350]), 170, 2);
   EXPECT_EQ(a.screen().Pixel(430, BarRow(a.p, a.p.trace[350])), 7);
-  WritePicture(a.screen(), "batch.png");
+  ExpectPicture(a.screen());
 }
 
 TEST(SweepScreens, SequentialSweepAfterABatchSweep) {
@@ -107,7 +109,7 @@ TEST(SweepScreens, SequentialSweepAfterABatchSweep) {
   ExpectPlane(a.screen(), ExpectedPlane(a.p, true));
   ExpectPanel(a.p, a.screen(), "[順次]"_sj);
   EXPECT_NEAR(BarRow(a.p, a.p.trace[100]), 290, 2);  // the -60 dBm carrier at 470 MHz
-  WritePicture(a.screen(), "sequential.png");
+  ExpectPicture(a.screen());
 }
 
 }  // namespace
