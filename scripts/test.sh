@@ -1,19 +1,38 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test, in the release and the asan presets.
+# Sets up, builds and runs every test, in the release and the asan presets. Both presets run even
+# when the first fails; the script fails when a build or a test of either failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[ "${CI:-}" = "true" ] && export DSA98_WERROR=ON
+if [ "${CI:-}" = "true" ]; then
+  export DSA98_WERROR=ON
+fi
 
-status=0
+# ctest's output without its line per test: the failures with their output, and the totals.
+summary() {
+  sed -E '/^ *(Start|[0-9]+\/[0-9]+ Test) /d'
+}
+
+# Builds and tests one preset; the status is the build's when that failed, else ctest's. Called
+# as the condition of an `if`, where `set -e` does not act, so every step's status is returned.
+run_preset() {
+  local preset="$1"
+  if [ "${CI:-}" = "true" ] && [ -f "build/$preset/CMakeCache.txt" ]; then
+    cmake --preset "$preset" >/dev/null || return
+  fi
+  bash scripts/build.sh "$preset" || return
+  ctest --preset "$preset" -j "$(nproc)" --timeout 600 2>&1 | tee "build/$preset/ctest.log" | summary
+}
+
+failed=()
 for preset in release asan; do
   echo "== $preset"
-  if [ "${CI:-}" = "true" ] && [ -f "build/$preset/CMakeCache.txt" ]; then
-    cmake --preset "$preset" >/dev/null
-  fi
-  bash scripts/build.sh "$preset"
-  ctest --preset "$preset" -j "$(nproc)" --timeout 600 2>&1 | tee "build/$preset/ctest.log" | grep -E -v '^ *(Start|[0-9]+/[0-9]+ Test) ' || true
-  if ! grep -q '100% tests passed' "build/$preset/ctest.log"; then
-    status=1
+  if ! run_preset "$preset"; then
+    failed+=("$preset")
   fi
 done
-exit $status
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "test.sh: failed in ${failed[*]}" >&2
+  exit 1
+fi
+echo "test.sh: release and asan passed"
