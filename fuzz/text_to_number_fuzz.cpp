@@ -1,6 +1,6 @@
 // libFuzzer target for the text conversions that see outside input: the number scan (correction
 // file, prompted entries), the number texts of what it returns, and the Shift-JIS conversions.
-// Not part of the CMake build; see README.md in this folder.
+// Built in the fuzz preset; see README.md in this folder.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
