@@ -42,29 +42,28 @@ class Pty {
   void Type(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
   // Reads what the program wrote until `marker` has come (or nothing more comes for 5 s).
   void ReadUntil(const std::string& marker) {
-    while (output.find(marker) == std::string::npos) {
-      pollfd fd{master_, POLLIN, 0};
-      if (poll(&fd, 1, 5000) <= 0) return;
-      char buffer[4096];
-      ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n <= 0) return;
-      output.append(buffer, static_cast<std::size_t>(n));
+    while (output.find(marker) == std::string::npos && ReadMore(5000)) {
     }
   }
-  // Reads whatever the program has written by now, waiting at most 200 ms for more.
+  // Reads whatever the program has written by now, until nothing more comes for 200 ms.
   void ReadWaiting() {
-    for (;;) {
-      pollfd fd{master_, POLLIN, 0};
-      if (poll(&fd, 1, 200) <= 0) return;
-      char buffer[4096];
-      ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n <= 0) return;
-      output.append(buffer, static_cast<std::size_t>(n));
+    while (ReadMore(200)) {
     }
   }
   std::string output;
 
  private:
+  // Appends what comes within `timeoutMs` to the output; false when nothing came.
+  bool ReadMore(int timeoutMs) {
+    pollfd fd{master_, POLLIN, 0};
+    if (poll(&fd, 1, timeoutMs) <= 0) return false;
+    char buffer[4096];
+    ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    output.append(buffer, static_cast<std::size_t>(n));
+    return true;
+  }
+
   int master_ = -1, slave_ = -1;
 };
 
