@@ -1,6 +1,7 @@
 // The pixel plane: the foreground, the clip rectangle, the two kinds of clear, lines and pixels.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "console/console.h"
 
@@ -113,11 +114,19 @@ void Console::StraightLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8
   }
 }
 
+// The rectangle clipped once, then filled row by row in one pass; a rectangle one pixel wide
+// (the vertical graticule lines) is a vertical run.
 void Console::FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t colour) {
   const ClipRect& clip = screen_.clipRect;
-  const int32_t from = std::max<int32_t>(std::min(y1, y2), clip.y1);
-  const int32_t to = std::min<int32_t>(std::max(y1, y2), clip.y2);
-  for (int32_t y = from; y <= to; ++y) HorizontalRun(y, x1, x2, colour);
+  const int32_t left = std::max<int32_t>(std::min(x1, x2), clip.x1);
+  const int32_t right = std::min<int32_t>(std::max(x1, x2), clip.x2);
+  const int32_t top = std::max<int32_t>(std::min(y1, y2), clip.y1);
+  const int32_t bottom = std::min<int32_t>(std::max(y1, y2), clip.y2);
+  if (left > right || top > bottom) return;
+  if (left == right) return VerticalRun(left, top, bottom, colour);
+  uint8_t* row = screen_.pixels.data() + top * kPixelWidth + left;
+  const std::size_t width = static_cast<std::size_t>(right - left + 1);
+  for (int32_t y = top; y <= bottom; ++y, row += kPixelWidth) std::memset(row, colour, width);
 }
 
 }  // namespace dsa98

@@ -1,4 +1,5 @@
 // The pixel plane: clearing against the clip rectangle, clipped lines and boxes, colour numbers.
+#include <algorithm>
 #include <set>
 
 #include "console_fixture.h"
@@ -134,6 +135,27 @@ TEST_F(PixelPlane, SetClipOutsideThePlaneOrInvertedIsFatalError5) {
     }
   }
   EXPECT_FALSE(screen().clipActive);
+}
+
+// Every pixel of the rectangle that lies inside the clip, whichever corner comes first: wide
+// boxes, boxes one column wide or one row high, across each edge of the clip and beyond it.
+TEST_F(PixelPlane, FilledBoxSetsTheRectangleInsideTheClip) {
+  struct Box {
+    int16_t x1, y1, x2, y2;
+  };
+  for (Box b : {Box{100, 60, 200, 90}, Box{200, 90, 100, 60}, Box{60, 40, 90, 380}, Box{575, 365, 600, 390},
+                Box{130, 30, 130, 400}, Box{580, 50, 580, 370}, Box{581, 60, 581, 100}, Box{79, 60, 79, 100},
+                Box{90, 371, 300, 371}, Box{-500, -500, 1000, 1000}, Box{0, 0, 70, 40}}) {
+    console.ResetClip();
+    console.ClearScreen();
+    PlotClip();
+    console.DrawLine(b.x1, b.y1, b.x2, b.y2, 2, LineKind::FilledBox);
+    std::set<std::pair<int, int>> expected;
+    for (int x = std::max(80, int{std::min(b.x1, b.x2)}); x <= std::min(580, int{std::max(b.x1, b.x2)}); ++x)
+      for (int y = std::max(50, int{std::min(b.y1, b.y2)}); y <= std::min(370, int{std::max(b.y1, b.y2)}); ++y)
+        expected.insert({x, y});
+    EXPECT_EQ(Lit(), expected) << b.x1 << "," << b.y1 << "," << b.x2 << "," << b.y2;
+  }
 }
 
 TEST_F(PixelPlane, ResetReturnsToTheStartUpState) {
