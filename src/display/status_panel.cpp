@@ -3,6 +3,7 @@
 #include "runtime/checked_arith.h"
 #include "console/console.h"
 #include "runtime/conversions.h"
+#include "runtime/number_text_memo.h"
 #include "model/program.h"
 #include "runtime/sjis_literal.h"
 
@@ -12,28 +13,38 @@ namespace {
 
 constexpr int16_t kLegendColumn = 74;
 
+// WriteNumber of a single and WriteFormattedLine, with the number texts from the panel's memo:
+// the same writes, without the decimal expansion of a value shown before.
+void WriteSingle(Console& console, NumberTextMemo& numbers, float value, TextEnd ending) {
+  console.WriteText(numbers.Single(value) + " ", ending);
+}
+
+void WriteFieldLine(Console& console, NumberTextMemo& numbers, const Text& pattern, float value) {
+  console.WriteText(numbers.Field(pattern, value), TextEnd::LineEnd);
+}
+
 void ShowTitle(Console& console) {
   console.MoveCursor(1, 1);
   console.WriteBlanks(14);
   console.WriteText(kAnalyzerTitle, TextEnd::LineEnd);
 }
 
-void ShowFirstSettingsRow(Console& console, const SweepSettings& s) {
+void ShowFirstSettingsRow(Console& console, NumberTextMemo& numbers, const SweepSettings& s) {
   console.WriteText("", TextEnd::NextZone);
   console.WriteText("Nstep=", TextEnd::Stay);
   console.WriteNumber(s.stepMultiple, TextEnd::NextZone);
   if (s.stepMHz > 10.0f)
-    console.WriteFormattedLine("Zstep=####.## ", s.stepMHz);
+    WriteFieldLine(console, numbers, "Zstep=####.## ", s.stepMHz);
   else
-    console.WriteFormattedLine("Zstep=##.#### ", s.stepMHz);
+    WriteFieldLine(console, numbers, "Zstep=##.#### ", s.stepMHz);
   console.MoveCursor(2, 43);
   console.WriteText("Times=", TextEnd::Stay);
   console.WriteNumber(s.stepCount, TextEnd::NextZone);
   console.WriteText("Zspan=", TextEnd::Stay);
-  console.WriteNumber(s.spanMHz, TextEnd::LineEnd);
+  WriteSingle(console, numbers, s.spanMHz, TextEnd::LineEnd);
 }
 
-void ShowSecondSettingsRow(Console& console, const SweepSettings& s) {
+void ShowSecondSettingsRow(Console& console, NumberTextMemo& numbers, const SweepSettings& s) {
   console.WriteText("", TextEnd::NextZone);
   console.WriteText("Bias =", TextEnd::Stay);
   console.WriteNumber(s.bias, TextEnd::NextZone);
@@ -43,26 +54,27 @@ void ShowSecondSettingsRow(Console& console, const SweepSettings& s) {
   console.WriteNumber(s.attCs, TextEnd::NextZone);
   console.WriteText("Zstart=", TextEnd::Stay);
   const float z = CheckSingle(s.pllStartWord * 0.025f);
-  console.WriteNumber(z, TextEnd::LineEnd);
+  WriteSingle(console, numbers, z, TextEnd::LineEnd);
 }
 
 // A frequency of row 25, centred on the column c.
-void ShowCentredLabel(Console& console, float frequency, int16_t c) {
+void ShowCentredLabel(Console& console, NumberTextMemo& numbers, float frequency, int16_t c) {
   float shown = CheckSingle(frequency * 100.0f);
   shown = shown / 100.0f;
-  const Text t = SingleToText(shown);
+  const Text t = numbers.Single(shown);
   const int16_t h = Quot16(TextLength(t), 2);
   console.MoveCursor(25, Sub16(c, h));
   console.WriteText(t, TextEnd::Stay);
 }
 
 // An offset label of row 24: "(-" or "(+", percent of the span, ")".
-void ShowOffsetLabel(Console& console, const Text& opening, float spanMHz, float percent, int16_t column) {
+void ShowOffsetLabel(Console& console, NumberTextMemo& numbers, const Text& opening, float spanMHz, float percent,
+                     int16_t column) {
   float offset = CheckSingle(spanMHz * percent);
   offset = offset / 100.0f;
   console.MoveCursor(24, column);
   console.WriteText(opening, TextEnd::Stay);
-  console.WriteText(SingleToText(offset), TextEnd::Stay);
+  console.WriteText(numbers.Single(offset), TextEnd::Stay);
   console.WriteText(")", TextEnd::Stay);
 }
 
@@ -71,19 +83,19 @@ void BlankRow25(Console& console, int16_t column) {
   console.WriteText(Blanks(11), TextEnd::Stay);
 }
 
-void ShowFrequencyScale(Console& console, const SweepSettings& s) {
+void ShowFrequencyScale(Console& console, NumberTextMemo& numbers, const SweepSettings& s) {
   BlankRow25(console, 4);
-  ShowCentredLabel(console, s.startMHz, 10);
-  ShowOffsetLabel(console, "(-", s.spanMHz, 40.0f, 14);
-  ShowOffsetLabel(console, "(-", s.spanMHz, 20.0f, 26);
+  ShowCentredLabel(console, numbers, s.startMHz, 10);
+  ShowOffsetLabel(console, numbers, "(-", s.spanMHz, 40.0f, 14);
+  ShowOffsetLabel(console, numbers, "(-", s.spanMHz, 20.0f, 26);
   console.MoveCursor(24, 40);
   console.WriteText("( 0 )", TextEnd::Stay);
   BlankRow25(console, 36);
-  ShowCentredLabel(console, s.centerMHz, 42);
-  ShowOffsetLabel(console, "(+", s.spanMHz, 20.0f, 52);
-  ShowOffsetLabel(console, "(+", s.spanMHz, 40.0f, 64);
+  ShowCentredLabel(console, numbers, s.centerMHz, 42);
+  ShowOffsetLabel(console, numbers, "(+", s.spanMHz, 20.0f, 52);
+  ShowOffsetLabel(console, numbers, "(+", s.spanMHz, 40.0f, 64);
   BlankRow25(console, 67);
-  ShowCentredLabel(console, s.stopMHz, 73);
+  ShowCentredLabel(console, numbers, s.stopMHz, 73);
 }
 
 void ShowKeyLegend(Console& console) {
@@ -117,9 +129,9 @@ void ShowStatusPanel(Program& p) {
   const SweepSettings& s = p.sweep;
   if (s.sweepMode != SweepMode::Sequential) console.ClearScreen();
   ShowTitle(console);
-  ShowFirstSettingsRow(console, s);
-  ShowSecondSettingsRow(console, s);
-  ShowFrequencyScale(console, s);
+  ShowFirstSettingsRow(console, p.panelNumbers, s);
+  ShowSecondSettingsRow(console, p.panelNumbers, s);
+  ShowFrequencyScale(console, p.panelNumbers, s);
   ShowKeyLegend(console);
   ShowModeTag(console, s.sweepMode);
 }

@@ -8,6 +8,7 @@
 #include "model/glyph_rows.h"
 #include "model/plot_geometry.h"
 #include "model/sweep_settings.h"
+#include "runtime/number_text_memo.h"
 #include "runtime/text.h"
 
 namespace dsa98 {
@@ -31,6 +32,8 @@ struct Program {
   Text bannerText;
   Text keyText;
   Text calFileName;
+  // The number texts of the status panel, kept from one sweep to the next.
+  NumberTextMemo panelNumbers;
 
   // --sweeps N: the run ends right after this many sweeps have been drawn; -1: no limit.
   int32_t sweepsLeft = -1;
