@@ -97,6 +97,43 @@ void BM_SequentialDrawing(benchmark::State& state) {
 }
 BENCHMARK(BM_SequentialDrawing)->Unit(benchmark::kMicrosecond);
 
+// The pieces of the batch drawing: the clear of the plot box and text rows 1-24, the graticule
+// lines, the 500 bars, and the panel with its clear.
+void BM_PlotClear(benchmark::State& state) {
+  Bench b;
+  for (auto _ : state) {
+    b.console.ClearScreen();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_PlotClear)->Unit(benchmark::kMicrosecond);
+
+void BM_GraticuleLines(benchmark::State& state) {
+  Bench b;
+  for (auto _ : state) {
+    RedrawGraticuleLines(b.program);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_GraticuleLines)->Unit(benchmark::kMicrosecond);
+
+void BM_Bars(benchmark::State& state) {
+  Bench b;
+  Program& p = b.program;
+  for (auto _ : state) {
+    for (int16_t i = 1; i <= 500; ++i) b.console.DrawLine(80 + i, 367, 80 + i, BarRow(p, p.trace[i]), -1, LineKind::Segment);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Bars)->Unit(benchmark::kMicrosecond);
+
+void BM_StatusPanelBatch(benchmark::State& state) {
+  Bench b;
+  b.program.sweep.sweepMode = SweepMode::Batch;
+  for (auto _ : state) ShowStatusPanel(b.program);
+}
+BENCHMARK(BM_StatusPanelBatch)->Unit(benchmark::kMicrosecond);
+
 // The status panel alone, as written before every sequential sweep.
 void BM_StatusPanelSequential(benchmark::State& state) {
   Bench b;
