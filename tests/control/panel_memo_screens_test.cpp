@@ -5,6 +5,8 @@
 // single panel.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,9 +20,10 @@ namespace {
 
 using testing::TestRig;
 
-constexpr char kBaseDat[] =
-    " 400  20  1012.011.511.010.510.0 9.5 9.0 8.5 8.0 7.5 7.0 6.5 6.0 6.0 5.5 5.0 4.5 4.0 3.5 3.0 2.5 2.0 1.5 "
-    "1.0 0.5-0.5\r\n";
+std::string ShippedBaseDat() {
+  std::ifstream in(DSA98_EXAMPLES "/BASE.DAT", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 std::vector<Key> Typed(const std::string& typed, bool enter) {
   std::vector<Key> keys;
@@ -55,7 +58,7 @@ Screens SweepThrough(const NumberTextMemo& memo) {
   TestRig rig;
   rig.program.panelNumbers = memo;
   rig.clock.secondsPerPass = 25e-6;
-  rig.folder.Write("BASE.DAT", kBaseDat);
+  rig.folder.Write("BASE.DAT", ShippedBaseDat());
   for (const auto& [typed, enter] : kLines) rig.frontEnd.lines.push_back(Typed(typed, enter));
   Screens run;
   std::size_t poll = 0;
