@@ -61,8 +61,7 @@ struct Bench {
 };
 
 // What SweepBatch draws once the 501 columns are measured.
-void BM_BatchDrawing(benchmark::State& state) {
-  Bench b;
+void BatchDrawing(benchmark::State& state, Bench& b) {
   Program& p = b.program;
   p.sweep.sweepMode = SweepMode::Batch;
   for (auto _ : state) {
@@ -75,7 +74,23 @@ void BM_BatchDrawing(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
+
+// Bars of every height, most of them up to the top edge.
+void BM_BatchDrawing(benchmark::State& state) {
+  Bench b;
+  BatchDrawing(state, b);
+}
 BENCHMARK(BM_BatchDrawing)->Unit(benchmark::kMicrosecond);
+
+// The trace of a sweep of the noise floor with the shipped BASE.DAT (values about 600 to 650 with
+// the display offset 400): bars of 17 to 22 pixels, what the whole program draws most of the time.
+void BM_BatchDrawingAtNoiseFloor(benchmark::State& state) {
+  Bench b;
+  b.program.sweep.bias = 400;
+  for (int i = 0; i <= 500; ++i) b.program.trace[i] = static_cast<int16_t>(600 + (i * 37) % 50);
+  BatchDrawing(state, b);
+}
+BENCHMARK(BM_BatchDrawingAtNoiseFloor)->Unit(benchmark::kMicrosecond);
 
 // What SweepSequential draws between the acquisitions of its 501 columns.
 void BM_SequentialDrawing(benchmark::State& state) {
