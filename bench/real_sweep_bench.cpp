@@ -11,20 +11,19 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "runtime/files.h"
-#include "control/planning.h"
 #include "model/program.h"
-#include "display/graticule.h"
 #include "platform/frontend/headless_operator.h"
 #include "platform/clock/real_clock.h"
 #include "platform/sim/scene.h"
 #include "platform/sim/simulated_rf_unit.h"
 #include "sweep/trace_drawing.h"
+#include "sweep_setup.h"
 
 namespace dsa98 {
 namespace {
 
 constexpr double kPassSeconds = 25e-6;
-constexpr int16_t kDelayCount = 100;
+constexpr int16_t kDelayCount = kBenchDelayCount;
 
 void BM_RealClockSweep(benchmark::State& state) {
   const float spanMHz = static_cast<float>(state.range(0)) / 10.0f;
@@ -35,18 +34,7 @@ void BM_RealClockSweep(benchmark::State& state) {
   Files files(std::filesystem::temp_directory_path(), {});
   SimulatedRfUnit unit(DefaultScene());
   Program p(console, unit, clock, files);
-  InitDisplayTables(p);
-  p.sweep.delayCount = kDelayCount;
-  p.sweep.sweepMode = SweepMode::Batch;
-  p.sweep.autoStep = 1;
-  p.sweep.attCs = 20;
-  p.sweep.attUv = 10;
-  p.sweep.bias = 400;
-  p.sweep.centerMHz = 500;
-  p.sweep.spanRequestMHz = spanMHz;
-  ChooseBand(p.sweep);
-  PlanNextSweep(p.sweep);
-  console.SetClip(80, 50, 580, 370);
+  SetUpSweep(p, spanMHz, SweepMode::Batch);
 
   const int samples = 501 * (p.sweep.stepCount / 500);
   const double delays = (2.0 * kDelayCount + samples * (kDelayCount / 10 + kDelayCount)) * kPassSeconds;
@@ -56,12 +44,15 @@ void BM_RealClockSweep(benchmark::State& state) {
     SweepBatch(p);
     measured += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
+  state.counters["steps"] = p.sweep.stepCount;
   state.counters["delays_s"] = delays;
   state.counters["sweep_s"] = measured / static_cast<double>(state.iterations());
   state.counters["ratio"] = measured / static_cast<double>(state.iterations()) / delays;
 }
-// Span 12.5 MHz (501 samples, 1.38 s of delays) and 25 MHz (1002 samples).
-BENCHMARK(BM_RealClockSweep)->Arg(125)->Arg(250)->Iterations(3)->Unit(benchmark::kMillisecond);
+// The argument is the span in tenths of a MHz: 12.5 MHz is 500 steps (501 samples, 1.38 s of
+// delays), 100 MHz 2000 steps (2004 samples, 5.5 s) and 1600 MHz 16000 steps (16032 samples, 44 s).
+BENCHMARK(BM_RealClockSweep)->Arg(125)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealClockSweep)->Arg(1000)->Arg(16000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace dsa98

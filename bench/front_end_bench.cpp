@@ -1,0 +1,134 @@
+// The front ends' CPU while the analyzer sweeps on the real clock: the CPU time the program thread
+// spends in the front end (showing the screen, turns, waits) per second of sweeping. A sequential
+// sweep changes the screen all the time, so the console shows it every 16 ms.
+//
+// The terminal front end draws into a pseudo-terminal of 80 x 25 whose other end is read and
+// thrown away. The window front end is not measured here yet.
+#include <benchmark/benchmark.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "console/console.h"
+#include "console/keyboard.h"
+#include "model/program.h"
+#include "platform/clock/real_clock.h"
+#include "platform/frontend/headless_operator.h"
+#include "platform/frontend/terminal_front_end.h"
+#include "platform/sim/scene.h"
+#include "platform/sim/simulated_rf_unit.h"
+#include "runtime/files.h"
+#include "sweep/trace_drawing.h"
+#include "sweep_setup.h"
+
+namespace dsa98 {
+namespace {
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Passes every call on to the front end and adds up the CPU time spent in it.
+class TimedOperator : public Operator {
+ public:
+  explicit TimedOperator(Operator& inner) : inner_(inner) {}
+  void BeginTurn(Turn turn) override { Timed([&] { inner_.BeginTurn(turn); }); }
+  void AwaitKeys(Turn turn) override { Timed([&] { inner_.AwaitKeys(turn); }); }
+  void Present(const Screen& screen) override {
+    ++presents;
+    Timed([&] { inner_.Present(screen); });
+  }
+  double cpuSeconds = 0;
+  int presents = 0;
+
+ private:
+  template <typename F>
+  void Timed(F&& call) {
+    const double start = ThreadCpuSeconds();
+    call();
+    cpuSeconds += ThreadCpuSeconds() - start;
+  }
+  Operator& inner_;
+};
+
+// A pseudo-terminal of 80 x 25; what the program writes to it is read and dropped.
+class PseudoTerminal {
+ public:
+  PseudoTerminal() {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
+    drain_ = std::thread([this] {
+      char buffer[65536];
+      while (!stop_.load()) {
+        pollfd in{master_, POLLIN, 0};
+        if (poll(&in, 1, 50) > 0 && read(master_, buffer, sizeof buffer) <= 0) return;
+      }
+    });
+  }
+  ~PseudoTerminal() {
+    stop_.store(true);
+    if (drain_.joinable()) drain_.join();
+    if (slave_ >= 0) close(slave_);
+    if (master_ >= 0) close(master_);
+  }
+  int fd() const { return slave_; }
+
+ private:
+  int master_ = -1, slave_ = -1;
+  std::atomic<bool> stop_{false};
+  std::thread drain_;
+};
+
+// One sequential sweep at span 12.5 MHz (1.38 s) on the real clock, shown by `frontEnd`.
+void SweepShownBy(benchmark::State& state, KeyBuffer& keys, Operator& frontEnd, RealClock& clock) {
+  TimedOperator timed(frontEnd);
+  Console console(keys, timed, clock);
+  Files files(std::filesystem::temp_directory_path(), {});
+  SimulatedRfUnit unit(DefaultScene());
+  Program p(console, unit, clock, files);
+  SetUpSweep(p, 12.5f, SweepMode::Sequential);
+  double wall = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    SweepSequential(p);
+    console.OperatorTurn(Turn::KeyPoll);
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  state.counters["cpu_per_s"] = timed.cpuSeconds / wall;
+  state.counters["presents_per_s"] = timed.presents / wall;
+}
+
+void BM_HeadlessWhileSweeping(benchmark::State& state) {
+  KeyBuffer keys;
+  RealClock clock(25e-6);
+  HeadlessOperator frontEnd(keys, {});
+  SweepShownBy(state, keys, frontEnd, clock);
+}
+BENCHMARK(BM_HeadlessWhileSweeping)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_TerminalWhileSweeping(benchmark::State& state) {
+  PseudoTerminal terminal;
+  if (terminal.fd() < 0) return state.SkipWithError("no pseudo-terminal");
+  KeyBuffer keys;
+  RealClock clock(25e-6);
+  TerminalFrontEnd frontEnd(keys, clock, terminal.fd(), terminal.fd());
+  SweepShownBy(state, keys, frontEnd, clock);
+}
+BENCHMARK(BM_TerminalWhileSweeping)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace dsa98
+
+BENCHMARK_MAIN();

@@ -1,0 +1,34 @@
+// What the benchmarks of whole sweeps start from: the program after its start and the entry of the
+// centre 500 MHz and a span, with the delay count the calibration measures with a pass of 25 us,
+// the graticule drawn and the plot box as the clip rectangle.
+#pragma once
+
+#include <cstdint>
+
+#include "console/console.h"
+#include "control/planning.h"
+#include "display/graticule.h"
+#include "model/program.h"
+
+namespace dsa98 {
+
+inline constexpr int16_t kBenchDelayCount = 100;
+
+inline void SetUpSweep(Program& p, float spanMHz, SweepMode mode) {
+  InitDisplayTables(p);
+  DrawGraticule(p);
+  p.console.SetClip(80, 50, 580, 370);
+  SweepSettings& s = p.sweep;
+  s.delayCount = kBenchDelayCount;
+  s.sweepMode = mode;
+  s.autoStep = 1;
+  s.attCs = 20;
+  s.attUv = 10;
+  s.bias = 400;
+  s.centerMHz = 500;
+  s.spanRequestMHz = spanMHz;
+  ChooseBand(s);
+  PlanNextSweep(s);
+}
+
+}  // namespace dsa98
