@@ -5,8 +5,6 @@
 // single panel.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,16 +12,12 @@
 #include "runtime/number_text_memo.h"
 #include "runtime/program_end.h"
 #include "support/fakes.h"
+#include "support/shipped_base_dat.h"
 
 namespace dsa98 {
 namespace {
 
 using testing::TestRig;
-
-std::string ShippedBaseDat() {
-  std::ifstream in(DSA98_EXAMPLES "/BASE.DAT", std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::vector<Key> Typed(const std::string& typed, bool enter) {
   std::vector<Key> keys;
@@ -58,7 +52,7 @@ Screens SweepThrough(const NumberTextMemo& memo) {
   TestRig rig;
   rig.program.panelNumbers = memo;
   rig.clock.secondsPerPass = 25e-6;
-  rig.folder.Write("BASE.DAT", ShippedBaseDat());
+  rig.folder.Write("BASE.DAT", testing::ShippedBaseDat().bytes);
   for (const auto& [typed, enter] : kLines) rig.frontEnd.lines.push_back(Typed(typed, enter));
   Screens run;
   std::size_t poll = 0;
