@@ -2,6 +2,9 @@
 // than 8, 9, 10, 11 and 15, a line change outside the program's sequences, frames that are not
 // ten bytes (or carry other constants), sample reads before any frame, status reads outside a
 // received bit, and accesses to other ports.
+//
+// The checker judges each access as it comes and takes the events of the line decoder that
+// watches the same port; where a frame or a read starts is the decoder's to say.
 #pragma once
 
 #include <array>
@@ -9,71 +12,44 @@
 #include <string>
 #include <vector>
 
-#include "link/link.h"
 #include "link/ports.h"
+#include "platform/port/line_decoder.h"
 
 namespace dsa98 {
 
-class ProtocolChecker {
+class ProtocolChecker : public LineEvents {
  public:
   enum Kind { BadValue, BadChange, BadFrame, ReadBeforeFrame, StrayRead, OtherPort, kKinds };
 
-  // Called for every access, so the program's own sequences take a short inline path.
-  void OnWrite(uint16_t port, uint8_t value) {
-    if (port == kDataPort && OnReadBitPair(value)) [[likely]]
+  // `lines` is the decoder of the port the checker watches; it outlives the checker.
+  explicit ProtocolChecker(const LineDecoder& lines) : lines_(lines) {}
+
+  // A write, judged before the decoder takes it: the change is from the value it last took.
+  // Called for every access, so the program's own changes take a short inline path.
+  void JudgeWrite(uint16_t port, uint8_t value) {
+    const int from = lines_.previous();
+    if (port == kDataPort && static_cast<unsigned>(from) < 16 && value < 16 && ((kProgramChanges[from] >> value) & 1))
+        [[likely]]
       return;
-    if (port == kDataPort && static_cast<unsigned>(previous_) < 16 && value < 16 &&
-        ((kProgramChanges[previous_] >> value) & 1)) [[likely]] {
-      if (previous_ != value) {
-        OnChange(static_cast<uint8_t>(previous_), value);
-      } else if (value == kIdle) {
-        overlong_ = false;  // inside a byte a 10 always follows 8, 9 or 11: the lines rest
-      }
-      previous_ = value;
-      NoteBitPair();
-      return;
-    }
     UnusualWrite(port, value);
   }
-  // A write to the data port that is half of a bit pair of a sample read: only the clock line
-  // moves, between 8 and 10 (or 9 and 11), as the program does. Takes the same steps as OnWrite
-  // and returns true for it; returns false and changes nothing for any other write.
-  bool OnReadBitPair(uint8_t value) {
-    if (value != bitPairNext_) return false;
-    previous_ = value;
-    if (value & kLineClock) {  // rising edge: the next bit is presented
-      bitWaiting_ = true;
-      if (++bitsPresented_ == 10) {
-        shifting_ = false;
-        bitPairNext_ = kNoValue;
-        return true;
-      }
-    } else {  // falling edge: the first half of the next bit pair
-      bitWaiting_ = false;
-    }
-    bitPairNext_ = value ^ kLineClock;
-    return true;
-  }
-  // A write to the data port of the value it already holds, where the program repeats a level
-  // (8, 10 and 11). Takes the same steps as OnWrite and returns true for it; returns false and
-  // changes nothing for any other write.
-  bool OnRepeat(uint8_t value) {
-    if (value != previous_ || value >= 16 || !((kProgramChanges[value] >> value) & 1)) return false;
-    if (value == kIdle) overlong_ = false;  // as in OnWrite: the lines rest
-    return true;
-  }
-  void OnRead(uint16_t port) {
-    if (port == kStatusPort && OnBitRead()) [[likely]]
+  // A read; tookBit: it was a read of the status port that took a presented bit (the decoder's
+  // Read).
+  void JudgeRead(uint16_t port, bool tookBit) {
+    if (tookBit) [[likely]]
       return;
     UnusualRead(port);
   }
-  // A read of the status port: when it reads a presented bit, takes the same steps as OnRead
-  // and returns true; returns false and changes nothing otherwise.
-  bool OnBitRead() {
-    if (!bitWaiting_) return false;
-    bitWaiting_ = false;
-    return true;
+
+  // The decoder's events that the checker has a verdict on.
+  void FrameCut(int bits);
+  void ReadCut(int bits);
+  void FrameEnded(const FrameBytes& bytes);
+  void ReadStarted() {
+    if (lines_.framesSeen() == 0) ReportReadBeforeFrame();
   }
+  void LongFrame();
+  void StrayFall();
 
   int64_t Count(Kind kind) const { return counts_[kind]; }
   int64_t Total() const;
@@ -82,11 +58,10 @@ class ProtocolChecker {
   // One paragraph for the end of the run; empty when nothing was seen.
   std::string Summary() const;
 
-  int64_t framesSeen() const { return frames_; }
-  int64_t readsSeen() const { return reads_; }
+  int64_t framesSeen() const { return lines_.framesSeen(); }
+  int64_t readsSeen() const { return lines_.readsSeen(); }
 
  private:
-  static constexpr uint8_t kIdle = 10;
   // Bit `to` of entry `from`: the program writes `to` right after `from` in its sequences (bit
   // pairs and byte ends of the frame, read start and bit pairs of a read, the rest around them).
   static constexpr uint16_t kProgramChanges[16] = {
@@ -99,60 +74,37 @@ class ProtocolChecker {
       (1 << 11),                          // 15
   };
 
-  static constexpr uint16_t kNoValue = 0x100;  // no byte equals it
-  // Sets bitPairNext_ from the state after a write that did not take OnReadBitPair.
-  void NoteBitPair() {
-    bitPairNext_ = shifting_ && (previous_ & ~3) == kLineAlways ? static_cast<uint16_t>(previous_ ^ kLineClock) : kNoValue;
-  }
-
   [[gnu::noinline]] void UnusualWrite(uint16_t port, uint8_t value);
   [[gnu::noinline]] void UnusualRead(uint16_t port);
   [[gnu::cold, gnu::noinline]] void Report(Kind kind, const std::string& message);
-  void OnChange(uint8_t from, uint8_t to);
-  void EndFrame();
-  [[gnu::cold, gnu::noinline]] void ReportCutFrame();
-  [[gnu::cold, gnu::noinline]] void ReportPulseDuringRead();
   [[gnu::cold, gnu::noinline]] void ReportReadBeforeFrame();
-  [[gnu::cold, gnu::noinline]] void ReportBadConstants();
+  [[gnu::cold, gnu::noinline]] void ReportBadConstants(const FrameBytes& bytes);
 
   static constexpr size_t kKeptMessages = 5;
+  const LineDecoder& lines_;
   std::array<int64_t, kKinds> counts_{};
   std::vector<std::string> messages_;
-
-  int previous_ = -1;  // nothing written yet
-  bool inFrame_ = false;
-  int frameBits_ = 0;
-  uint32_t frameShift_ = 0;
-  std::array<uint8_t, 10> frameBytes_{};
-  bool afterFrame_ = false;  // a frame has ended and no read start came yet
-  bool overlong_ = false;    // bits beyond the tenth byte, until the lines rest again
-  bool shifting_ = false;    // a sample read is presenting its ten bits
-  int bitsPresented_ = 0;
-  bool bitWaiting_ = false;  // a rising edge has presented a bit that is not yet read
-  // While a read presents its bits and the lines are at 8..11: the write that moves the clock
-  // line alone, the next half of a bit pair. kNoValue otherwise.
-  uint16_t bitPairNext_ = kNoValue;
-  int64_t frames_ = 0;
-  int64_t reads_ = 0;
 };
 
-// The checker over any backend.
+// The checker over any backend, with a decoder of its own.
 class CheckedPorts : public Ports {
  public:
   explicit CheckedPorts(Ports& inner) : inner_(inner) {}
   void WritePort(uint16_t port, uint8_t value) override {
-    checker_.OnWrite(port, value);
+    checker_.JudgeWrite(port, value);
+    if (port == kDataPort) lines_.Write(value, checker_);
     inner_.WritePort(port, value);
   }
   uint8_t ReadPort(uint16_t port) override {
-    checker_.OnRead(port);
+    checker_.JudgeRead(port, port == kStatusPort && lines_.Read());
     return inner_.ReadPort(port);
   }
   const ProtocolChecker& checker() const { return checker_; }
 
  private:
   Ports& inner_;
-  ProtocolChecker checker_;
+  LineDecoder lines_;
+  ProtocolChecker checker_{lines_};
 };
 
 }  // namespace dsa98

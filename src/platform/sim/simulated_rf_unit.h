@@ -1,20 +1,18 @@
 // The simulated RF unit behind the port (--rf sim).
 //
-// It decodes the lines as the hardware would. The frame line's pulse starts a frame; during a
-// frame each falling clock edge takes one bit, the inverted data line (D = 0 is a 1 bit), most
-// significant first; ten bytes set the PLL start word, the step multiple, the attenuators and the
-// band. After a frame each read start (a falling clock edge with the data line low while no sample
-// is being shifted out) converts one sample at the current PLL frequency and steps the PLL by
-// stepMultiple x 25 kHz; each rising clock edge then presents the next of its 10 bits on status
-// bit 2, most significant first. The falling edges between the bits of a read are no read starts.
+// It reads the lines as the hardware would, through the line decoder it shares with its protocol
+// checker: each frame's ten bytes set the PLL start word, the step multiple, the attenuators and
+// the band. After a frame each read start converts one sample at the current PLL frequency and
+// steps the PLL by stepMultiple x 25 kHz; each rising clock edge of the read then presents the
+// next of its 10 bits on status bit 2, most significant first. A read before any frame gives 0.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "link/ports.h"
+#include "platform/port/line_decoder.h"
 #include "platform/port/protocol_checker.h"
 #include "platform/sim/rf_response.h"
 #include "platform/sim/scene.h"
@@ -29,18 +27,20 @@ struct UnitSettings {
   uint8_t attCs = 0;          // byte 8
   uint8_t attUv = 0;          // byte 9
   uint8_t bandByte = 0;       // byte 10: 2 + band
-  std::array<uint8_t, 10> bytes{};
+  FrameBytes bytes{};
   int band() const { return bandByte & 1; }
 };
 
 class SimulatedRfUnit final : public Ports {
  public:
   explicit SimulatedRfUnit(const Scene& scene);
+  SimulatedRfUnit(const SimulatedRfUnit&) = delete;
+  SimulatedRfUnit& operator=(const SimulatedRfUnit&) = delete;
 
   void WritePort(uint16_t port, uint8_t value) override;
   uint8_t ReadPort(uint16_t port) override;
 
-  bool HasFrame() const { return haveFrame_; }
+  bool HasFrame() const { return lines_.framesSeen() > 0; }
   const UnitSettings& settings() const { return settings_; }
   // The RF frequency the next read start converts at.
   double NextFrequencyMHz() const;
@@ -49,30 +49,25 @@ class SimulatedRfUnit final : public Ports {
   std::string ProtocolSummary() const { return checker_.Summary(); }
 
  private:
-  // Every write but the bit pairs of a read: the checker, the decoding, then bitPairNext_.
-  [[gnu::noinline]] void OtherWrite(uint16_t port, uint8_t value);
-  void DecodeLines(uint8_t value);
-  // Every read but those of a presented bit.
-  [[gnu::noinline]] uint8_t OtherRead(uint16_t port);
-  void FallingEdge(uint8_t lines);
-  void RisingEdge() {
-    if (!shifting_) return;
-    status_ = static_cast<uint8_t>(((sample_ >> nextBit_) & 1) * kSampleBit);
-    if (--nextBit_ < 0) shifting_ = false;
-  }
-  void EndFrame();
+  // The decoder's events the unit acts on.
+  struct Receiver : LineEvents {
+    explicit Receiver(SimulatedRfUnit& u) : unit(u) {}
+    SimulatedRfUnit& unit;
+    void FrameEnded(const FrameBytes& bytes) { unit.TakeFrame(bytes); }
+    void ReadStarted() { unit.ConvertSample(); }
+    void BitPresented(int bit) { unit.status_ = static_cast<uint8_t>(((unit.sample_ >> bit) & 1) * kSampleBit); }
+  };
+
+  void TakeFrame(const FrameBytes& bytes);
+  // A read start: one conversion, computed once for all ten bits.
+  void ConvertSample();
   // The frequency terms of the conversion at step_.
   RfResponse::Terms TermsOfStep();
 
   RfResponse response_;
-  ProtocolChecker checker_;
-  uint8_t lines_ = 10;  // taken as at rest before the first write
+  LineDecoder lines_;
+  ProtocolChecker checker_{lines_};
 
-  bool inFrame_ = false;
-  int frameBits_ = 0;
-  uint32_t frameShift_ = 0;
-  std::array<uint8_t, 10> frameBytes_{};
-  bool haveFrame_ = false;
   UnitSettings settings_{};
   int64_t step_ = 0;  // samples converted since the frame
 
@@ -88,14 +83,8 @@ class SimulatedRfUnit final : public Ports {
   StepsKey stepsKey_{};
   std::vector<RfResponse::Terms> stepTerms_;
 
-  bool shifting_ = false;
-  int nextBit_ = 0;  // 9 .. 0
-  uint16_t sample_ = 0;
-  uint8_t status_ = 0;
-  // While a sample is shifted out and the lines are at 8..11: the write that moves the clock
-  // line alone, the next half of a bit pair. kNoValue otherwise.
-  static constexpr uint16_t kNoValue = 0x100;  // no byte equals it
-  uint16_t bitPairNext_ = kNoValue;
+  uint16_t sample_ = 0;  // the sample of the read in progress
+  uint8_t status_ = 0;   // the status port: the bit last presented
 };
 
 }  // namespace dsa98
