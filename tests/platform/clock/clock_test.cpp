@@ -60,6 +60,31 @@ TEST(VirtualClock, ABreakStopsARunOfPasses) {
   EXPECT_EQ(clock.Nanoseconds(), 0);
 }
 
+// A delay is one step of simulated time, however many passes it has.
+TEST(VirtualClock, ARunOfPassesIsOneStep) {
+  VirtualClock clock(25e-6);
+  std::atomic<bool> noBreak{false};
+  const auto before = std::chrono::steady_clock::now();
+  for (int k = 0; k < 10; ++k) clock.RunPassesFromNow(2'000'000'000, noBreak);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(100));
+  EXPECT_EQ(clock.Nanoseconds(), int64_t{10} * 2'000'000'000 * 25'000);
+  clock.RunPasses(-5, noBreak);
+  clock.RunPasses(0, noBreak);
+  EXPECT_EQ(clock.Nanoseconds(), int64_t{10} * 2'000'000'000 * 25'000);
+}
+
+// Years of simulated time: the count neither overflows nor drifts.
+TEST(VirtualClock, YearsOfPassesKeepCounting) {
+  VirtualClock clock(25e-6);
+  std::atomic<bool> noBreak{false};
+  const int32_t passesPerHour = 3600 * 40000;
+  for (int hour = 0; hour < 3 * 365 * 24; ++hour) clock.RunPasses(passesPerHour, noBreak);
+  EXPECT_EQ(clock.Nanoseconds(), int64_t{3 * 365} * 86400 * 1'000'000'000);
+  EXPECT_EQ(clock.SecondsSinceMidnight(), 43200.0f);
+  clock.Pass();
+  EXPECT_EQ(clock.Nanoseconds(), int64_t{3 * 365} * 86400 * 1'000'000'000 + 25'000);
+}
+
 TEST(VirtualClock, WaitAdvancesSimulatedTimeOnly) {
   VirtualClock clock(25e-6);
   const auto before = std::chrono::steady_clock::now();
