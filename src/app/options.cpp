@@ -91,6 +91,12 @@ double WriteGap(const std::string& value) {
   return *t;
 }
 
+int64_t TraceLimit(const std::string& value) {
+  auto n = ParseNumber<int64_t>(value);
+  if (!n || *n < 1 || *n > 1'000'000) throw BadValue{"must be a whole number of MB from 1 to 1000000"};
+  return *n;
+}
+
 int Scale(const std::string& value) {
   auto n = ParseNumber<int>(value);
   if (!n || *n < 1 || *n > 8) throw BadValue{"must be a whole number from 1 to 8"};
@@ -168,6 +174,8 @@ std::unique_ptr<CLI::App> MakeParser(Options& o) {
            [&o](const std::string& v) { o.portLog = v; });
   AddValue(*app, "--port-vcd", "FILE", "trace the lines as a VCD waveform",
            [&o](const std::string& v) { o.portVcd = v; });
+  AddValue(*app, "--trace-limit", "MB", "stop the port log and the VCD at this many million bytes (default 1024)",
+           [&o](const std::string& v) { o.traceLimitMegabytes = TraceLimit(v); });
   AddValue(*app, "--status-pin", Alternatives(kStatusPinNames, "|"),
            "parallel-port status pin of the sample line (default busy)",
            [&o](const std::string& v) { o.statusPin = OneOf(v, kStatusPinNames); });

@@ -36,6 +36,7 @@ struct Options {
   double passTimeMicroseconds = 25.0;
   std::string portLog;
   std::string portVcd;
+  int64_t traceLimitMegabytes = 1024;  // the port log and the VCD stop at this size (millions of bytes)
   StatusPin statusPin = StatusPin::Busy;
   double writeGapMicroseconds = 1.0;
   int scale = 2;

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -23,6 +22,7 @@
 #include "platform/port/port_log.h"
 #include "platform/port/port_vcd.h"
 #include "platform/port/ppdev_port.h"
+#include "platform/port/trace_writer.h"
 #include "platform/render/screenshot.h"
 #include "platform/render/text_dump.h"
 #include "platform/sim/scene.h"
@@ -72,10 +72,14 @@ std::unique_ptr<Clock> MakeClock(const Options& o) {
 struct PortChain {
   std::unique_ptr<SimulatedRfUnit> simulated;
   std::unique_ptr<Ports> backend;
-  std::ofstream logFile, vcdFile;
+  std::unique_ptr<TraceWriter> logFile, vcdFile;
   std::unique_ptr<Ports> log, vcd;
   Ports* top = nullptr;
 };
+
+std::unique_ptr<TraceWriter> OpenTrace(const std::string& option, const std::string& path, const Options& o) {
+  return std::make_unique<TraceWriter>(path, option + " " + path, o.traceLimitMegabytes * 1'000'000);
+}
 
 std::unique_ptr<PortChain> MakePorts(const Options& o, Clock& clock) {
   auto chain = std::make_unique<PortChain>();
@@ -88,18 +92,33 @@ std::unique_ptr<PortChain> MakePorts(const Options& o, Clock& clock) {
     chain->top = chain->simulated.get();
   }
   if (!o.portLog.empty()) {
-    chain->logFile.open(o.portLog, std::ios::binary);
-    if (!chain->logFile) throw HostError(HostErrorKind::Output, "--port-log " + o.portLog + ": cannot be written");
-    chain->log = std::make_unique<PortLog>(*chain->top, chain->logFile);
+    chain->logFile = OpenTrace("--port-log", o.portLog, o);
+    chain->log = std::make_unique<PortLog>(*chain->top, *chain->logFile);
     chain->top = chain->log.get();
   }
   if (!o.portVcd.empty()) {
-    chain->vcdFile.open(o.portVcd, std::ios::binary);
-    if (!chain->vcdFile) throw HostError(HostErrorKind::Output, "--port-vcd " + o.portVcd + ": cannot be written");
-    chain->vcd = std::make_unique<PortVcd>(*chain->top, clock, chain->vcdFile);
+    chain->vcdFile = OpenTrace("--port-vcd", o.portVcd, o);
+    chain->vcd = std::make_unique<PortVcd>(*chain->top, clock, *chain->vcdFile);
     chain->top = chain->vcd.get();
   }
   return chain;
+}
+
+// The traces are closed when the run has ended, however it ended. A trace stopped at its limit
+// is told on stderr; one that could not be written is a host error told there too, and a run
+// that would have ended well ends with status 2.
+int CloseTraces(PortChain& chain, int status) {
+  for (TraceWriter* trace : {chain.logFile.get(), chain.vcdFile.get()}) {
+    if (trace == nullptr) continue;
+    const std::string message = trace->Close();
+    if (trace->state() == TraceWriter::State::Failed) {
+      ReportHostError(std::cerr, HostError(HostErrorKind::Output, message));
+      if (status == kExitNormal) status = kExitUsage;
+    } else if (!message.empty()) {
+      std::cerr << "dsa98: " << message << "\n";
+    }
+  }
+  return status;
 }
 
 // What the run has to say on stderr is held back while a front end may own the terminal, and
@@ -258,7 +277,7 @@ int Run(const Options& o) {
     console.Reset();
   }
   ReportProtocol(*ports);
-  return status;
+  return CloseTraces(*ports, status);
 }
 
 }  // namespace dsa98

@@ -1,6 +1,8 @@
 // The two I/O ports of the printer interface that the RF unit hangs on, and the lines on them.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 
 namespace dsa98 {
@@ -27,11 +29,30 @@ enum LineState : uint8_t {
   LinesFrameStart = 15,   // F=1 C=1 D=1: the frame-start pulse
 };
 
+// The status bytes of the ten bit reads of a sample, in the order read (most significant bit
+// first).
+using SampleStatus = std::array<uint8_t, 10>;
+// The accesses of those ten bits: write 8, write 10, read the status port, ten times.
+inline constexpr int kSampleBitAccesses = 30;
+
 class Ports {
  public:
   virtual ~Ports() = default;
   virtual void WritePort(PortAddress port, uint8_t value) = 0;
   virtual uint8_t ReadPort(PortAddress port) = 0;
+
+  // The ten bits of a sample read as one transaction: ten times write 8, write 10 and read the
+  // status port into `status`, each access after its own look at the break flag. Returns the
+  // number of accesses made: kSampleBitAccesses, or fewer when the break stopped it before one.
+  //
+  // This default makes the accesses one by one through WritePort and ReadPort, so every backend
+  // and decorator that keeps it sees each of them (a real port, the port log, the VCD). A backend
+  // that can answer at once overrides it with the same effect (the simulated unit).
+  //
+  // The transaction starts after the read start and the wait that follows it: those stay with
+  // the sample read, so the wait lies between the read start and the first bit as it always did
+  // (real time on the real clock), and the transaction needs no call back into the link.
+  virtual int ReadSampleBits(SampleStatus& status, const std::atomic<bool>& breakRequested);
 };
 
 }  // namespace dsa98

@@ -4,6 +4,7 @@
 #include "link/break_check.h"
 #include "link/link.h"
 #include "runtime/conversions.h"
+#include "runtime/program_end.h"
 
 namespace dsa98 {
 
@@ -22,15 +23,16 @@ int16_t ReadSample(const LinkContext& link) {
   // A division by the constant 10 cannot overflow or divide by zero, so the plain int16 quotient
   // (truncating toward zero) is the program's.
   Delay(link, static_cast<int16_t>(link.delayCount / 10));
-  while (weight > 0) {
-    // The first 8 repeats the level of the read start, so the clock rises once before each bit.
-    Put(link, LinesClockLow);
-    Put(link, LinesIdle);
-    CheckBreak(link);
+  // The ten bits: 8, 10 and a status read each, the first 8 repeating the level of the read
+  // start, so the clock rises once before each bit. The port looks at the break before every
+  // access and stops before the one that finds it.
+  SampleStatus status;
+  if (link.ports.ReadSampleBits(status, link.breakRequested) < kSampleBitAccesses) throw BreakSignal{};
+  for (const uint8_t byte : status) {
     // sum stays within 0..1023 and weight halves toward zero: no step here can overflow, so the
     // plain int16 operations are those of the program. The bit is added without a branch: the
     // noise makes the low bits of a sample unpredictable.
-    const int16_t bit = (link.ports.ReadPort(kStatusPort) & kSampleBit) == kSampleBit ? 1 : 0;
+    const int16_t bit = (byte & kSampleBit) == kSampleBit ? 1 : 0;
     sum = static_cast<int16_t>(sum + bit * weight);
     weight = static_cast<int16_t>(weight / 2);
   }

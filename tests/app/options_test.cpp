@@ -177,6 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"WriteGapNegative", {"--write-gap", "-1"},
                 "dsa98: --write-gap -1: must be a number of microseconds from 0 to 1000000"},
         BadLine{"ScaleTooLarge", {"--scale", "9"}, "dsa98: --scale 9: must be a whole number from 1 to 8"},
+        BadLine{"TraceLimitZero", {"--trace-limit", "0"},
+                "dsa98: --trace-limit 0: must be a whole number of MB from 1 to 1000000"},
         BadLine{"HelpWithAValue", {"--help=yes"}, "dsa98: --help takes no value"},
         BadLine{"VersionWithAValue", {"--version=2"}, "dsa98: --version takes no value"}),
     [](const ::testing::TestParamInfo<BadLine>& info) { return std::string(info.param.name); });
@@ -201,6 +203,7 @@ TEST(Options, HelpNamesEveryOptionWithItsArgumentAndItsHelp) {
            Entry{"--pass-time MICROSECONDS", "duration of one busy-wait pass (default 25)"},
            Entry{"--port-log FILE", "log every port access"},
            Entry{"--port-vcd FILE", "trace the lines as a VCD waveform"},
+           Entry{"--trace-limit MB", "stop the port log and the VCD at this many million bytes"},
            Entry{"--status-pin busy|ack|paperout|select|error", "status pin of the sample line (default busy)"},
            Entry{"--write-gap MICROSECONDS", "least time between two writes (default 1)"},
            Entry{"--scale N", "integer scale of the 640x400 screen (default 2)"},

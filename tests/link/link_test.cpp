@@ -210,6 +210,35 @@ TEST(ReadSample, ReadsFollowEachRisingWriteInsideTheLoop) {
   EXPECT_EQ(rig.timed.passesAt[2], 10);
 }
 
+// Sets the break when the given number of accesses has been made.
+class BreakingPorts : public testing::RecordingPorts {
+ public:
+  BreakingPorts(KeyBuffer& keys, size_t after) : keys_(keys), after_(after) {}
+  void WritePort(uint16_t port, uint8_t value) override {
+    RecordingPorts::WritePort(port, value);
+    if (accesses.size() == after_) keys_.RequestBreak();
+  }
+  uint8_t ReadPort(uint16_t port) override {
+    uint8_t value = RecordingPorts::ReadPort(port);
+    if (accesses.size() == after_) keys_.RequestBreak();
+    return value;
+  }
+
+ private:
+  KeyBuffer& keys_;
+  size_t after_;
+};
+
+// The break is looked at before every access of the read, also in the middle of its bits.
+TEST(ReadSample, ABreakStopsTheReadBeforeTheNextAccess) {
+  for (size_t after : {1u, 2u, 3u, 4u, 5u, 31u}) {
+    TestRig rig;
+    BreakingPorts ports(rig.keys, after);
+    EXPECT_THROW(ReadSample(rig.LinkOver(ports)), BreakSignal) << after;
+    EXPECT_EQ(ports.accesses.size(), after);
+  }
+}
+
 TEST(ReadSample, DelayCountBelowTenWaitsNothing) {
   TestRig rig;
   rig.program.sweep.delayCount = 9;

@@ -1,5 +1,7 @@
 #include "platform/port/port_log.h"
 
+#include <string_view>
+
 namespace dsa98 {
 
 namespace {
@@ -24,6 +26,24 @@ uint8_t PortLog::ReadPort(uint16_t port) {
   return value;
 }
 
+int PortLog::ReadSampleBits(SampleStatus& status, const std::atomic<bool>& breakRequested) {
+  const int done = inner_.ReadSampleBits(status, breakRequested);
+  // The accesses in the order the transaction makes them, as far as it got.
+  for (int k = 0; k < done; ++k) {
+    switch (k % 3) {
+      case 0:
+        Line('W', kDataPort, LinesClockLow);
+        break;
+      case 1:
+        Line('W', kDataPort, LinesIdle);
+        break;
+      default:
+        Line('R', kStatusPort, status[k / 3]);
+    }
+  }
+  return done;
+}
+
 void PortLog::Line(char kind, uint16_t port, uint8_t value) {
   char text[16];
   char* at = text;
@@ -33,7 +53,7 @@ void PortLog::Line(char kind, uint16_t port, uint8_t value) {
   *at++ = ' ';
   at = PutHex(at, value, 2);
   *at++ = '\n';
-  out_.write(text, at - text);
+  out_.Append(std::string_view(text, static_cast<size_t>(at - text)));
 }
 
 }  // namespace dsa98

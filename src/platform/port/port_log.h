@@ -1,22 +1,25 @@
 // --port-log: every port access, one line each, "W 40 0A" or "R 42 04" (hex, upper case).
 #pragma once
 
-#include <ostream>
+#include <atomic>
 
 #include "link/ports.h"
+#include "platform/port/trace_writer.h"
 
 namespace dsa98 {
 
 class PortLog : public Ports {
  public:
-  PortLog(Ports& inner, std::ostream& out) : inner_(inner), out_(out) {}
+  PortLog(Ports& inner, TraceWriter& out) : inner_(inner), out_(out) {}
   void WritePort(uint16_t port, uint8_t value) override;
   uint8_t ReadPort(uint16_t port) override;
+  // The inner port's transaction, then a line for each access it made, as if each had come here.
+  int ReadSampleBits(SampleStatus& status, const std::atomic<bool>& breakRequested) override;
 
  private:
   void Line(char kind, uint16_t port, uint8_t value);
   Ports& inner_;
-  std::ostream& out_;
+  TraceWriter& out_;
 };
 
 }  // namespace dsa98

@@ -4,21 +4,23 @@
 // The dump starts at the first access: the port's levels before it are unknown. When several
 // changes fall on the same nanosecond (the virtual clock stands still between its passes), each
 // change after the first gets a time stamp 1 ns after the previous one, so every edge stays
-// visible and the stamps only ever increase.
+// visible and the stamps only ever increase. Each time step is one record of the trace.
+//
+// The sample read's transaction is left to its default, access by access, so that each access is
+// stamped with the time it happens.
 #pragma once
 
 #include <cstdint>
-#include <ostream>
 
 #include "console/clock.h"
 #include "link/ports.h"
+#include "platform/port/trace_writer.h"
 
 namespace dsa98 {
 
 class PortVcd : public Ports {
  public:
-  PortVcd(Ports& inner, Clock& clock, std::ostream& out);
-  ~PortVcd() override;
+  PortVcd(Ports& inner, Clock& clock, TraceWriter& out);
   void WritePort(uint16_t port, uint8_t value) override;
   uint8_t ReadPort(uint16_t port) override;
 
@@ -27,7 +29,7 @@ class PortVcd : public Ports {
   void Record(int lines, int sample);
   Ports& inner_;
   Clock& clock_;
-  std::ostream& out_;
+  TraceWriter& out_;
   bool started_ = false;
   int lines_ = 0;   // data port bits D, C, F
   int sample_ = 0;  // status bit 2 as last read

@@ -25,6 +25,20 @@ uint8_t SimulatedRfUnit::ReadPort(uint16_t port) {
   return port == kStatusPort ? status_ : 0xFF;
 }
 
+int SimulatedRfUnit::ReadSampleBits(SampleStatus& status, const std::atomic<bool>& breakRequested) {
+  // The accesses take no time here, so one look at the break stands for the thirty: a break
+  // comes before all of them or after them.
+  if (breakRequested.load(std::memory_order_relaxed)) return 0;
+  Receiver receiver(*this);
+  BothEvents events(checker_, receiver);
+  // The program's bit pairs, read right after the read start, are changes the checker has nothing
+  // to say about and reads that each take a presented bit: the decoder's events are all it needs.
+  if (!lines_.ReadAllBits(events)) return Ports::ReadSampleBits(status, breakRequested);
+  for (size_t k = 0; k < status.size(); ++k)
+    status[k] = static_cast<uint8_t>(((sample_ >> (status.size() - 1 - k)) & 1) * kSampleBit);
+  return kSampleBitAccesses;
+}
+
 void SimulatedRfUnit::ConvertSample() {
   if (HasFrame()) {
     sample_ = response_.Convert(TermsOfStep(), settings_.attCs, settings_.attUv);

@@ -39,6 +39,9 @@ class SimulatedRfUnit final : public Ports {
 
   void WritePort(uint16_t port, uint8_t value) override;
   uint8_t ReadPort(uint16_t port) override;
+  // Right after a read start the ten bits are answered at once, with the decoder and the checker
+  // left as the thirty accesses leave them; anywhere else they are made one by one.
+  int ReadSampleBits(SampleStatus& status, const std::atomic<bool>& breakRequested) override;
 
   bool HasFrame() const { return lines_.framesSeen() > 0; }
   const UnitSettings& settings() const { return settings_; }

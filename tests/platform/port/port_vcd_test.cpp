@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 #include "link/ports.h"
 #include "platform/port/port_vcd.h"
+#include "platform/port/trace_writer.h"
 #include "support/fakes.h"
 
 namespace dsa98 {
@@ -18,15 +18,20 @@ class SetClock : public testing::InstantClock {
 };
 
 struct VcdRig {
+  testing::TempFolder folder;
   testing::RecordingPorts inner;
   SetClock clock;
-  std::ostringstream out;
-  PortVcd vcd{inner, clock, out};
+  TraceWriter trace{(folder.path() / "ports.vcd").string(), "--port-vcd ports.vcd", 1'000'000};
+  PortVcd vcd{inner, clock, trace};
+  std::string Written() {
+    EXPECT_EQ(trace.Close(), "");
+    return folder.Read("ports.vcd");
+  }
 };
 
 TEST(PortVcd, HeaderDeclaresFourOneBitWiresInNanoseconds) {
   VcdRig rig;
-  std::string header = rig.out.str();
+  std::string header = rig.Written();
   EXPECT_NE(header.find("$timescale 1ns $end"), std::string::npos);
   for (const char* var : {"$var wire 1 d D $end", "$var wire 1 c C $end", "$var wire 1 f F $end",
                           "$var wire 1 s SAMPLE $end"})
@@ -36,7 +41,6 @@ TEST(PortVcd, HeaderDeclaresFourOneBitWiresInNanoseconds) {
 
 TEST(PortVcd, DumpStartsAtTheFirstWriteThenRecordsChanges) {
   VcdRig rig;
-  size_t headerSize = rig.out.str().size();
   rig.clock.now = 1000;
   rig.vcd.WritePort(kDataPort, 10);  // C=1
   rig.clock.now = 2000;
@@ -47,7 +51,10 @@ TEST(PortVcd, DumpStartsAtTheFirstWriteThenRecordsChanges) {
   rig.inner.statusBytes = {0x04};
   rig.clock.now = 3000;
   rig.vcd.ReadPort(kStatusPort);
-  EXPECT_EQ(rig.out.str().substr(headerSize),
+  const std::string written = rig.Written();
+  const std::string headerEnd = "$enddefinitions $end\n";
+  const size_t headerSize = written.find(headerEnd) + headerEnd.size();
+  EXPECT_EQ(written.substr(headerSize),
             "#1000\n$dumpvars\n0d\n1c\n0f\n0s\n$end\n"
             "#2000\n1d\n1f\n"
             "#2001\n0f\n"
