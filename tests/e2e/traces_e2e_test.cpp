@@ -22,7 +22,8 @@ TEST(Traces, TheLimitStopsTheTraceAtAWholeLineAndTheRunGoesOn) {
   EXPECT_EQ(r.err, "dsa98: --port-log " + (run.folder() / "ports.log").string() +
                        ": stopped at the trace limit of 1 MB; the rest of the run is not in it\n");
   EXPECT_LE(r.portLog.size(), 1'000'000u);
-  EXPECT_GT(r.portLog.size(), 1'000'000u - 8);
+  // The lines of a sample read's ten bits are written together, 240 bytes.
+  EXPECT_GT(r.portLog.size(), 1'000'000u - 240);
   EXPECT_TRUE(r.portLog.ends_with("\n"));
   EXPECT_THAT(r.textDump, HasSubstr("Zspan= 1600"));
 }

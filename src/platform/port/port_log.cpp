@@ -1,6 +1,8 @@
 #include "platform/port/port_log.h"
 
-#include <string_view>
+#include <array>
+#include <cstring>
+#include <tuple>
 
 namespace dsa98 {
 
@@ -8,10 +10,24 @@ namespace {
 
 constexpr char kDigits[] = "0123456789ABCDEF";
 
-char* PutHex(char* at, unsigned value, int digits) {
-  for (int i = digits - 1; i >= 0; --i) *at++ = kDigits[(value >> (4 * i)) & 15];
-  return at;
+// Two upper-case hex digits.
+char* PutByte(char* at, unsigned value) {
+  at[0] = kDigits[(value >> 4) & 15];
+  at[1] = kDigits[value & 15];
+  return at + 2;
 }
+
+// The lines of one bit of a sample read: its two writes and its read, whose status byte is put in
+// at kStatusDigitsAt.
+constexpr char kBitLine[] = "W 40 08\nW 40 0A\nR 42 00\n";
+constexpr size_t kBitLinesEach = sizeof kBitLine - 1;
+constexpr size_t kStatusDigitsAt = kBitLinesEach - 3;
+
+constexpr auto kBitLines = [] {
+  std::array<char, kBitLinesEach * std::tuple_size_v<SampleStatus>> lines{};
+  for (size_t k = 0; k < lines.size(); ++k) lines[k] = kBitLine[k % kBitLinesEach];
+  return lines;
+}();
 
 }  // namespace
 
@@ -28,7 +44,15 @@ uint8_t PortLog::ReadPort(uint16_t port) {
 
 int PortLog::ReadSampleBits(SampleStatus& status, const std::atomic<bool>& breakRequested) {
   const int done = inner_.ReadSampleBits(status, breakRequested);
-  // The accesses in the order the transaction makes them, as far as it got.
+  if (done == kSampleBitAccesses) [[likely]] {
+    // The thirty lines at once: the fixed ones, and the status bytes put into their reads.
+    char* text = out_.Claim(kBitLines.size());
+    if (text == nullptr) return done;
+    std::memcpy(text, kBitLines.data(), kBitLines.size());
+    for (size_t k = 0; k < status.size(); ++k) PutByte(text + k * kBitLinesEach + kStatusDigitsAt, status[k]);
+    return done;
+  }
+  // The break stopped it: the accesses it made, in their order.
   for (int k = 0; k < done; ++k) {
     switch (k % 3) {
       case 0:
@@ -45,15 +69,16 @@ int PortLog::ReadSampleBits(SampleStatus& status, const std::atomic<bool>& break
 }
 
 void PortLog::Line(char kind, uint16_t port, uint8_t value) {
-  char text[16];
-  char* at = text;
+  const bool wide = port > 0xFF;
+  char* at = out_.Claim(wide ? 10 : 8);
+  if (at == nullptr) return;
   *at++ = kind;
   *at++ = ' ';
-  at = PutHex(at, port, port > 0xFF ? 4 : 2);
+  if (wide) at = PutByte(at, port >> 8);
+  at = PutByte(at, port & 0xFF);
   *at++ = ' ';
-  at = PutHex(at, value, 2);
-  *at++ = '\n';
-  out_.Append(std::string_view(text, static_cast<size_t>(at - text)));
+  at = PutByte(at, value);
+  *at = '\n';
 }
 
 }  // namespace dsa98

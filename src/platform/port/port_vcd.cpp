@@ -1,8 +1,8 @@
 #include "platform/port/port_vcd.h"
 
-#include <algorithm>
 #include <charconv>
-#include <string_view>
+#include <cstring>
+#include <string>
 
 namespace dsa98 {
 
@@ -13,6 +13,14 @@ constexpr char kIdData = 'd';
 constexpr char kIdClock = 'c';
 constexpr char kIdFrame = 'f';
 constexpr char kIdSample = 's';
+
+// One wire's new level: "1c\n".
+char* Change(char* at, bool level, char id) {
+  at[0] = level ? '1' : '0';
+  at[1] = id;
+  at[2] = '\n';
+  return at + 3;
+}
 
 }  // namespace
 
@@ -35,54 +43,93 @@ void PortVcd::Header() {
 
 void PortVcd::WritePort(uint16_t port, uint8_t value) {
   inner_.WritePort(port, value);
-  if (port == kDataPort) Record(value & (kLineData | kLineClock | kLineFrame), sample_);
+  if (port == kDataPort) Record(clock_.Nanoseconds(), value & (kLineData | kLineClock | kLineFrame), sample_);
 }
 
 uint8_t PortVcd::ReadPort(uint16_t port) {
   uint8_t value = inner_.ReadPort(port);
-  if (port == kStatusPort) Record(lines_, (value & kSampleBit) ? 1 : 0);
+  if (port == kStatusPort) Record(clock_.Nanoseconds(), lines_, (value & kSampleBit) ? 1 : 0);
   return value;
 }
 
-void PortVcd::Record(int lines, int sample) {
+int PortVcd::ReadSampleBits(SampleStatus& status, const std::atomic<bool>& breakRequested) {
+  if (clock_.IsReal()) return Ports::ReadSampleBits(status, breakRequested);
+  const int done = inner_.ReadSampleBits(status, breakRequested);
+  // The accesses in the order the transaction makes them, as far as it got, all at this time.
   const int64_t now = clock_.Nanoseconds();
-  // The longest step: "#", 19 digits and a newline, then the four wires, or the start of the dump.
-  char text[96];
-  char* at = text;
-  auto stamp = [&](int64_t time) {
-    *at++ = '#';
-    at = std::to_chars(at, text + sizeof text, time).ptr;
-    *at++ = '\n';
-  };
-  auto change = [&](bool level, char id) {
-    *at++ = level ? '1' : '0';
-    *at++ = id;
-    *at++ = '\n';
-  };
-  auto put = [&](std::string_view words) { at = std::copy(words.begin(), words.end(), at); };
-  if (!started_) {
-    started_ = true;
-    lastTime_ = now < 0 ? 0 : now;
-    stamp(lastTime_);
-    put("$dumpvars\n");
-    change(lines & kLineData, kIdData);
-    change(lines & kLineClock, kIdClock);
-    change(lines & kLineFrame, kIdFrame);
-    change(sample != 0, kIdSample);
-    put("$end\n");
-  } else {
-    const int changed = lines ^ lines_;
-    if (changed == 0 && sample == sample_) return;
-    lastTime_ = now > lastTime_ ? now : lastTime_ + 1;
-    stamp(lastTime_);
-    if (changed & kLineData) change(lines & kLineData, kIdData);
-    if (changed & kLineClock) change(lines & kLineClock, kIdClock);
-    if (changed & kLineFrame) change(lines & kLineFrame, kIdFrame);
-    if (sample != sample_) change(sample != 0, kIdSample);
+  for (int k = 0; k < done; ++k) {
+    switch (k % 3) {
+      case 0:
+        Record(now, LinesClockLow & (kLineData | kLineClock | kLineFrame), sample_);
+        break;
+      case 1:
+        Record(now, LinesIdle & (kLineData | kLineClock | kLineFrame), sample_);
+        break;
+      default:
+        Record(now, lines_, (status[k / 3] & kSampleBit) ? 1 : 0);
+    }
   }
+  return done;
+}
+
+void PortVcd::Record(int64_t now, int lines, int sample) {
+  if (!started_) {
+    StartDump(now, lines, sample);
+    return;
+  }
+  const int changed = lines ^ lines_;
+  if (changed == 0 && sample == sample_) return;
+  lastTime_ = now > lastTime_ ? now : lastTime_ + 1;
+  const int changes = (changed & 1) + ((changed >> 1) & 1) + ((changed >> 2) & 1) + (sample != sample_ ? 1 : 0);
+  SetStamp(lastTime_);
+  // The step written straight into the trace: "#time", then a line for each wire that changed.
+  char* at = out_.Claim(stampLength_ + static_cast<size_t>(3 * changes));
+  const bool sampleChanged = sample != sample_;
   lines_ = lines;
   sample_ = sample;
-  out_.Append(std::string_view(text, static_cast<size_t>(at - text)));
+  if (at == nullptr) return;
+  std::memcpy(at, stamp_, stampLength_);
+  at += stampLength_;
+  if (changed & kLineData) at = Change(at, lines & kLineData, kIdData);
+  if (changed & kLineClock) at = Change(at, lines & kLineClock, kIdClock);
+  if (changed & kLineFrame) at = Change(at, lines & kLineFrame, kIdFrame);
+  if (sampleChanged) Change(at, sample != 0, kIdSample);
+}
+
+void PortVcd::SetStamp(int64_t time) {
+  // Within a sample read on the virtual clock the stamps go up by 1 ns: the text of the last one
+  // counts up in place, unless a digit carries out of the number.
+  if (time == stampTime_ + 1 && stampLength_ > 0) {
+    stampTime_ = time;
+    for (size_t k = stampLength_ - 2; k > 0; --k) {
+      if (stamp_[k] != '9') {
+        ++stamp_[k];
+        return;
+      }
+      stamp_[k] = '0';
+    }
+  }
+  stampTime_ = time;
+  stamp_[0] = '#';
+  char* end = std::to_chars(stamp_ + 1, stamp_ + sizeof stamp_ - 1, time).ptr;
+  *end++ = '\n';
+  stampLength_ = static_cast<size_t>(end - stamp_);
+}
+
+void PortVcd::StartDump(int64_t now, int lines, int sample) {
+  started_ = true;
+  lastTime_ = now < 0 ? 0 : now;
+  lines_ = lines;
+  sample_ = sample;
+  std::string text = "#" + std::to_string(lastTime_) + "\n$dumpvars\n";
+  char changes[12];
+  char* at = Change(changes, lines & kLineData, kIdData);
+  at = Change(at, lines & kLineClock, kIdClock);
+  at = Change(at, lines & kLineFrame, kIdFrame);
+  at = Change(at, sample != 0, kIdSample);
+  text.append(changes, at);
+  text += "$end\n";
+  out_.Append(text);
 }
 
 }  // namespace dsa98

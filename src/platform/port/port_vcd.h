@@ -6,10 +6,13 @@
 // change after the first gets a time stamp 1 ns after the previous one, so every edge stays
 // visible and the stamps only ever increase. Each time step is one record of the trace.
 //
-// The sample read's transaction is left to its default, access by access, so that each access is
-// stamped with the time it happens.
+// On the real clock the sample read's transaction is left to its default, access by access, so
+// that each access is stamped with the time it happens. A clock that is not real stands still
+// between its passes, so every access of the transaction falls on the same time: there the inner
+// port answers the transaction and its accesses are recorded after it, the same steps.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "console/clock.h"
@@ -23,10 +26,14 @@ class PortVcd : public Ports {
   PortVcd(Ports& inner, Clock& clock, TraceWriter& out);
   void WritePort(uint16_t port, uint8_t value) override;
   uint8_t ReadPort(uint16_t port) override;
+  int ReadSampleBits(SampleStatus& status, const std::atomic<bool>& breakRequested) override;
 
  private:
   void Header();
-  void Record(int lines, int sample);
+  // One access: the levels after it, at the clock's time `now`.
+  void Record(int64_t now, int lines, int sample);
+  void StartDump(int64_t now, int lines, int sample);
+  void SetStamp(int64_t time);
   Ports& inner_;
   Clock& clock_;
   TraceWriter& out_;
@@ -34,6 +41,10 @@ class PortVcd : public Ports {
   int lines_ = 0;   // data port bits D, C, F
   int sample_ = 0;  // status bit 2 as last read
   int64_t lastTime_ = -1;
+  // "#time\n" of the last step, and its time.
+  char stamp_[24] = {};
+  size_t stampLength_ = 0;
+  int64_t stampTime_ = -1;
 };
 
 }  // namespace dsa98

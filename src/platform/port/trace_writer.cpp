@@ -27,20 +27,31 @@ void TraceWriter::SetRoom() {
   room_ = buffer_.get() + std::min<int64_t>(left, static_cast<int64_t>(kBufferSize));
 }
 
-void TraceWriter::AppendSlowly(std::string_view record) {
-  if (state_ != State::Writing || fd_ < 0) return;
+bool TraceWriter::MakeRoom(size_t size) {
+  if (state_ != State::Writing || fd_ < 0) return false;
   const int64_t held = at_ - buffer_.get();
-  if (written_ + held + static_cast<int64_t>(record.size()) > limit_) {
+  if (written_ + held + static_cast<int64_t>(size) > limit_) {
     Stop(State::StoppedAtLimit);
-    return;
+    return false;
   }
-  if (!Flush()) return;
+  return Flush();
+}
+
+void TraceWriter::AppendSlowly(std::string_view record) {
+  if (!MakeRoom(record.size())) return;
   if (record.size() > kBufferSize) {  // larger than the buffer: written as it is
     WriteOut(record.data(), record.size());
     return;
   }
   std::memcpy(at_, record.data(), record.size());
   at_ += record.size();
+}
+
+char* TraceWriter::ClaimSlowly(size_t size) {
+  if (size > kBufferSize || !MakeRoom(size)) return nullptr;
+  char* record = at_;
+  at_ += size;
+  return record;
 }
 
 bool TraceWriter::Flush() {

@@ -38,6 +38,17 @@ class TraceWriter {
     AppendSlowly(record);
   }
 
+  // Room for one record of `size` bytes (at most kBufferSize), to be filled at once by the caller;
+  // nullptr when the record is not to be written (the trace has stopped or failed).
+  char* Claim(size_t size) {
+    if (size <= static_cast<size_t>(room_ - at_)) [[likely]] {
+      char* record = at_;
+      at_ += size;
+      return record;
+    }
+    return ClaimSlowly(size);
+  }
+
   enum class State { Writing, StoppedAtLimit, Failed };
   // Writes what is held and closes the file. Returns what the user is to be told on stderr, without
   // the program's name: empty when the trace is whole, else one line (the trace stopped at the
@@ -49,6 +60,10 @@ class TraceWriter {
 
  private:
   void AppendSlowly(std::string_view record);
+  char* ClaimSlowly(size_t size);
+  // Whether a record of `size` bytes is to be written after what the buffer holds; stops the
+  // trace at the limit, and writes the buffer out when the record does not fit in it.
+  bool MakeRoom(size_t size);
   // Writes the buffer out and empties it; false (and Failed) when the system refuses.
   bool Flush();
   bool WriteOut(const char* from, size_t size);

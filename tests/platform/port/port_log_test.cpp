@@ -48,9 +48,22 @@ class BreakAfter : public testing::RecordingPorts {
   size_t accesses_;
 };
 
-// The sample read's transaction is logged as the accesses it made, one line each, also when the
-// break stops it midway.
+// The sample read's transaction is logged as the accesses it made, one line each.
 TEST(PortLog, TheSampleBitsAreLoggedAccessByAccess) {
+  LogRig rig;
+  rig.inner.statusBytes = {0x04, 0x00, 0xFB, 0x04, 0x00, 0x00, 0x04, 0x04, 0x00, 0x1F};
+  std::atomic<bool> noBreak{false};
+  SampleStatus status{};
+  EXPECT_EQ(rig.log.ReadSampleBits(status, noBreak), kSampleBitAccesses);
+  std::string expected;
+  for (const char* read : {"04", "00", "FB", "04", "00", "00", "04", "04", "00", "1F"})
+    expected += std::string("W 40 08\nW 40 0A\nR 42 ") + read + "\n";
+  EXPECT_EQ(rig.Written(), expected);
+  EXPECT_EQ(rig.inner.accesses.size(), 30u);
+}
+
+// ... also when the break stops it midway.
+TEST(PortLog, TheSampleBitsStoppedByTheBreakAreLoggedAsFarAsTheyCame) {
   testing::TempFolder folder;
   BreakAfter inner(5);
   inner.statusBytes = {0x04, 0x00};

@@ -1,7 +1,8 @@
 // The sample read's ten bits as one transaction of the simulated unit against the same bits made
-// access by access: the same samples, the same port log, the same verdicts of the checker.
+// access by access: the same samples, the same port log and VCD, the same verdicts of the checker.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <string>
@@ -15,6 +16,7 @@
 #include "model/program.h"
 #include "platform/clock/virtual_clock.h"
 #include "platform/port/port_log.h"
+#include "platform/port/port_vcd.h"
 #include "platform/port/trace_writer.h"
 #include "platform/sim/scene.h"
 #include "platform/sim/simulated_rf_unit.h"
@@ -38,11 +40,11 @@ class OneByOne : public Ports {
   Ports& inner_;
 };
 
-// The program from its full start over the simulated unit with a port log: the log right over
-// the unit and the transaction answered at once, or the accesses made one by one above the log.
+// The program from its full start over the simulated unit with a port log and a VCD over it: the
+// transaction answered at once below them, or the accesses made one by one above them.
 class ProgramRun {
  public:
-  explicit ProgramRun(bool oneByOne) : top_(oneByOne ? static_cast<Ports&>(oneByOne_) : log_) {
+  explicit ProgramRun(bool oneByOne) : top_(oneByOne ? static_cast<Ports&>(oneByOne_) : vcd_) {
     std::filesystem::copy_file(std::string(DSA98_EXAMPLES) + "/BASE.DAT", folder_.path() / "BASE.DAT");
     RunFullStart(p);
   }
@@ -63,6 +65,10 @@ class ProgramRun {
     EXPECT_EQ(trace_.Close(), "");
     return folder_.Read("ports.log");
   }
+  std::string Vcd() {
+    EXPECT_EQ(vcdTrace_.Close(), "");
+    return folder_.Read("ports.vcd");
+  }
 
  private:
   testing::TempFolder folder_;
@@ -70,13 +76,15 @@ class ProgramRun {
   testing::QuietOperator frontEnd_{keys_};
   VirtualClock clock_{25e-6};
   TraceWriter trace_{(folder_.path() / "ports.log").string(), "--port-log ports.log", 1'000'000'000};
+  TraceWriter vcdTrace_{(folder_.path() / "ports.vcd").string(), "--port-vcd ports.vcd", 1'000'000'000};
 
  public:
   SimulatedRfUnit unit{DefaultScene()};
 
  private:
   PortLog log_{unit, trace_};
-  OneByOne oneByOne_{log_};
+  PortVcd vcd_{log_, clock_, vcdTrace_};
+  OneByOne oneByOne_{vcd_};
   Ports& top_;
   Console console_{keys_, frontEnd_, clock_};
   Files files_{folder_.path(), {}};
@@ -85,7 +93,16 @@ class ProgramRun {
   Program p{console_, top_, clock_, files_};
 };
 
-TEST(SampleBits, AtOnceAndOneByOneGiveTheSameSamplesLogAndVerdicts) {
+// Where two traces of some megabytes part, with a few lines of each from there; empty when equal.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  if (a == b) return "";
+  const auto [at, unused] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+  const size_t offset = static_cast<size_t>(at - a.begin());
+  return "from byte " + std::to_string(offset) + " of " + std::to_string(a.size()) + " and " +
+         std::to_string(b.size()) + ":\n" + a.substr(offset, 40) + "\n---\n" + b.substr(offset, 40);
+}
+
+TEST(SampleBits, AtOnceAndOneByOneGiveTheSameSamplesTracesAndVerdicts) {
   ProgramRun atOnce(false), oneByOne(true);
   struct Plan {
     float center, span;
@@ -104,7 +121,8 @@ TEST(SampleBits, AtOnceAndOneByOneGiveTheSameSamplesLogAndVerdicts) {
   EXPECT_EQ(atOnce.unit.checker().Count(ProtocolChecker::StrayRead), 1);
   EXPECT_EQ(atOnce.unit.checker().readsSeen(), oneByOne.unit.checker().readsSeen());
   EXPECT_EQ(atOnce.unit.checker().framesSeen(), 5);
-  EXPECT_EQ(atOnce.Log(), oneByOne.Log());
+  EXPECT_EQ(FirstDifference(atOnce.Log(), oneByOne.Log()), "");
+  EXPECT_EQ(FirstDifference(atOnce.Vcd(), oneByOne.Vcd()), "");
 }
 
 // Anywhere but right after a read start the unit makes the accesses one by one, with what the
