@@ -13,6 +13,8 @@
 #include "model/sweep_settings.h"
 #include "platform/clock/real_clock.h"
 #include "platform/clock/virtual_clock.h"
+#include "platform/port/port_log.h"
+#include "platform/port/trace_writer.h"
 #include "platform/sim/scene.h"
 #include "platform/sim/simulated_rf_unit.h"
 
@@ -84,6 +86,35 @@ void BM_SampleWithDelayVirtualClock(benchmark::State& state) {
   state.counters["violations"] = static_cast<double>(unit.checker().Total());
 }
 BENCHMARK(BM_SampleWithDelayVirtualClock);
+
+// The same with a port log (to /dev/null) over the unit: what formatting the log's lines costs.
+void BM_SampleWithDelayAndPortLog(benchmark::State& state) {
+  VirtualClock clock(25e-6);
+  SimulatedRfUnit unit(DefaultScene());
+  TraceWriter trace("/dev/null", "--port-log /dev/null", int64_t{1} << 62);
+  PortLog log(unit, trace);
+  Bench b(clock, log);
+  SweepSettings s;
+  s.centerMHz = 500;
+  s.spanRequestMHz = 1000;
+  s.attCs = 20;
+  s.attUv = 10;
+  s.autoStep = 1;
+  s.delayCount = 100;
+  ChooseBand(s);
+  PlanNextSweep(s);
+  log.WritePort(kDataPort, LinesIdle);
+  SendSetupFrame(b.link, s);
+  log.WritePort(kDataPort, LinesIdle);
+  int64_t samples = 0;
+  for (auto _ : state) {
+    if (++samples % 10000 == 0) SendSetupFrame(b.link, s);
+    benchmark::DoNotOptimize(ReadSample(b.link));
+    Delay(b.link, b.link.delayCount);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SampleWithDelayAndPortLog);
 
 // The same without the simulated unit's work, to show where the time goes.
 void BM_SampleWithDelayNoUnit(benchmark::State& state) {
