@@ -89,6 +89,15 @@ std::string TerminalFrontEnd::Unusable(int inFd, int outFd) {
   return {};
 }
 
+std::string TerminalFrontEnd::WhyNot(int inFd, int outFd) {
+  if (!isatty(inFd) || !isatty(outFd)) return "no terminal";
+  winsize size{};
+  if (!WindowSize(outFd, size)) return "the terminal's size is unknown";
+  if (size.ws_col < kTextColumns || size.ws_row < kTextRows)
+    return "the terminal is " + std::to_string(size.ws_col) + "x" + std::to_string(size.ws_row) + " (needs 80x25)";
+  return {};
+}
+
 TerminalFrontEnd::TerminalFrontEnd(KeyBuffer& keys, const Clock& clock, int inFd, int outFd)
     : keys_(keys), realClock_(clock.IsReal()), inFd_(inFd), outFd_(outFd) {
   if (std::string reason = Unusable(inFd, outFd); !reason.empty()) throw HostError(HostErrorKind::Usage, reason);
@@ -181,6 +190,15 @@ void TerminalFrontEnd::Draw(const Screen& screen) {
     shownLines_ = size.ws_row;
     frame += "\x1b[0;40m\x1b[2J";
     for (std::string& row : shownRows_) row.clear();
+    tooSmallShown_ = false;
+  }
+  // A screen that does not fit would wrap into a jumble: one notice instead, until it fits again
+  // and the size change above draws everything anew.
+  if (shownColumns_ != 0 && (shownColumns_ < kTextColumns || shownLines_ < kTextRows)) {
+    if (tooSmallShown_) return;
+    tooSmallShown_ = true;
+    WriteAll(frame + "\x1b[H\x1b[0;37;40menlarge the terminal to 80x25" + kEndFrame);
+    return;
   }
   bool changed = false;
   for (int row = 1; row <= kTextRows; ++row) {

@@ -26,6 +26,9 @@ class TerminalFrontEnd : public Operator {
   // Why the front end cannot run on these descriptors (not terminals, or smaller than 80 x 25),
   // or the empty string when it can.
   static std::string Unusable(int inFd = 0, int outFd = 1);
+  // The same in a few words ("no terminal", "the terminal is 80x24 (needs 80x25)"), for a
+  // message that names everything that was missing.
+  static std::string WhyNot(int inFd = 0, int outFd = 1);
 
   // Takes over the terminal. Throws a HostError when it is Unusable (Usage) or cannot be set up
   // (Device).
@@ -66,6 +69,7 @@ class TerminalFrontEnd : public Operator {
   bool outputBroken_ = false;
   std::chrono::steady_clock::time_point lastDraw_{};
   std::array<std::string, kTextRows> shownRows_{};
+  bool tooSmallShown_ = false;  // the terminal shows the notice to enlarge it
   unsigned short shownColumns_ = 0, shownLines_ = 0;
 };
 
