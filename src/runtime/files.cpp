@@ -171,6 +171,7 @@ Files::Channel& Files::Open(int16_t channel, bool output) {
 }
 
 void Files::OpenForInput(const Text& name, int16_t channel) {
+  lastFileName_ = name;
   CheckFree(channel);
   std::filesystem::path path = PathOf(name);
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -184,6 +185,7 @@ void Files::OpenForInput(const Text& name, int16_t channel) {
 }
 
 void Files::OpenForOutput(const Text& name, int16_t channel) {
+  lastFileName_ = name;
   CheckFree(channel);
   auto opened = std::make_unique<Channel>();
   opened->output = true;

@@ -48,6 +48,8 @@ class Files {
   Text CommandLineText() const;
 
   const std::filesystem::path& workdir() const { return workdir_; }
+  // The name given to the last open, for the report of a failure after the run.
+  const Text& lastFileName() const { return lastFileName_; }
 
  private:
   struct Channel;
@@ -57,6 +59,7 @@ class Files {
   bool FolderExists() const;
   std::filesystem::path workdir_;
   Text tail_;
+  Text lastFileName_;
   std::map<int16_t, std::unique_ptr<Channel>> channels_;
 };
 
