@@ -9,6 +9,8 @@
 #include <sstream>
 #include <variant>
 
+#include "app/ending_note.h"
+#include "app/front_end_choice.h"
 #include "console/clock.h"
 #include "console/console.h"
 #include "console/keyboard.h"
@@ -19,6 +21,7 @@
 #include "platform/frontend/headless_operator.h"
 #include "platform/frontend/key_script.h"
 #include "platform/frontend/terminal_front_end.h"
+#include "platform/frontend/window_front_end.h"
 #include "platform/port/port_log.h"
 #include "platform/port/port_vcd.h"
 #include "platform/port/ppdev_port.h"
@@ -34,19 +37,27 @@
 namespace dsa98 {
 namespace {
 
-// auto: the terminal when the program runs in one big enough and no key script is to be played,
-// else headless. The window front end is not in this build.
-DisplayChoice ChooseFrontEnd(const Options& o) {
-  if (o.display == DisplayChoice::Window)
-    throw HostError(HostErrorKind::Usage,
-                    "the window front end is not available in this build; use --display terminal or headless");
-  if (o.display == DisplayChoice::Terminal) {
-    if (std::string why = TerminalFrontEnd::Unusable(); !why.empty()) throw HostError(HostErrorKind::Usage, why);
-    return DisplayChoice::Terminal;
-  }
-  if (o.display == DisplayChoice::Auto && o.keys.empty() && TerminalFrontEnd::Unusable().empty())
-    return DisplayChoice::Terminal;
-  return DisplayChoice::Headless;
+// The front end the options ask for; the display is opened here already when it is to be a window.
+struct FrontEndPlan {
+  DisplayChoice kind = DisplayChoice::Headless;
+  std::unique_ptr<WindowDisplay> display;
+};
+
+FrontEndPlan PlanFrontEnd(const Options& o) {
+  FrontEndPlan plan;
+  auto window = [&plan]() -> std::string {
+    try {
+      plan.display = std::make_unique<WindowDisplay>();
+      return {};
+    } catch (const WindowUnavailable& e) {
+      return e.what();
+    }
+  };
+  auto terminal = [] { return TerminalFrontEnd::WhyNot(); };
+  FrontEndChoice choice = ChooseFrontEnd(o.display, !o.keys.empty(), window, terminal);
+  if (!choice.error.empty()) throw HostError(HostErrorKind::Usage, choice.error);
+  plan.kind = choice.kind;
+  return plan;
 }
 
 std::filesystem::path CheckWorkdir(const Options& o) {
@@ -143,8 +154,11 @@ std::vector<ScriptLine> LoadScript(const Options& o) {
   return LoadKeyScript(o.keys);
 }
 
-std::unique_ptr<Operator> MakeFrontEnd(DisplayChoice kind, const Options& o, KeyBuffer& keys, const Clock& clock) {
-  if (kind == DisplayChoice::Terminal) return std::make_unique<TerminalFrontEnd>(keys, clock);
+std::unique_ptr<Operator> MakeFrontEnd(FrontEndPlan& plan, const Options& o, KeyBuffer& keys, const Clock& clock,
+                                       const std::filesystem::path& workdir) {
+  if (plan.kind == DisplayChoice::Window)
+    return std::make_unique<WindowFrontEnd>(std::move(plan.display), keys, clock, WindowFrontEnd::Settings{o.scale, workdir});
+  if (plan.kind == DisplayChoice::Terminal) return std::make_unique<TerminalFrontEnd>(keys, clock);
   return std::make_unique<HeadlessOperator>(keys, LoadScript(o));
 }
 
@@ -188,18 +202,23 @@ int RunCycle(Program& p) {
   try {
     MainCycle(p);
   } catch (const ProgramEndSignal& end) {
+    if (end.status == kExitCorrectionFile)
+      std::cerr << RejectedCorrectionFileNote(p.calFileName, p.files.workdir()) << "\n";
     return end.status;
   } catch (const FatalErrorSignal& fatal) {
     p.files.AbandonOutput();
     ShowEnding([&] { console.ShowFatalReport(fatal.code, fatal.place); });
+    std::cerr << FatalEndingNote(fatal.code, fatal.place, p.files.lastFileName(), p.files.workdir()) << "\n";
     return kExitFatal;
   } catch (const std::bad_alloc&) {
     p.files.AbandonOutput();
     ShowEnding([&] { console.ShowFatalReport(FatalCode::OutOfMemory, 0); });
+    std::cerr << FatalEndingNote(FatalCode::OutOfMemory, 0, {}, p.files.workdir()) << "\n";
     return kExitFatal;
   } catch (const BreakSignal&) {
     p.files.AbandonOutput();
     ShowEnding([&] { console.ShowBreakEnding(); });
+    std::cerr << BreakNote() << "\n";
     return kExitBreak;
   } catch (const HostError& error) {
     // The key script used up at a prompt or in the pause.
@@ -250,10 +269,29 @@ void ReportProtocol(const PortChain& ports) {
   if (!report.empty()) std::cerr << report << "\n";
 }
 
+// The run itself, from the program's first step to the captures; on a thread of its own when the
+// front end is a window.
+int RunSession(const Options& o, const std::filesystem::path& workdir, KeyBuffer& keys, Operator& frontEnd,
+               Clock& clock, Ports& ports) {
+  Console console(keys, frontEnd, clock);
+  Files files(workdir, o.tail);
+  Program program(console, ports, clock, files);
+  program.sweepsLeft = o.sweeps.value_or(-1);
+  int status;
+  {
+    InterruptAsBreak interrupt(keys);
+    status = RunCycle(program);
+  }
+  status = CloseFiles(files, status);
+  status = WriteCaptures(o, console.screen(), status);
+  console.Reset();
+  return status;
+}
+
 }  // namespace
 
 int Run(const Options& o) {
-  const DisplayChoice frontEndKind = ChooseFrontEnd(o);
+  FrontEndPlan plan = PlanFrontEnd(o);
   const std::filesystem::path workdir = CheckWorkdir(o);
   std::unique_ptr<Clock> clock = MakeClock(o);
   std::unique_ptr<PortChain> ports = MakePorts(o, *clock);
@@ -263,18 +301,15 @@ int Run(const Options& o) {
   {
     // Declared first, so destroyed last: after the front end has given the terminal back.
     DeferredMessages deferred;
-    std::unique_ptr<Operator> frontEnd = MakeFrontEnd(frontEndKind, o, keys, *clock);
-    Console console(keys, *frontEnd, *clock);
-    Files files(workdir, o.tail);
-    Program program(console, *ports->top, *clock, files);
-    program.sweepsLeft = o.sweeps.value_or(-1);
-    {
-      InterruptAsBreak interrupt(keys);
-      status = RunCycle(program);
+    std::unique_ptr<Operator> frontEnd = MakeFrontEnd(plan, o, keys, *clock, workdir);
+    auto session = [&] { return RunSession(o, workdir, keys, *frontEnd, *clock, *ports->top); };
+    if (auto* window = dynamic_cast<WindowFrontEnd*>(frontEnd.get())) {
+      status = window->Run(session);
+      for (const std::string& message : window->messages()) std::cerr << message << "\n";
+      if (window->screenshotFailed() && status == kExitNormal) status = kExitUsage;
+    } else {
+      status = session();
     }
-    status = CloseFiles(files, status);
-    status = WriteCaptures(o, console.screen(), status);
-    console.Reset();
   }
   ReportProtocol(*ports);
   return CloseTraces(*ports, status);

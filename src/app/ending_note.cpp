@@ -1,0 +1,54 @@
+#include "app/ending_note.h"
+
+#include <system_error>
+
+#include "runtime/program_end.h"
+
+namespace dsa98 {
+
+namespace {
+
+// The codes a failed file operation raises: their note names the file.
+bool IsFileCode(FatalCode code) {
+  switch (code) {
+    case FatalCode::FileNotFound:
+    case FatalCode::DeviceFault:
+    case FatalCode::DiskFull:
+    case FatalCode::EndOfFile:
+    case FatalCode::TooManyFiles:
+    case FatalCode::WriteProtected:
+    case FatalCode::DiskNotReady:
+    case FatalCode::MediaError:
+    case FatalCode::BadPath:
+    case FatalCode::PathNotFound: return true;
+    default: return false;
+  }
+}
+
+std::string Folder(const std::filesystem::path& workdir) {
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(workdir, error);
+  return (error ? workdir : absolute.lexically_normal()).string();
+}
+
+}  // namespace
+
+std::string FatalEndingNote(FatalCode code, uint32_t place, const Text& lastFileName,
+                            const std::filesystem::path& workdir) {
+  std::string note = "dsa98: error " + std::to_string(CodeNumber(code)) + " (" + FatalMeaning(code) + ")";
+  if (IsFileCode(code)) {
+    note += ": ";
+    if (!lastFileName.empty()) note += Utf8FromSjis(lastFileName) + " ";
+    return note + "in " + Folder(workdir);
+  }
+  return note + " at address " + FatalPlaceText(place);
+}
+
+std::string RejectedCorrectionFileNote(const Text& calFileName, const std::filesystem::path& workdir) {
+  return "dsa98: " + Utf8FromSjis(calFileName) + " in " + Folder(workdir) +
+         " was rejected: a value in it is missing, zero or too large";
+}
+
+std::string BreakNote() { return "dsa98: stopped by the break (Ctrl+C or the window closed); nothing was saved"; }
+
+}  // namespace dsa98
