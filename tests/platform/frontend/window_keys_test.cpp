@@ -1,0 +1,94 @@
+// The window's keys: what each SDL event becomes.
+#include "platform/frontend/window_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace dsa98 {
+namespace {
+
+SDL_Event KeyDown(SDL_Keycode sym, SDL_Scancode code, uint16_t mod = KMOD_NONE) {
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.keysym.sym = sym;
+  event.key.keysym.scancode = code;
+  event.key.keysym.mod = mod;
+  return event;
+}
+
+SDL_Event TextInput(const char* utf8) {
+  SDL_Event event{};
+  event.type = SDL_TEXTINPUT;
+  std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
+  return event;
+}
+
+WindowInput Char(const char* sjis) { return WindowInput::Of(Key::Character(sjis)); }
+WindowInput Edit(Key::Kind kind) { return WindowInput::Of(Key::Editing(kind)); }
+
+struct Case {
+  const char* name;
+  std::vector<SDL_Event> events;
+  std::vector<WindowInput> expected;
+};
+
+class WindowKeysTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(WindowKeysTest, EventsBecomeKeys) {
+  WindowKeyTranslator translator;
+  std::vector<WindowInput> got;
+  for (const SDL_Event& event : GetParam().events)
+    for (const WindowInput& input : translator.Translate(event)) got.push_back(input);
+  EXPECT_EQ(got, GetParam().expected);
+}
+
+const WindowInput kBreak = WindowInput::Only(WindowInput::Kind::Break);
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, WindowKeysTest,
+    ::testing::Values(
+        // The key press of a printable key gives nothing; its text input gives the character.
+        Case{"PrintableFromTextInput",
+             {KeyDown(SDLK_PERIOD, SDL_SCANCODE_PERIOD, KMOD_SHIFT), TextInput(">"), TextInput("+"), TextInput("?")},
+             {Char(">"), Char("+"), Char("?")}},
+        Case{"JapaneseTextIsShiftJis", {TextInput("漢a")}, {Char("\x8A\xBF"), Char("a")}},
+        Case{"UnencodableCharactersAreDropped", {TextInput("€😀5")}, {Char("5")}},
+        Case{"EditingKeys",
+             {KeyDown(SDLK_RETURN, SDL_SCANCODE_RETURN), KeyDown(SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER),
+              KeyDown(SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE), KeyDown(SDLK_DELETE, SDL_SCANCODE_DELETE),
+              KeyDown(SDLK_LEFT, SDL_SCANCODE_LEFT), KeyDown(SDLK_RIGHT, SDL_SCANCODE_RIGHT)},
+             {Edit(Key::Kind::Enter), Edit(Key::Kind::Enter), Edit(Key::Kind::Backspace), Edit(Key::Kind::Delete),
+              Edit(Key::Kind::Left), Edit(Key::Kind::Right)}},
+        Case{"CtrlCIsTheBreak", {KeyDown(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL)}, {kBreak}},
+        Case{"PlainCIsText", {KeyDown(SDLK_c, SDL_SCANCODE_C), TextInput("c")}, {Char("c")}},
+        // Num Lock on: the keypad's text input follows its key press and is the same key.
+        Case{"KeypadWithNumLockIsOneKey",
+             {KeyDown(SDLK_KP_8, SDL_SCANCODE_KP_8, KMOD_NUM), TextInput("8"),
+              KeyDown(SDLK_KP_PLUS, SDL_SCANCODE_KP_PLUS, KMOD_NUM), TextInput("+")},
+             {Char("8"), Char("+")}},
+        // Num Lock off: the keypad still types its digits, not arrows.
+        Case{"KeypadWithoutNumLockTypesDigits",
+             {KeyDown(SDLK_KP_4, SDL_SCANCODE_KP_4), KeyDown(SDLK_KP_6, SDL_SCANCODE_KP_6)},
+             {Char("4"), Char("6")}},
+        // Only the text right after a keypad key is its echo: a later "8" from the main keys counts.
+        Case{"AnEightAfterTheKeypadsEchoCounts",
+             {KeyDown(SDLK_KP_8, SDL_SCANCODE_KP_8), KeyDown(SDLK_8, SDL_SCANCODE_8), TextInput("8")},
+             {Char("8"), Char("8")}},
+        Case{"WindowKeysNeverReachTheAnalyzer",
+             {KeyDown(SDLK_F11, SDL_SCANCODE_F11), KeyDown(SDLK_F12, SDL_SCANCODE_F12),
+              KeyDown(SDLK_F1, SDL_SCANCODE_F1), KeyDown(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE)},
+             {WindowInput::Only(WindowInput::Kind::FullScreen), WindowInput::Only(WindowInput::Kind::Screenshot)}}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+TEST(WindowKeysTest, AHeldF12TakesOneScreenshot) {
+  WindowKeyTranslator translator;
+  SDL_Event repeat = KeyDown(SDLK_F12, SDL_SCANCODE_F12);
+  repeat.key.repeat = 1;
+  EXPECT_TRUE(translator.Translate(repeat).empty());
+}
+
+}  // namespace
+}  // namespace dsa98
