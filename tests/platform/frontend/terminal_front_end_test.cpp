@@ -39,6 +39,12 @@ class Pty {
     close(master_);
   }
   int slave() const { return slave_; }
+  void Resize(unsigned short columns, unsigned short rows) {
+    winsize size{};
+    size.ws_col = columns;
+    size.ws_row = rows;
+    ioctl(slave_, TIOCSWINSZ, &size);
+  }
   void Type(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
   // Reads what the program wrote until `marker` has come (or nothing more comes for 5 s).
   void ReadUntil(const std::string& marker) {
@@ -167,6 +173,55 @@ TEST(TerminalFrontEndTest, TheScreenOfAWaitIsShownAndUnchangedRowsAreNotWrittenA
   if (blankRow2 != std::string::npos) {
     EXPECT_LT(blankRow2, out.find(ComposeTerminalRow(second, 2)));
   }
+}
+
+TEST(TerminalFrontEndTest, WhyNotInAFewWords) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  EXPECT_EQ(TerminalFrontEnd::WhyNot(fds[0], fds[1]), "no terminal");
+  close(fds[0]);
+  close(fds[1]);
+  Pty small(80, 24);
+  EXPECT_EQ(TerminalFrontEnd::WhyNot(small.slave(), small.slave()), "the terminal is 80x24 (needs 80x25)");
+  Pty enough(80, 25);
+  EXPECT_EQ(TerminalFrontEnd::WhyNot(enough.slave(), enough.slave()), "");
+}
+
+// A terminal that shrinks below 80x25 during the run gets one notice instead of rows that would
+// wrap; grown again, it gets the whole screen.
+TEST(TerminalFrontEndTest, ShrunkBelow80x25ItShowsOneNoticeThenTheWholeScreenAgain) {
+  Pty pty(80, 25);
+  KeyBuffer keys;
+  auto screen = std::make_unique<Screen>();
+  screen->Cell(1, 1) = TextCell{'A', CellPart::Single, 7};
+  RealFlagClock clock;
+  const std::string notice = "enlarge the terminal to 80x25";
+  std::size_t afterShrink = 0, afterGrow = 0;
+  {
+    TerminalFrontEnd frontEnd(keys, clock, pty.slave(), pty.slave());
+    frontEnd.Present(*screen);
+    pty.ReadUntil(ComposeTerminalRow(*screen, 1));
+    pty.Resize(60, 20);
+    afterShrink = pty.output.size();
+    frontEnd.Present(*screen);
+    screen->Cell(2, 1) = TextCell{'B', CellPart::Single, 7};
+    frontEnd.Present(*screen);
+    frontEnd.Present(*screen);
+    pty.ReadUntil(notice);
+    pty.Resize(100, 30);
+    afterGrow = pty.output.size();
+    frontEnd.Present(*screen);
+    pty.ReadUntil(ComposeTerminalRow(*screen, 2));
+  }
+  pty.ReadUntil(kLeave);
+  const std::string whileSmall = pty.output.substr(afterShrink, afterGrow - afterShrink);
+  EXPECT_NE(whileSmall.find(notice), std::string::npos);
+  EXPECT_EQ(whileSmall.find(notice), whileSmall.rfind(notice)) << "the notice is shown once";
+  EXPECT_EQ(whileSmall.find(ComposeTerminalRow(*screen, 2)), std::string::npos) << "no rows while it is too small";
+  const std::string grown = pty.output.substr(afterGrow);
+  // Every row is drawn anew, the unchanged row 1 too.
+  EXPECT_NE(grown.find(ComposeTerminalRow(*screen, 1)), std::string::npos);
+  EXPECT_NE(grown.find(ComposeTerminalRow(*screen, 2)), std::string::npos);
 }
 
 std::size_t Count(const std::string& text, const std::string& part) {

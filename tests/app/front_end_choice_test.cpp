@@ -1,0 +1,75 @@
+// The choice of the front end, for each display option and each world the program may find.
+#include "app/front_end_choice.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace dsa98 {
+namespace {
+
+struct World {
+  const char* name;
+  const char* window;    // why no window, "" when one can be opened
+  const char* terminal;  // why no terminal, "" when it is usable
+};
+
+const World kDesktop{"Desktop", "", ""};
+const World kTerminal80x25{"Terminal80x25", "no display", ""};
+const World kTerminal80x24{"Terminal80x24", "no display", "the terminal is 80x24 (needs 80x25)"};
+const World kPipe{"Pipe", "no display", "no terminal"};
+
+struct Case {
+  World world;
+  const char* display;
+  bool keys;
+  FrontEndKind kind;
+  const char* error;  // "" when the choice succeeds
+};
+
+class FrontEndChoiceTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(FrontEndChoiceTest, ChoosesOrSaysWhatIsMissing) {
+  const Case& c = GetParam();
+  int windowAsked = 0;
+  FrontEndChoice choice = ChooseFrontEnd(
+      c.display, c.keys, [&] { ++windowAsked; return std::string(c.world.window); },
+      [&] { return std::string(c.world.terminal); });
+  EXPECT_EQ(choice.error, c.error);
+  if (choice.error.empty()) {
+    EXPECT_EQ(choice.kind, c.kind);
+  }
+  // The display is opened only when a window may be the answer.
+  const bool mayBeWindow = std::string(c.display) == "window" || (std::string(c.display) == "auto" && !c.keys);
+  EXPECT_EQ(windowAsked, mayBeWindow ? 1 : 0);
+}
+
+constexpr const char* kNothing80x24 =
+    "dsa98: no display, the terminal is 80x24 (needs 80x25), and no --keys script (give one for a run without a screen)";
+constexpr const char* kNothingPipe =
+    "dsa98: no display, no terminal, and no --keys script (give one for a run without a screen)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Worlds, FrontEndChoiceTest,
+    ::testing::Values(
+        Case{kDesktop, "auto", false, FrontEndKind::Window, ""},
+        Case{kTerminal80x25, "auto", false, FrontEndKind::Terminal, ""},
+        Case{kTerminal80x24, "auto", false, FrontEndKind::Headless, kNothing80x24},
+        Case{kPipe, "auto", false, FrontEndKind::Headless, kNothingPipe},
+        // A key script is played headless wherever the program runs.
+        Case{kDesktop, "auto", true, FrontEndKind::Headless, ""},
+        Case{kTerminal80x24, "auto", true, FrontEndKind::Headless, ""},
+        Case{kPipe, "auto", true, FrontEndKind::Headless, ""},
+        Case{kDesktop, "window", false, FrontEndKind::Window, ""},
+        Case{kPipe, "window", false, FrontEndKind::Window,
+             "dsa98: cannot open a window: no display; use --display terminal or headless"},
+        Case{kDesktop, "terminal", false, FrontEndKind::Terminal, ""},
+        Case{kTerminal80x24, "terminal", false, FrontEndKind::Terminal,
+             "dsa98: cannot use the terminal: the terminal is 80x24 (needs 80x25); use --display window or headless"},
+        Case{kPipe, "headless", false, FrontEndKind::Headless, ""}),
+    [](const ::testing::TestParamInfo<Case>& info) {
+      return std::string(info.param.world.name) + "_" + info.param.display + (info.param.keys ? "_keys" : "");
+    });
+
+}  // namespace
+}  // namespace dsa98
