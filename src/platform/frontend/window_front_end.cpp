@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <system_error>
@@ -51,12 +52,20 @@ WindowDisplay::WindowDisplay() {
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   const std::string display = NamedDisplay();
   if ((!driver || !*driver) && display.empty()) throw WindowUnavailable("no display");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::string reason = "the display " + (display.empty() ? std::string(driver) : display) + " cannot be opened";
-    if (const char* error = SDL_GetError(); error && *error) reason += std::string(" (") + error + ")";
-    SDL_Quit();
-    throw WindowUnavailable(reason);
-  }
+  // The driver of the display named, so that a display that cannot be opened is reported as
+  // such and SDL does not go on trying others.
+  const bool x11 = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
+  if ((!driver || !*driver) && (x11 || !display.empty())) SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 ? "x11" : "wayland");
+  const bool opened = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  // When the named display cannot be opened SDL falls back on drivers that show nothing, unless
+  // the environment asked for one of them itself (the tests do).
+  const char* chosen = opened ? SDL_GetCurrentVideoDriver() : nullptr;
+  const bool invisible = chosen && (std::strcmp(chosen, "offscreen") == 0 || std::strcmp(chosen, "dummy") == 0);
+  if (opened && (!invisible || (driver && *driver))) return;
+  std::string reason = "the display " + (display.empty() ? std::string(driver) : display) + " cannot be opened";
+  if (const char* error = SDL_GetError(); !opened && error && *error) reason += std::string(" (") + error + ")";
+  SDL_Quit();
+  throw WindowUnavailable(reason);
 }
 
 WindowDisplay::~WindowDisplay() {

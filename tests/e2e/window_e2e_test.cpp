@@ -1,0 +1,268 @@
+// The real binary in a window on a virtual X server of the test's own: the user types the centre
+// and the span and the command keys with xdotool, and what the window shows, its F12 screenshot
+// and TEST.PRN are those of the headless run of the same keys.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "e2e/run_binary.h"
+#include "e2e/x_display.h"
+
+namespace dsa98::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::HasSubstr;
+
+// Every sweep of a scene without noise draws the same picture, so the window's picture does not
+// depend on how many sweeps ran between two keys.
+constexpr char kQuietScene[] = "seed 1\nnoise -72 0\ncarrier 450 -30\ncarrier 560 -50\n";
+
+std::string Bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+VirtualDisplay::Image ReadPng(const std::filesystem::path& path) {
+  VirtualDisplay::Image image;
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) return image;
+  png.format = PNG_FORMAT_RGB;
+  image.width = static_cast<int>(png.width);
+  image.height = static_cast<int>(png.height);
+  image.rgb.resize(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr)) image.rgb.clear();
+  return image;
+}
+
+VirtualDisplay::Image ScaledBy(const VirtualDisplay::Image& image, int scale) {
+  VirtualDisplay::Image scaled{image.width * scale, image.height * scale, {}};
+  scaled.rgb.resize(static_cast<std::size_t>(scaled.width) * scaled.height * 3);
+  for (int y = 0; y < scaled.height; ++y)
+    for (int x = 0; x < scaled.width; ++x)
+      for (int c = 0; c < 3; ++c)
+        scaled.rgb[(static_cast<std::size_t>(y) * scaled.width + x) * 3 + c] =
+            image.rgb[(static_cast<std::size_t>(y / scale) * image.width + x / scale) * 3 + c];
+  return scaled;
+}
+
+std::optional<std::filesystem::path> AwaitScreenshot(const std::filesystem::path& folder, std::chrono::seconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("dsa98-", 0) == 0 && entry.path().extension() == ".png") return entry.path();
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  return std::nullopt;
+}
+
+// Skips where the machine has no X server or xdotool; CI installs both, so there they must run.
+#define REQUIRE_X_TOOLS()                                                           \
+  do {                                                                              \
+    if (std::string missing = VirtualDisplay::Missing(); !missing.empty()) {        \
+      if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")      \
+        FAIL() << missing << " missing; scripts/setup.sh installs it";              \
+      GTEST_SKIP() << missing << " is not installed (scripts/setup.sh installs it)"; \
+    }                                                                               \
+  } while (0)
+
+// The analyzer in a window on the test's own display, in a work folder with the shipped BASE.DAT.
+class WindowRun {
+ public:
+  explicit WindowRun(const VirtualDisplay& display, std::vector<std::string> extra = {}) : display_(display) {
+    std::filesystem::copy_file(std::filesystem::path(DSA98_EXAMPLES) / "BASE.DAT", folder_.path() / "BASE.DAT");
+    folder_.Write("quiet.scene", kQuietScene);
+    Child::Setup setup;
+    setup.args = {DSA98_BINARY, "--display", "window", "--workdir", folder_.path().string(),
+                  "--scene", (folder_.path() / "quiet.scene").string()};
+    setup.args.insert(setup.args.end(), extra.begin(), extra.end());
+    setup.env = {display.DisplayEnv(), "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="};
+    setup.out = folder_.path() / "stdout.txt";
+    setup.err = folder_.path() / "stderr.txt";
+    child_.emplace(setup);
+  }
+
+  // Finds the window and gives it the keyboard.
+  unsigned long Window() {
+    if (!window_) {
+      window_ = display_.FindWindow("dsa98", 30s);
+      if (window_) display_.Focus(*window_);
+    }
+    return window_.value_or(0);
+  }
+  std::optional<int> Wait() { return child_->Wait(30s); }
+  std::string Err() const { return folder_.Read("stderr.txt"); }
+  const std::filesystem::path& folder() const { return folder_.path(); }
+  testing::TempFolder& files() { return folder_; }
+
+ private:
+  const VirtualDisplay& display_;
+  testing::TempFolder folder_;
+  std::optional<Child> child_;
+  std::optional<unsigned long> window_;
+};
+
+class WindowE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_X_TOOLS();
+    display_.emplace();
+  }
+  std::optional<VirtualDisplay> display_;
+};
+
+// The entry and the keys that follow, one poll each, as the headless key script types them.
+const std::vector<std::string> kKeys = {"8", ">", "<", "P", "R"};
+
+TEST_F(WindowE2eTest, TypedEntryAndKeysShowTheHeadlessPictureAndSaveTheSameTrace) {
+  WindowRun run(*display_);
+  const unsigned long window = run.Window();
+  ASSERT_NE(window, 0u) << "no window within 30 s\n" << run.Err();
+  ASSERT_TRUE(display_->Type("500"));
+  ASSERT_TRUE(display_->Key("Return"));
+  ASSERT_TRUE(display_->Type("200"));
+  ASSERT_TRUE(display_->Key("KP_Enter"));
+  std::optional<VirtualDisplay::Image> picture = display_->AwaitNewPicture(window, {}, 30s);
+  ASSERT_TRUE(picture) << "no sweep shown\n" << run.Err();
+  for (const std::string& key : kKeys) {
+    ASSERT_TRUE(display_->Type(key));
+    picture = display_->AwaitNewPicture(window, *picture, 30s);
+    ASSERT_TRUE(picture) << "key " << key << " changed nothing on the screen\n" << run.Err();
+  }
+  ASSERT_TRUE(display_->Key("F12"));
+  std::optional<std::filesystem::path> shot = AwaitScreenshot(run.folder(), 20s);
+  ASSERT_TRUE(shot) << "no screenshot\n" << run.Err();
+  std::this_thread::sleep_for(200ms);
+  EXPECT_THAT(display_->Title(window).value_or(""), HasSubstr(shot->filename().string()));
+  ASSERT_TRUE(display_->Type("7"));
+  ASSERT_EQ(run.Wait(), 0) << run.Err();
+  EXPECT_THAT(run.Err(), HasSubstr("dsa98: screenshot " + shot->string()));
+
+  AnalyzerRun headless;
+  headless.UseShippedBaseDat();
+  headless.WriteFile("quiet.scene", kQuietScene);
+  std::vector<std::string> script = {"500", "200"};
+  script.insert(script.end(), kKeys.begin(), kKeys.end());
+  RunResult pictured = headless.Run(script, {"--scene", (headless.folder() / "quiet.scene").string(), "--sweeps", "8",
+                                             "--screenshot", (headless.folder() / "expected.png").string()});
+  ASSERT_EQ(pictured.status, 0) << pictured.err;
+  EXPECT_EQ(Bytes(*shot), Bytes(headless.folder() / "expected.png")) << "the F12 screenshot is not the headless one";
+  // What the window showed is that picture, each pixel a 2 x 2 square.
+  EXPECT_TRUE(*picture == ScaledBy(ReadPng(headless.folder() / "expected.png"), 2))
+      << "the window's picture is not the headless renderer's image";
+
+  script.push_back("7");
+  RunResult saved = headless.Run(script, {"--scene", (headless.folder() / "quiet.scene").string()});
+  ASSERT_EQ(saved.status, 0) << saved.err;
+  EXPECT_EQ(run.files().Read("TEST.PRN"), headless.ReadFile("TEST.PRN"));
+}
+
+TEST_F(WindowE2eTest, ClosingTheWindowIsTheBreakAndSavesNothing) {
+  WindowRun run(*display_);
+  run.files().Write("TEST.PRN", "the previous trace\r\n");
+  const unsigned long window = run.Window();
+  ASSERT_NE(window, 0u) << run.Err();
+  ASSERT_TRUE(display_->Type("500\r200\r"));
+  ASSERT_TRUE(display_->AwaitNewPicture(window, {}, 30s)) << run.Err();
+  display_->RequestClose(window);
+  EXPECT_EQ(run.Wait(), 130) << run.Err();
+  EXPECT_EQ(run.files().Read("TEST.PRN"), "the previous trace\r\n");
+  EXPECT_THAT(run.Err(), HasSubstr("stopped by the break"));
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(run.folder())) files += entry.is_regular_file();
+  EXPECT_EQ(files, 5) << "BASE.DAT, the scene, TEST.PRN, stdout and stderr only";
+}
+
+// While a prompt waits the cell after "Center MHz ? " blinks: the window alternates between two
+// pictures that differ in that one cell (16 x 32 pixels at scale 2), inverted.
+TEST_F(WindowE2eTest, TheEntryCursorBlinksAtItsCell) {
+  WindowRun run(*display_);
+  const unsigned long window = run.Window();
+  ASSERT_NE(window, 0u) << run.Err();
+  std::this_thread::sleep_for(500ms);
+  std::vector<VirtualDisplay::Image> seen;
+  const auto until = std::chrono::steady_clock::now() + 2s;
+  while (std::chrono::steady_clock::now() < until && seen.size() < 3) {
+    VirtualDisplay::Image now = display_->Capture(window);
+    if (seen.empty() || !(now == seen.back())) seen.push_back(std::move(now));
+    std::this_thread::sleep_for(40ms);
+  }
+  ASSERT_GE(seen.size(), 3u) << "the picture did not blink";
+  const VirtualDisplay::Image& a = seen[1];
+  const VirtualDisplay::Image& b = seen[2];
+  ASSERT_EQ(a.width, b.width);
+  int minX = a.width, maxX = -1, minY = a.height, maxY = -1;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      const std::size_t at = (static_cast<std::size_t>(y) * a.width + x) * 3;
+      if (a.rgb[at] == b.rgb[at] && a.rgb[at + 1] == b.rgb[at + 1] && a.rgb[at + 2] == b.rgb[at + 2]) continue;
+      EXPECT_EQ(a.rgb[at], 255 - b.rgb[at]);
+      minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+  // Row 3 ("Center MHz ? " after the banner rows), column 14, scaled by 2.
+  EXPECT_EQ(minX % 16, 0);
+  EXPECT_EQ(maxX - minX, 15);
+  EXPECT_EQ(maxY - minY, 31);
+  EXPECT_EQ(minX, 13 * 16);
+  display_->RequestClose(window);
+  EXPECT_EQ(run.Wait(), 130);
+}
+
+std::vector<std::string> NoDisplay() { return {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}; }
+
+TEST(WindowUnavailableE2eTest, OneClearLineAndStatus2) {
+  testing::TempFolder folder;
+  struct Case {
+    std::vector<std::string> env;
+    std::string message;
+  };
+  for (const Case& c : {Case{NoDisplay(), "dsa98: cannot open a window: no display; use --display terminal or headless\n"},
+                        Case{{"DISPLAY=:9999", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="},
+                             "dsa98: cannot open a window: the display :9999 cannot be opened"}}) {
+    Child::Setup setup;
+    setup.args = {DSA98_BINARY, "--display", "window", "--workdir", folder.path().string()};
+    setup.env = c.env;
+    setup.err = folder.path() / "err.txt";
+    EXPECT_EQ(RunCommand(setup, 30s), 2);
+    const std::string err = folder.Read("err.txt");
+    EXPECT_EQ(err.rfind(c.message, 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  }
+}
+
+// Without any X server: SDL's offscreen driver gives the binary a window nobody sees; Ctrl+C from
+// the terminal is its break, and a second one is the key the break's report waits for.
+TEST(WindowOffscreenE2eTest, TheBreakFromTheTerminalEndsAWindowRun) {
+  testing::TempFolder folder;
+  std::filesystem::copy_file(std::filesystem::path(DSA98_EXAMPLES) / "BASE.DAT", folder.path() / "BASE.DAT");
+  Child::Setup setup;
+  setup.args = {DSA98_BINARY, "--display", "window", "--workdir", folder.path().string()};
+  setup.env = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=offscreen"};
+  setup.err = folder.path() / "err.txt";
+  Child child(setup);
+  std::this_thread::sleep_for(500ms);
+  ASSERT_FALSE(child.Wait(0ms)) << folder.Read("err.txt");
+  child.Signal(SIGINT);
+  std::optional<int> status;
+  for (int k = 0; k < 60 && !status; ++k) {
+    status = child.Wait(500ms);
+    if (!status) child.Signal(SIGINT);
+  }
+  EXPECT_EQ(status, 130) << folder.Read("err.txt");
+  EXPECT_THAT(folder.Read("err.txt"), HasSubstr("stopped by the break"));
+}
+
+}  // namespace
+}  // namespace dsa98::e2e

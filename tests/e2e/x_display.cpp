@@ -1,0 +1,276 @@
+#include "e2e/x_display.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace dsa98::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<std::string> Environment(const std::vector<std::string>& changes) {
+  std::map<std::string, std::string> vars;
+  for (char** e = environ; *e; ++e) {
+    std::string entry = *e;
+    std::size_t eq = entry.find('=');
+    if (eq != std::string::npos) vars[entry.substr(0, eq)] = entry;
+  }
+  for (const std::string& change : changes) {
+    std::size_t eq = change.find('=');
+    std::string name = change.substr(0, eq);
+    if (eq + 1 == change.size()) vars.erase(name);
+    else vars[name] = change;
+  }
+  std::vector<std::string> env;
+  for (auto& [name, entry] : vars) env.push_back(entry);
+  return env;
+}
+
+std::string FindOnPath(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    std::string candidate = dir + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
+}
+
+Display* X(void* x) { return static_cast<Display*>(x); }
+
+// A window that went away between two requests is no reason to end the test program, which is
+// what Xlib's own handler would do.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+bool OnPath(const std::string& name) { return !FindOnPath(name).empty(); }
+
+Child::Child(const Setup& setup) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  auto route = [&](int fd, int given, const std::filesystem::path& file, int flags) {
+    if (given >= 0) posix_spawn_file_actions_adddup2(&actions, given, fd);
+    else posix_spawn_file_actions_addopen(&actions, fd, file.empty() ? "/dev/null" : file.c_str(), flags, 0644);
+  };
+  route(0, setup.stdinFd, {}, O_RDONLY);
+  route(1, setup.stdoutFd, setup.out, O_WRONLY | O_CREAT | O_TRUNC);
+  route(2, setup.stderrFd, setup.err, O_WRONLY | O_CREAT | O_TRUNC);
+  if (setup.extraFd >= 0) posix_spawn_file_actions_adddup2(&actions, setup.extraFd, 3);
+  if (!setup.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, setup.cwd.c_str());
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  // A session of its own: a Ctrl+C typed at the test's terminal does not reach it.
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+
+  const std::string program = FindOnPath(setup.args.at(0));
+  std::vector<std::string> env = Environment(setup.env);
+  std::vector<char*> argv, envp;
+  for (const std::string& a : setup.args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  argv[0] = const_cast<char*>(program.c_str());
+  int rc = program.empty() ? ENOENT : posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (rc != 0) throw std::runtime_error("cannot start " + setup.args[0] + ": " + std::strerror(rc));
+}
+
+Child::~Child() {
+  if (status_ || pid_ < 0) return;
+  kill(pid_, SIGKILL);
+  int status;
+  waitpid(pid_, &status, 0);
+}
+
+std::optional<int> Child::Wait(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!status_) {
+    int status = 0;
+    pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      break;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(5ms);
+  }
+  return status_;
+}
+
+void Child::Signal(int signal) const {
+  if (!status_) kill(pid_, signal);
+}
+
+std::optional<int> RunCommand(const Child::Setup& setup, std::chrono::milliseconds timeout, std::string* out) {
+  int fds[2] = {-1, -1};
+  Child::Setup piped = setup;
+  if (out) {
+    if (pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
+    piped.stdoutFd = fds[1];
+  }
+  Child child(piped);
+  if (out) {
+    close(fds[1]);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd fd{fds[0], POLLIN, 0};
+      if (left.count() <= 0 || poll(&fd, 1, static_cast<int>(left.count())) <= 0) break;
+      char buffer[4096];
+      ssize_t n = read(fds[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      out->append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fds[0]);
+  }
+  return child.Wait(timeout);
+}
+
+std::string VirtualDisplay::Missing() {
+  std::string missing;
+  for (const char* tool : {"Xvfb", "xdotool"})
+    if (!OnPath(tool)) missing += std::string(missing.empty() ? "" : " and ") + tool;
+  return missing;
+}
+
+// Xvfb picks a free display number itself and writes it to the descriptor of -displayfd once it
+// accepts connections.
+VirtualDisplay::VirtualDisplay() {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("no pipe for Xvfb");
+  Child::Setup setup;
+  setup.args = {"Xvfb", "-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"};
+  setup.extraFd = fds[1];
+  server_.emplace(setup);
+  close(fds[1]);
+  std::string number;
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    pollfd fd{fds[0], POLLIN, 0};
+    if (poll(&fd, 1, 200) <= 0) continue;
+    char buffer[32];
+    ssize_t n = read(fds[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    number.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fds[0]);
+  if (number.find('\n') == std::string::npos) throw std::runtime_error("Xvfb did not start within 20 s");
+  name_ = ":" + number.substr(0, number.find('\n'));
+  XSetErrorHandler(IgnoreXError);
+  x_ = XOpenDisplay(name_.c_str());
+  if (!x_) throw std::runtime_error("cannot connect to Xvfb on " + name_);
+}
+
+VirtualDisplay::~VirtualDisplay() {
+  if (x_) XCloseDisplay(X(x_));
+  server_->Signal(SIGTERM);
+  server_->Wait(5s);
+}
+
+bool VirtualDisplay::Xdotool(const std::vector<std::string>& args, std::string* out) const {
+  Child::Setup setup;
+  setup.args = {"xdotool"};
+  setup.args.insert(setup.args.end(), args.begin(), args.end());
+  setup.env = {DisplayEnv()};
+  std::optional<int> status = RunCommand(setup, 10s, out);
+  return status && *status == 0;
+}
+
+std::optional<unsigned long> VirtualDisplay::FindWindow(const std::string& titlePrefix,
+                                                        std::chrono::milliseconds timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  do {
+    std::string out;
+    if (Xdotool({"search", "--onlyvisible", "--name", "^" + titlePrefix}, &out) && !out.empty())
+      return std::stoul(out);
+    std::this_thread::sleep_for(50ms);
+  } while (std::chrono::steady_clock::now() < deadline);
+  return std::nullopt;
+}
+
+bool VirtualDisplay::Focus(unsigned long window) const {
+  const std::string id = std::to_string(window);
+  return Xdotool({"windowfocus", id}) && Xdotool({"mousemove", "--window", id, "20", "20"});
+}
+
+bool VirtualDisplay::Type(const std::string& text) const { return Xdotool({"type", "--delay", "40", text}); }
+bool VirtualDisplay::Key(const std::string& keyName) const { return Xdotool({"key", keyName}); }
+
+void VirtualDisplay::RequestClose(unsigned long window) const {
+  Display* x = X(x_);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x, window, False, NoEventMask, &event);
+  XFlush(x);
+}
+
+VirtualDisplay::Image VirtualDisplay::Capture(unsigned long window) const {
+  Display* x = X(x_);
+  Image image;
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(x, window, &attributes)) return image;
+  XImage* grabbed = XGetImage(x, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+  if (!grabbed) return image;
+  image.width = attributes.width;
+  image.height = attributes.height;
+  image.rgb.reserve(static_cast<std::size_t>(image.width) * image.height * 3);
+  for (int y = 0; y < image.height; ++y)
+    for (int px = 0; px < image.width; ++px) {
+      unsigned long pixel = XGetPixel(grabbed, px, y);
+      image.rgb.push_back(static_cast<uint8_t>((pixel & grabbed->red_mask) >> 16));
+      image.rgb.push_back(static_cast<uint8_t>((pixel & grabbed->green_mask) >> 8));
+      image.rgb.push_back(static_cast<uint8_t>(pixel & grabbed->blue_mask));
+    }
+  XDestroyImage(grabbed);
+  return image;
+}
+
+std::optional<VirtualDisplay::Image> VirtualDisplay::AwaitNewPicture(unsigned long window, const Image& before,
+                                                                     std::chrono::milliseconds timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  Image last = before;
+  int still = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(60ms);
+    Image now = Capture(window);
+    if (now == before || now.rgb.empty()) continue;
+    still = now == last ? still + 1 : 0;
+    last = std::move(now);
+    if (still >= 3) return last;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> VirtualDisplay::Title(unsigned long window) const {
+  std::string out;
+  if (!Xdotool({"getwindowname", std::to_string(window)}, &out)) return std::nullopt;
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+}  // namespace dsa98::e2e

@@ -1,0 +1,91 @@
+// What the window's end-to-end tests need of the outside world: processes of their own, a
+// virtual X server on a free display number, xdotool for the keys, and what a window manager and
+// a screen grabber would do (close a window, read its pixels).
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dsa98::e2e {
+
+// A process the test started; killed and reaped when the object goes, if it still runs.
+class Child {
+ public:
+  struct Setup {
+    std::vector<std::string> args;       // args[0] is a path or a name looked up on PATH
+    std::vector<std::string> env;        // NAME=value set, or NAME= removed
+    std::filesystem::path cwd;           // empty: the test's own
+    std::filesystem::path out, err;      // empty: /dev/null
+    int stdinFd = -1, stdoutFd = -1, stderrFd = -1;  // given descriptors instead (a pty)
+    int extraFd = -1;                    // passed on as descriptor 3
+  };
+  explicit Child(const Setup& setup);
+  ~Child();
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  // The exit status (128 + N for signal N), or nothing when it still runs after the timeout.
+  std::optional<int> Wait(std::chrono::milliseconds timeout);
+  void Signal(int signal) const;
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+// Runs a command to its end; nothing when it did not end within the timeout (it is killed).
+std::optional<int> RunCommand(const Child::Setup& setup, std::chrono::milliseconds timeout, std::string* out = nullptr);
+
+// Whether the program is on PATH.
+bool OnPath(const std::string& name);
+
+// An Xvfb server of the test's own on a display number it picks itself.
+class VirtualDisplay {
+ public:
+  // What the machine lacks for it ("Xvfb", "xdotool"), or "" when nothing.
+  static std::string Missing();
+  // Throws std::runtime_error when the server does not come up within 20 s.
+  VirtualDisplay();
+  ~VirtualDisplay();
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+  const std::string& name() const { return name_; }  // ":N"
+  std::string DisplayEnv() const { return "DISPLAY=" + name_; }
+
+  // Runs xdotool on this display; true when it succeeded within 10 s.
+  bool Xdotool(const std::vector<std::string>& args, std::string* out = nullptr) const;
+  // The first window whose title starts with the prefix, waiting up to the timeout.
+  std::optional<unsigned long> FindWindow(const std::string& titlePrefix, std::chrono::milliseconds timeout) const;
+  // Focuses the window and types keys into it (xdotool's key names, one after another).
+  bool Focus(unsigned long window) const;
+  bool Type(const std::string& text) const;
+  bool Key(const std::string& keyName) const;
+  // Asks the window to close, as a window manager does when its close button is clicked.
+  void RequestClose(unsigned long window) const;
+  // The window's pixels, RGB, rows top to bottom; empty when it cannot be read.
+  struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    friend bool operator==(const Image&, const Image&) = default;
+  };
+  Image Capture(unsigned long window) const;
+  // Captures until the picture differs from `before` and then holds still for a moment;
+  // nothing when that does not happen within the timeout.
+  std::optional<Image> AwaitNewPicture(unsigned long window, const Image& before, std::chrono::milliseconds timeout) const;
+  std::optional<std::string> Title(unsigned long window) const;
+
+ private:
+  std::optional<Child> server_;
+  std::string name_;
+  void* x_ = nullptr;  // the test's own connection (Display*)
+};
+
+}  // namespace dsa98::e2e
