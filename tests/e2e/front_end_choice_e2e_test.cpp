@@ -130,7 +130,7 @@ TEST_P(FrontEndChoiceE2eTest, ADisplayGetsTheWindow) {
   RunScript script;
   // Started from a terminal big enough for the terminal front end: the window still comes first.
   Pty pty(100, 30);
-  Child::Setup setup = script.Setup(GetParam(), {display.DisplayEnv(), "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="});
+  Child::Setup setup = script.Setup(GetParam(), {display.DisplayEnv(), "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", kNoLeakCheck});
   pty.Give(setup);
   Child child(setup);
   std::optional<unsigned long> window = display.FindWindow("dsa98", 60s);

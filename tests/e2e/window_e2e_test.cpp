@@ -88,7 +88,7 @@ class WindowRun {
     setup.args = {DSA98_BINARY, "--display", "window", "--workdir", folder_.path().string(),
                   "--scene", (folder_.path() / "quiet.scene").string()};
     setup.args.insert(setup.args.end(), extra.begin(), extra.end());
-    setup.env = {display.DisplayEnv(), "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="};
+    setup.env = {display.DisplayEnv(), "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", kNoLeakCheck};
     setup.out = folder_.path() / "stdout.txt";
     setup.err = folder_.path() / "stderr.txt";
     child_.emplace(setup);
@@ -220,7 +220,7 @@ TEST_F(WindowE2eTest, TheEntryCursorBlinksAtItsCell) {
   EXPECT_EQ(run.Wait(), 130);
 }
 
-std::vector<std::string> NoDisplay() { return {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}; }
+std::vector<std::string> NoDisplay() { return {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", kNoLeakCheck}; }
 
 TEST(WindowUnavailableE2eTest, OneClearLineAndStatus2) {
   testing::TempFolder folder;
@@ -229,7 +229,7 @@ TEST(WindowUnavailableE2eTest, OneClearLineAndStatus2) {
     std::string message;
   };
   for (const Case& c : {Case{NoDisplay(), "dsa98: cannot open a window: no display; use --display terminal or headless\n"},
-                        Case{{"DISPLAY=:9999", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="},
+                        Case{{"DISPLAY=:9999", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", kNoLeakCheck},
                              "dsa98: cannot open a window: the display :9999 cannot be opened"}}) {
     Child::Setup setup;
     setup.args = {DSA98_BINARY, "--display", "window", "--workdir", folder.path().string()};
@@ -249,7 +249,7 @@ TEST(WindowOffscreenE2eTest, TheBreakFromTheTerminalEndsAWindowRun) {
   std::filesystem::copy_file(std::filesystem::path(DSA98_EXAMPLES) / "BASE.DAT", folder.path() / "BASE.DAT");
   Child::Setup setup;
   setup.args = {DSA98_BINARY, "--display", "window", "--workdir", folder.path().string()};
-  setup.env = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=offscreen"};
+  setup.env = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=offscreen", kNoLeakCheck};
   setup.err = folder.path() / "err.txt";
   Child child(setup);
   std::this_thread::sleep_for(500ms);

@@ -14,6 +14,11 @@
 
 namespace dsa98::e2e {
 
+// For a run that opens a window: the display libraries SDL loads and unloads again (D-Bus, Mesa)
+// leave allocations behind that LeakSanitizer cannot attribute, so the sanitizer build does not
+// look for leaks there. Nothing in the release build reads it.
+inline constexpr char kNoLeakCheck[] = "ASAN_OPTIONS=detect_leaks=0";
+
 // A process the test started; killed and reaped when the object goes, if it still runs.
 class Child {
  public:
