@@ -21,9 +21,9 @@ const World kPipe{"Pipe", "no display", "no terminal"};
 
 struct Case {
   World world;
-  const char* display;
+  DisplayChoice display;
   bool keys;
-  FrontEndKind kind;
+  DisplayChoice kind;
   const char* error;  // "" when the choice succeeds
 };
 
@@ -40,36 +40,40 @@ TEST_P(FrontEndChoiceTest, ChoosesOrSaysWhatIsMissing) {
     EXPECT_EQ(choice.kind, c.kind);
   }
   // The display is opened only when a window may be the answer.
-  const bool mayBeWindow = std::string(c.display) == "window" || (std::string(c.display) == "auto" && !c.keys);
+  const bool mayBeWindow = c.display == DisplayChoice::Window || (c.display == DisplayChoice::Auto && !c.keys);
   EXPECT_EQ(windowAsked, mayBeWindow ? 1 : 0);
 }
 
 constexpr const char* kNothing80x24 =
-    "dsa98: no display, the terminal is 80x24 (needs 80x25), and no --keys script (give one for a run without a screen)";
+    "no display, the terminal is 80x24 (needs 80x25), and no --keys script (give one for a run without a screen)";
 constexpr const char* kNothingPipe =
-    "dsa98: no display, no terminal, and no --keys script (give one for a run without a screen)";
+    "no display, no terminal, and no --keys script (give one for a run without a screen)";
+
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+  static const char* const kNames[] = {"auto", "window", "terminal", "headless"};
+  return std::string(info.param.world.name) + "_" + kNames[static_cast<int>(info.param.display)] +
+         (info.param.keys ? "_keys" : "");
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Worlds, FrontEndChoiceTest,
     ::testing::Values(
-        Case{kDesktop, "auto", false, FrontEndKind::Window, ""},
-        Case{kTerminal80x25, "auto", false, FrontEndKind::Terminal, ""},
-        Case{kTerminal80x24, "auto", false, FrontEndKind::Headless, kNothing80x24},
-        Case{kPipe, "auto", false, FrontEndKind::Headless, kNothingPipe},
+        Case{kDesktop, DisplayChoice::Auto, false, DisplayChoice::Window, ""},
+        Case{kTerminal80x25, DisplayChoice::Auto, false, DisplayChoice::Terminal, ""},
+        Case{kTerminal80x24, DisplayChoice::Auto, false, DisplayChoice::Headless, kNothing80x24},
+        Case{kPipe, DisplayChoice::Auto, false, DisplayChoice::Headless, kNothingPipe},
         // A key script is played headless wherever the program runs.
-        Case{kDesktop, "auto", true, FrontEndKind::Headless, ""},
-        Case{kTerminal80x24, "auto", true, FrontEndKind::Headless, ""},
-        Case{kPipe, "auto", true, FrontEndKind::Headless, ""},
-        Case{kDesktop, "window", false, FrontEndKind::Window, ""},
-        Case{kPipe, "window", false, FrontEndKind::Window,
-             "dsa98: cannot open a window: no display; use --display terminal or headless"},
-        Case{kDesktop, "terminal", false, FrontEndKind::Terminal, ""},
-        Case{kTerminal80x24, "terminal", false, FrontEndKind::Terminal,
-             "dsa98: cannot use the terminal: the terminal is 80x24 (needs 80x25); use --display window or headless"},
-        Case{kPipe, "headless", false, FrontEndKind::Headless, ""}),
-    [](const ::testing::TestParamInfo<Case>& info) {
-      return std::string(info.param.world.name) + "_" + info.param.display + (info.param.keys ? "_keys" : "");
-    });
+        Case{kDesktop, DisplayChoice::Auto, true, DisplayChoice::Headless, ""},
+        Case{kTerminal80x24, DisplayChoice::Auto, true, DisplayChoice::Headless, ""},
+        Case{kPipe, DisplayChoice::Auto, true, DisplayChoice::Headless, ""},
+        Case{kDesktop, DisplayChoice::Window, false, DisplayChoice::Window, ""},
+        Case{kPipe, DisplayChoice::Window, false, DisplayChoice::Window,
+             "cannot open a window: no display; use --display terminal or headless"},
+        Case{kDesktop, DisplayChoice::Terminal, false, DisplayChoice::Terminal, ""},
+        Case{kTerminal80x24, DisplayChoice::Terminal, false, DisplayChoice::Terminal,
+             "cannot use the terminal: the terminal is 80x24 (needs 80x25); use --display window or headless"},
+        Case{kPipe, DisplayChoice::Headless, false, DisplayChoice::Headless, ""}),
+    CaseName);
 
 }  // namespace
 }  // namespace dsa98

@@ -94,7 +94,7 @@ WindowFrontEnd::WindowFrontEnd(std::unique_ptr<WindowDisplay> display, KeyBuffer
   const int scale = std::clamp(settings_.scale, 1, 8);
   window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kPixelWidth * scale,
                              kPixelHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (!window_) throw WindowUnavailable(std::string("dsa98: cannot open a window: ") + SDL_GetError());
+  if (!window_) throw WindowUnavailable(std::string("cannot open a window: ") + SDL_GetError());
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_)
@@ -102,7 +102,7 @@ WindowFrontEnd::WindowFrontEnd(std::unique_ptr<WindowDisplay> display, KeyBuffer
                                  kPixelHeight);
   wakeEvent_ = SDL_RegisterEvents(1);
   if (!renderer_ || !texture_ || wakeEvent_ == static_cast<uint32_t>(-1)) {
-    std::string message = std::string("dsa98: cannot draw in a window: ") + SDL_GetError();
+    std::string message = std::string("cannot draw in a window: ") + SDL_GetError();
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
@@ -287,8 +287,8 @@ void WindowFrontEnd::SaveScreenshot() {
     const std::filesystem::path shown = std::filesystem::absolute(path, error).lexically_normal();
     messages_.push_back("dsa98: screenshot " + (error ? path : shown).string());
     ShowInTitle(path.filename().string());
-  } catch (const std::exception& e) {
-    messages_.push_back(e.what());
+  } catch (const HostError& e) {
+    messages_.push_back(std::string("dsa98: ") + e.what());
     screenshotFailed_ = true;
     ShowInTitle("the screenshot could not be written");
   }

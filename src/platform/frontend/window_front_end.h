@@ -23,6 +23,7 @@
 #include "console/operator.h"
 #include "console/screen.h"
 #include "platform/frontend/window_keys.h"
+#include "runtime/host_error.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -32,10 +33,10 @@ namespace dsa98 {
 
 class Clock;
 
-// A window cannot be had; `what()` is one line for the user.
-class WindowUnavailable : public std::runtime_error {
+// A window cannot be had; `what()` says why, for the user.
+class WindowUnavailable : public HostError {
  public:
-  using std::runtime_error::runtime_error;
+  explicit WindowUnavailable(const std::string& why) : HostError(HostErrorKind::Device, why) {}
 };
 
 // The connection to the display, opened before the window so that the choice of the front end

@@ -12,6 +12,7 @@
 
 #include "platform/render/renderer.h"
 #include "platform/render/screenshot.h"
+#include "runtime/host_error.h"
 
 namespace dsa98 {
 
@@ -75,7 +76,7 @@ std::filesystem::path SaveScreenshotInFolder(const Screen& screen, const std::fi
   std::string pattern = (folder / ".dsa98-screenshot-XXXXXX").string();
   const int fd = mkstemp(pattern.data());
   if (fd < 0)
-    throw std::runtime_error("dsa98: cannot write a screenshot into " + folder.string() + ": " + std::strerror(errno));
+    throw HostError(HostErrorKind::Output, "cannot write a screenshot into " + folder.string() + ": " + std::strerror(errno));
   close(fd);
   const std::filesystem::path temporary = pattern;
   WriteScreenshotPng(screen, temporary);  // removes the file itself when it fails
@@ -90,7 +91,7 @@ std::filesystem::path SaveScreenshotInFolder(const Screen& screen, const std::fi
   const int error = errno;
   std::error_code ignored;
   std::filesystem::remove(temporary, ignored);
-  throw std::runtime_error("dsa98: cannot name the screenshot in " + folder.string() + ": " + std::strerror(error));
+  throw HostError(HostErrorKind::Output, "cannot name the screenshot in " + folder.string() + ": " + std::strerror(error));
 }
 
 }  // namespace dsa98

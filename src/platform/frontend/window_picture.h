@@ -32,7 +32,7 @@ void DrawCursor(uint8_t* rgb, int row, int column);
 std::string ScreenshotName(const std::tm& localTime);
 // Writes the screen as a PNG into the folder under ScreenshotName (with "-2", "-3", ... before
 // ".png" when that name is taken: an existing file is never replaced) and returns its path.
-// Throws std::runtime_error naming the folder when it cannot be written.
+// Throws HostError (Output) naming the folder when it cannot be written.
 std::filesystem::path SaveScreenshotInFolder(const Screen& screen, const std::filesystem::path& folder,
                                              const std::tm& localTime);
 

@@ -11,6 +11,7 @@
 
 #include "platform/render/renderer.h"
 #include "platform/render/screenshot.h"
+#include "runtime/host_error.h"
 #include "support/fakes.h"
 
 namespace dsa98 {
@@ -110,7 +111,7 @@ TEST(WindowScreenshotTest, AFolderThatCannotBeWrittenIsNamed) {
   try {
     SaveScreenshotInFolder(*screen, "/nonexistent/folder", SomeTime());
     FAIL() << "no error";
-  } catch (const std::runtime_error& e) {
+  } catch (const HostError& e) {
     EXPECT_NE(std::string(e.what()).find("/nonexistent/folder"), std::string::npos) << e.what();
   }
 }
