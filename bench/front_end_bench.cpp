@@ -3,9 +3,11 @@
 // sweep changes the screen all the time, so the console shows it every 16 ms.
 //
 // The terminal front end draws into a pseudo-terminal of 80 x 25 whose other end is read and
-// thrown away. The window front end is not measured here yet.
+// thrown away. The window front end needs a display (xvfb-run); its figure adds the CPU time of
+// the window's own thread, which draws what the program thread hands over.
 #include <benchmark/benchmark.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -23,6 +25,7 @@
 #include "platform/clock/real_clock.h"
 #include "platform/frontend/headless_operator.h"
 #include "platform/frontend/terminal_front_end.h"
+#include "platform/frontend/window_front_end.h"
 #include "platform/sim/scene.h"
 #include "platform/sim/simulated_rf_unit.h"
 #include "runtime/files.h"
@@ -127,6 +130,40 @@ void BM_TerminalWhileSweeping(benchmark::State& state) {
   SweepShownBy(state, keys, frontEnd, clock);
 }
 BENCHMARK(BM_TerminalWhileSweeping)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+double CpuSeconds(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void BM_WindowWhileSweeping(benchmark::State& state) {
+  KeyBuffer keys;
+  RealClock clock(25e-6);
+  std::unique_ptr<WindowFrontEnd> window;
+  try {
+    window = std::make_unique<WindowFrontEnd>(std::make_unique<WindowDisplay>(), keys, clock,
+                                              WindowFrontEnd::Settings{2, std::filesystem::temp_directory_path()});
+  } catch (const WindowUnavailable& e) {
+    return state.SkipWithError((std::string("no window: ") + e.what()).c_str());
+  }
+  clockid_t windowThread;
+  pthread_getcpuclockid(pthread_self(), &windowThread);
+  window->Run([&] {
+    // The window's first picture sets up its renderer (a software OpenGL compiles its shaders
+    // then): that is the start of the program, not the cost of showing a sweep.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const double windowStart = CpuSeconds(windowThread);
+    const auto start = std::chrono::steady_clock::now();
+    SweepShownBy(state, keys, *window, clock);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double windowCpu = (CpuSeconds(windowThread) - windowStart) / wall;
+    state.counters["window_thread_cpu_per_s"] = windowCpu;
+    state.counters["cpu_per_s"] = state.counters["cpu_per_s"].value + windowCpu;
+    return 0;
+  });
+}
+BENCHMARK(BM_WindowWhileSweeping)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace dsa98

@@ -1,5 +1,6 @@
 // The window's own costs while the analyzer runs: the CPU time of the window's thread per second
-// of sweeping on the real clock, and the time from a key event to the key in the program's buffer.
+// of sweeping on the real clock in either drawing mode (front_end_bench has the sequential one
+// beside the other front ends), and the time from a key event to the key in the program's buffer.
 //
 // It needs a display: run it under a virtual X server (`xvfb-run -a build/release/bench/window_bench`),
 // or with SDL_VIDEODRIVER=offscreen for the window's own part without an X server.
@@ -18,8 +19,6 @@
 
 #include "console/console.h"
 #include "console/keyboard.h"
-#include "control/planning.h"
-#include "display/graticule.h"
 #include "model/program.h"
 #include "platform/clock/real_clock.h"
 #include "platform/frontend/window_front_end.h"
@@ -27,6 +26,7 @@
 #include "platform/sim/simulated_rf_unit.h"
 #include "runtime/files.h"
 #include "sweep/trace_drawing.h"
+#include "sweep_setup.h"
 
 // Last: Xlib defines macros (None, BadValue) that the program's own names would run into.
 #include <X11/Xlib.h>
@@ -72,18 +72,7 @@ void BM_WindowThreadCpu(benchmark::State& state) {
       Files files(std::filesystem::temp_directory_path(), {});
       SimulatedRfUnit unit(DefaultScene());
       Program p(console, unit, clock, files);
-      InitDisplayTables(p);
-      p.sweep.delayCount = 100;
-      p.sweep.sweepMode = mode;
-      p.sweep.autoStep = 1;
-      p.sweep.attCs = 20;
-      p.sweep.attUv = 10;
-      p.sweep.bias = 400;
-      p.sweep.centerMHz = 500;
-      p.sweep.spanRequestMHz = 12.5f;
-      ChooseBand(p.sweep);
-      PlanNextSweep(p.sweep);
-      console.SetClip(80, 50, 580, 370);
+      SetUpSweep(p, 12.5f, mode);
       const double cpu0 = CpuSeconds(windowThread);
       const double process0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID), analyzer0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
       const auto wall0 = Clock::now();
