@@ -122,6 +122,8 @@ TEST_F(Analyzer, MissingBaseDatShowsFatalError53) {
   EXPECT_THAT(r.textDump, HasSubstr("ファイルが見つかりません(ERR=53)"));
   EXPECT_THAT(r.textDump, HasSubstr("line=[No line number]  module=KESTR98E at address "));
   EXPECT_THAT(r.textDump, HasSubstr("何かキーを押してください"));
+  // Once the screen is given back, stderr says the same in English, with the folder.
+  EXPECT_THAT(r.err, HasSubstr("dsa98: error 53 (file not found): BASE.DAT in " + bare.folder().string() + "\n"));
 }
 
 TEST_F(Analyzer, FaultyBaseDatShowsItsMessageAndEndsWithStatus3) {
@@ -130,6 +132,7 @@ TEST_F(Analyzer, FaultyBaseDatShowsItsMessageAndEndsWithStatus3) {
   EXPECT_EQ(r.status, 3);
   EXPECT_THAT(Row(r, 9), HasSubstr("周波数特製補正データ [BASE.DAT] に０のデータがあるか、"));
   EXPECT_THAT(Row(r, 10), HasSubstr("ファイルを読み込みむことができませんでした。"));
+  EXPECT_THAT(r.err, HasSubstr("dsa98: BASE.DAT in " + run.folder().string() + " was rejected"));
 }
 
 TEST_F(Analyzer, BreakAtThePromptEndsWithStatus130) {
@@ -137,6 +140,7 @@ TEST_F(Analyzer, BreakAtThePromptEndsWithStatus130) {
   EXPECT_EQ(r.status, 130);
   EXPECT_THAT(r.textDump, HasSubstr("*Break*"));
   EXPECT_THAT(r.textDump, HasSubstr("何かキーを押してください"));
+  EXPECT_THAT(r.err, HasSubstr("dsa98: stopped by the break"));
 }
 
 TEST_F(Analyzer, UsedUpKeyScriptAtAPromptIsAClearErrorNotAHang) {

@@ -193,15 +193,16 @@ TEST_F(WindowE2eTest, TheEntryCursorBlinksAtItsCell) {
   ASSERT_NE(window, 0u) << run.Err();
   std::this_thread::sleep_for(500ms);
   std::vector<VirtualDisplay::Image> seen;
-  const auto until = std::chrono::steady_clock::now() + 2s;
-  while (std::chrono::steady_clock::now() < until && seen.size() < 3) {
+  const auto until = std::chrono::steady_clock::now() + 3s;
+  while (std::chrono::steady_clock::now() < until && seen.size() < 4) {
     VirtualDisplay::Image now = display_->Capture(window);
     if (seen.empty() || !(now == seen.back())) seen.push_back(std::move(now));
     std::this_thread::sleep_for(40ms);
   }
-  ASSERT_GE(seen.size(), 3u) << "the picture did not blink";
-  const VirtualDisplay::Image& a = seen[1];
-  const VirtualDisplay::Image& b = seen[2];
+  // The last two pictures are a blink of the prompt's cursor (the first ones may still be the start).
+  ASSERT_GE(seen.size(), 4u) << "the picture did not blink";
+  const VirtualDisplay::Image& a = seen[2];
+  const VirtualDisplay::Image& b = seen[3];
   ASSERT_EQ(a.width, b.width);
   int minX = a.width, maxX = -1, minY = a.height, maxY = -1;
   for (int y = 0; y < a.height; ++y)
