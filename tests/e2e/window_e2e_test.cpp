@@ -252,7 +252,12 @@ TEST(WindowOffscreenE2eTest, TheBreakFromTheTerminalEndsAWindowRun) {
   setup.args = {DSA98_BINARY, "--display", "window", "--workdir", folder.path().string()};
   setup.env = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=offscreen", kNoLeakCheck};
   setup.err = folder.path() / "err.txt";
+  // Started with SIGINT ignored (as a shell starts a background job): one that comes while the
+  // program is still opening its window is lost instead of ending it, and once the program runs,
+  // its own break takes the later ones.
+  auto previous = std::signal(SIGINT, SIG_IGN);
   Child child(setup);
+  std::signal(SIGINT, previous);
   std::this_thread::sleep_for(500ms);
   ASSERT_FALSE(child.Wait(0ms)) << folder.Read("err.txt");
   child.Signal(SIGINT);
