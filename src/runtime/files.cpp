@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <random>
 #include <system_error>
 
+#include "runtime/output_file.h"
 #include "runtime/program_end.h"
 
 namespace dsa98 {
@@ -17,8 +17,8 @@ namespace {
 
 constexpr int16_t kMaxChannel = 15;
 constexpr std::size_t kMaxTextLength = 32767;
-// The dropped NUL bytes count here too: a line read from an endless source of them (a device
-// such as /dev/zero named as the file) must still come to an end.
+// The dropped NUL bytes count here too: a line of a huge file of them (a sparse file) must still
+// come to an end.
 constexpr std::size_t kMaxLineBytes = std::size_t{16} << 20;
 constexpr std::size_t kReadChunk = 64 * 1024;
 
@@ -83,19 +83,14 @@ FatalCode FileErrorCode(int errnoValue, bool folderExists) {
 
 struct Files::Channel {
   bool output = false;
-  int fd = -1;
-  std::filesystem::path target;     // output: the file that the new content replaces on close
-  std::filesystem::path temporary;  // output: where the new content is written until then
-  std::string buffer;               // input: bytes read but not yet taken
+  int fd = -1;            // input
+  std::string buffer;     // input: bytes read but not yet taken
   std::size_t next = 0;
   bool atEnd = false;
+  OutputFile file;        // output: replaces its target when the channel is closed
 
   ~Channel() {
     if (fd >= 0) ::close(fd);
-    if (output && !temporary.empty()) {
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-    }
   }
 
   // The next byte of an input file, or -1 at its end.
@@ -118,27 +113,6 @@ struct Files::Channel {
   }
 
   void PutBack() { --next; }
-
-  void WriteAll(const char* bytes, std::size_t size) {
-    while (size > 0) {
-      ssize_t done = ::write(fd, bytes, size);
-      if (done < 0 && errno == EINTR) continue;
-      if (done < 0) FailWithErrno(errno, true);
-      if (done == 0) FatalError(FatalCode::DiskFull);
-      bytes += done;
-      size -= static_cast<std::size_t>(done);
-    }
-  }
-
-  // Puts the new content in the target's place. Until the rename succeeds the old file is whole.
-  void Commit() {
-    if (::fsync(fd) != 0 && errno != EINVAL) FailWithErrno(errno, true);
-    int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0 && errno != EINTR) FailWithErrno(errno, true);
-    if (::rename(temporary.c_str(), target.c_str()) != 0) FailWithErrno(errno, true);
-    temporary.clear();
-  }
 };
 
 Files::Files(std::filesystem::path workdir, std::vector<std::string> tail)
@@ -170,17 +144,19 @@ Files::Channel& Files::Open(int16_t channel, bool output) {
   return *it->second;
 }
 
+// Opened without waiting: a FIFO would block the open until a writer comes. Only a regular file
+// is read; anything else (a FIFO, a device, a folder) cannot be opened as asked.
 void Files::OpenForInput(const Text& name, int16_t channel) {
   lastFileName_ = name;
   CheckFree(channel);
   std::filesystem::path path = PathOf(name);
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) FailWithErrno(errno, FolderExists());
   auto opened = std::make_unique<Channel>();
   opened->fd = fd;
   struct stat info;
   if (::fstat(fd, &info) != 0) FailWithErrno(errno, true);
-  if (S_ISDIR(info.st_mode)) FatalError(FileErrorCode(EISDIR));
+  if (!S_ISREG(info.st_mode)) FatalError(FatalCode::BadPath);
   channels_[channel] = std::move(opened);
 }
 
@@ -189,29 +165,10 @@ void Files::OpenForOutput(const Text& name, int16_t channel) {
   CheckFree(channel);
   auto opened = std::make_unique<Channel>();
   opened->output = true;
-  opened->target = PathOf(name);
-
-  // The rename on close would replace even a read-only file or step over a folder: refuse here
-  // what a direct open for writing would refuse.
-  struct stat old;
-  bool replacing = ::stat(opened->target.c_str(), &old) == 0;
-  if (replacing && S_ISDIR(old.st_mode)) FatalError(FileErrorCode(EISDIR));
-  if (replacing && ::access(opened->target.c_str(), W_OK) != 0) FailWithErrno(errno, true);
-
-  std::random_device random;
-  for (int attempt = 0; opened->fd < 0; ++attempt) {
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(random()));
-    std::string hidden(".");
-    hidden.append(opened->target.filename().string()).append(suffix);
-    std::filesystem::path temporary = workdir_ / hidden;
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST && attempt < 100) continue;
-    if (fd < 0) FailWithErrno(errno, FolderExists());
-    opened->fd = fd;
-    opened->temporary = temporary;
-  }
-  if (replacing) ::fchmod(opened->fd, old.st_mode & 07777);  // the new file keeps the old one's permissions
+  // TEST.PRN as a link: the link stays and the file it leads to gets the new content (with that
+  // file's permissions), as an editor that saves through a link does; the link is never replaced
+  // by a file of its own.
+  if (std::error_code error = opened->file.Open(PathOf(name))) FailWithErrno(error.value(), FolderExists());
   channels_[channel] = std::move(opened);
 }
 
@@ -237,8 +194,7 @@ Text Files::ReadLine(int16_t channel) {
 
 void Files::WriteText(int16_t channel, const Text& text) {
   Channel& file = Open(channel, true);
-  Text bytes = text + "\r\n";
-  file.WriteAll(bytes.data(), bytes.size());
+  if (std::error_code error = file.file.Write(text + "\r\n")) FailWithErrno(error.value(), true);
 }
 
 void Files::CloseFile(int16_t channel) {
@@ -246,7 +202,8 @@ void Files::CloseFile(int16_t channel) {
   if (it == channels_.end()) return;
   std::unique_ptr<Channel> closing = std::move(it->second);
   channels_.erase(it);
-  if (closing->output) closing->Commit();
+  if (!closing->output) return;
+  if (std::error_code error = closing->file.Commit()) FailWithErrno(error.value(), true);
 }
 
 void Files::CloseAllFiles() {

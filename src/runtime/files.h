@@ -29,9 +29,11 @@ class Files {
   Files(const Files&) = delete;
   Files& operator=(const Files&) = delete;
 
+  // A regular file only: a FIFO, a device or a folder is fatal error 75, and the open never waits.
   void OpenForInput(const Text& name, int16_t channel);
   // Creates the file or empties it. The new content is written beside the old file and takes its
-  // place when the channel is closed, so a failed write leaves the previous file whole.
+  // place when the channel is closed, so a failed write leaves the previous file whole (see
+  // OutputFile: links are followed, a device or a FIFO is written in place).
   void OpenForOutput(const Text& name, int16_t channel);
   // The next line without its end: CR ends it, an LF right after the CR is consumed, any other LF
   // stays, NUL bytes are dropped, the end of the file ends the last line. At the end: fatal error 62.

@@ -1,5 +1,7 @@
-// A line read from a source that never ends (a device named as the file) still comes to an end.
+// Inputs that never end or never come: a device, a FIFO, a line of NUL bytes without an end.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -10,10 +12,24 @@
 namespace dsa98 {
 namespace {
 
-TEST(ReadLine, AnEndlessRunOfNulBytesEndsWithError14) {
-  if (!std::filesystem::exists("/dev/zero")) GTEST_SKIP() << "no /dev/zero";
+// Only a regular file is read: a FIFO would block the open until a writer comes, a device may
+// never end. Both are refused at once with the file-access error.
+TEST(OpenForInput, AFifoOrADeviceIsRefusedWithError75WithoutWaiting) {
   testing::TempFolder folder;
-  std::filesystem::create_symlink("/dev/zero", folder.path() / "BASE.DAT");
+  ASSERT_EQ(::mkfifo((folder.path() / "BASE.DAT").c_str(), 0644), 0);
+  std::filesystem::create_directory(folder.path() / "dev");
+  std::filesystem::create_symlink("/dev/zero", folder.path() / "dev" / "BASE.DAT");
+  Files fifo(folder.path(), {});
+  EXPECT_EQ(testing::FatalCodeOf([&] { fifo.OpenForInput("BASE.DAT", 1); }), 75);
+  Files device(folder.path() / "dev", {});
+  EXPECT_EQ(testing::FatalCodeOf([&] { device.OpenForInput("BASE.DAT", 1); }), 75);
+}
+
+TEST(ReadLine, AHugeRunOfNulBytesEndsWithError14) {
+  testing::TempFolder folder;
+  folder.Write("BASE.DAT", "");
+  // Sparse: 17 MiB of NUL bytes that take no room on the disk.
+  ASSERT_EQ(::truncate((folder.path() / "BASE.DAT").c_str(), 17 << 20), 0);
   Files files(folder.path(), {});
   files.OpenForInput("BASE.DAT", 1);
   EXPECT_EQ(testing::FatalCodeOf([&] { files.ReadLine(1); }), 14);

@@ -201,6 +201,39 @@ TEST(OpenForOutput, KeepsThePermissionsOfTheOldFile) {
   EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
+// TEST.PRN as a link: the link stays and the file it leads to is replaced, keeping that file's
+// permissions (not the link's, not the program's default).
+TEST(OpenForOutput, ALinkStaysAndTheFileItLeadsToIsReplaced) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder.path() / "saved");
+  folder.Write("saved/trace.prn", "old");
+  std::filesystem::permissions(folder.path() / "saved" / "trace.prn", std::filesystem::perms(0600));
+  std::filesystem::create_symlink("saved/trace.prn", folder.path() / "TEST.PRN");
+  Files files(folder.path(), {});
+  files.OpenForOutput("TEST.PRN", 1);
+  files.WriteText(1, " 500");
+  files.CloseFile(1);
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "TEST.PRN"));
+  EXPECT_EQ(folder.Read("saved/trace.prn"), " 500\r\n");
+  struct stat info;
+  ASSERT_EQ(::stat((folder.path() / "saved" / "trace.prn").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(FolderEntries(folder.path() / "saved"), std::vector<std::string>{"trace.prn"});
+}
+
+// A device is written in place: its failure is the file error, and the device stays.
+TEST(OpenForOutput, ALinkToAFullDeviceIsError61AndStays) {
+  TempFolder folder;
+  std::filesystem::create_symlink("/dev/full", folder.path() / "TEST.PRN");
+  Files files(folder.path(), {});
+  files.OpenForOutput("TEST.PRN", 1);
+  EXPECT_EQ(FatalCodeOf([&] { files.WriteText(1, " 500"); }), 61);
+  files.AbandonOutput();
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "TEST.PRN"));
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+  EXPECT_EQ(FolderEntries(folder.path()), std::vector<std::string>{"TEST.PRN"});
+}
+
 TEST(OpenForOutput, ReadOnlyTargetIs75) {
   if (::geteuid() == 0) GTEST_SKIP() << "root may write a read-only file";
   TempFolder folder;

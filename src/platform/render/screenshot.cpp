@@ -2,24 +2,41 @@
 
 #include <png.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "platform/render/renderer.h"
 #include "runtime/host_error.h"
+#include "runtime/output_file.h"
 
 namespace dsa98 {
 
 namespace {
 
-[[noreturn]] void Fail(const std::filesystem::path& path, const std::string& reason) {
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
-  throw HostError(HostErrorKind::Output, "cannot write the screenshot " + path.string() + ": " + reason);
+[[noreturn]] void Fail(const char* what, const std::filesystem::path& path, const std::string& reason) {
+  throw HostError(HostErrorKind::Output, std::string(what) + " the screenshot " + path.string() + ": " + reason);
+}
+
+// The PNG file's bytes, made in memory so that the file is written and checked in one place.
+std::string EncodePng(const std::vector<uint8_t>& rgb, const std::filesystem::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = kPixelWidth;
+  image.height = kPixelHeight;
+  image.format = PNG_FORMAT_RGB;
+  png_alloc_size_t size = 0;
+  std::string png;
+  bool encoded = png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr) != 0;
+  if (encoded) {
+    png.resize(size);
+    encoded = png_image_write_to_memory(&image, png.data(), &size, 0, rgb.data(), 0, nullptr) != 0;
+    png.resize(size);
+  }
+  std::string reason = encoded ? "" : image.message;
+  png_image_free(&image);
+  if (!encoded) Fail("cannot write", path, reason);
+  return png;
 }
 
 }  // namespace
@@ -27,22 +44,11 @@ namespace {
 void WriteScreenshotPng(const Screen& screen, const std::filesystem::path& path) {
   std::vector<uint8_t> rgb(kFrameBytes);
   ComposeFrame(screen, rgb.data());
-
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file)
-    throw HostError(HostErrorKind::Output, "cannot create the screenshot " + path.string() + ": " + std::strerror(errno));
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = kPixelWidth;
-  image.height = kPixelHeight;
-  image.format = PNG_FORMAT_RGB;
-  bool written = png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr) != 0;
-  std::string reason = written ? "" : image.message;
-  png_image_free(&image);
-  errno = 0;
-  bool closed = std::fclose(file) == 0;
-  if (!written) Fail(path, reason);
-  if (!closed) Fail(path, std::strerror(errno));
+  const std::string png = EncodePng(rgb, path);
+  OutputFile file;
+  if (std::error_code error = file.Open(path)) Fail("cannot create", path, error.message());
+  if (std::error_code error = file.Write(png)) Fail("cannot write", path, error.message());
+  if (std::error_code error = file.Commit()) Fail("cannot write", path, error.message());
 }
 
 }  // namespace dsa98

@@ -8,7 +8,8 @@
 namespace dsa98 {
 
 // Writes the composed frame as an 8-bit RGB PNG. Throws a HostError (Output), naming the file, when
-// it cannot be written; no partial file is left behind.
+// it cannot be written. Written as an OutputFile: a failure leaves the old file (or the device) as
+// it was and no file of the program's own behind.
 void WriteScreenshotPng(const Screen& screen, const std::filesystem::path& path);
 
 }  // namespace dsa98

@@ -1,11 +1,9 @@
 #include "platform/render/text_dump.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <system_error>
 
 #include "runtime/host_error.h"
+#include "runtime/output_file.h"
 #include "runtime/text.h"
 
 namespace dsa98 {
@@ -50,18 +48,13 @@ std::string TextDump(const Screen& screen) {
 
 void WriteTextDump(const Screen& screen, const std::filesystem::path& path) {
   const std::string text = TextDump(screen);
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file)
-    throw HostError(HostErrorKind::Output, "cannot create the text dump " + path.string() + ": " + std::strerror(errno));
-  bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  int writeError = errno;
-  bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    std::string reason = std::strerror(written ? errno : writeError);
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-    throw HostError(HostErrorKind::Output, "cannot write the text dump " + path.string() + ": " + reason);
-  }
+  OutputFile file;
+  auto fail = [&](const char* what, const std::error_code& error) {
+    throw HostError(HostErrorKind::Output, std::string(what) + " the text dump " + path.string() + ": " + error.message());
+  };
+  if (std::error_code error = file.Open(path)) fail("cannot create", error);
+  if (std::error_code error = file.Write(text)) fail("cannot write", error);
+  if (std::error_code error = file.Commit()) fail("cannot write", error);
 }
 
 }  // namespace dsa98

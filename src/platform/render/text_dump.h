@@ -14,7 +14,8 @@ namespace dsa98 {
 // that every line stays 80 columns wide and no control byte reaches the reader's terminal.
 std::string TextDump(const Screen& screen);
 
-// Writes TextDump to the file; throws a HostError (Output) naming the file when it cannot.
+// Writes TextDump to the file as an OutputFile; throws a HostError (Output) naming the file when it
+// cannot.
 void WriteTextDump(const Screen& screen, const std::filesystem::path& path);
 
 }  // namespace dsa98

@@ -1,0 +1,143 @@
+// Outputs written beside their target and renamed over it, links followed, devices and FIFOs
+// written in place: whatever happens, nothing the program did not create is removed or replaced.
+#include "runtime/output_file.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/fakes.h"
+
+namespace dsa98 {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempFolder;
+
+std::vector<std::string> Entries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+unsigned ModeOf(const fs::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+TEST(OutputFile, ANewFileAppearsOnlyWhenCommitted) {
+  TempFolder folder;
+  OutputFile file;
+  ASSERT_FALSE(file.Open(folder.path() / "out.txt"));
+  ASSERT_FALSE(file.Write("abc"));
+  EXPECT_FALSE(fs::exists(folder.path() / "out.txt"));
+  ASSERT_FALSE(file.Commit());
+  EXPECT_EQ(folder.Read("out.txt"), "abc");
+  EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"out.txt"});
+}
+
+TEST(OutputFile, AnOldFileStaysWholeUntilCommittedAndKeepsItsPermissions) {
+  TempFolder folder;
+  folder.Write("out.txt", "old");
+  fs::permissions(folder.path() / "out.txt", fs::perms(0640));
+  {
+    OutputFile abandoned;
+    ASSERT_FALSE(abandoned.Open(folder.path() / "out.txt"));
+    ASSERT_FALSE(abandoned.Write("new"));
+  }
+  EXPECT_EQ(folder.Read("out.txt"), "old");
+  EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"out.txt"});
+
+  ASSERT_FALSE(WriteOutputFile(folder.path() / "out.txt", "new"));
+  EXPECT_EQ(folder.Read("out.txt"), "new");
+  EXPECT_EQ(ModeOf(folder.path() / "out.txt"), 0640u);
+  EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"out.txt"});
+}
+
+// The link stays a link; the file it leads to is replaced, or created when there is none yet.
+TEST(OutputFile, ALinkIsFollowedAndStays) {
+  TempFolder folder;
+  fs::create_directory(folder.path() / "real");
+  folder.Write("real/out.txt", "old");
+  fs::permissions(folder.path() / "real" / "out.txt", fs::perms(0600));
+  fs::create_symlink("real/out.txt", folder.path() / "link");
+  fs::create_symlink("link", folder.path() / "link2");
+  fs::create_symlink("real/none.txt", folder.path() / "dangling");
+
+  ASSERT_FALSE(WriteOutputFile(folder.path() / "link2", "new"));
+  ASSERT_FALSE(WriteOutputFile(folder.path() / "dangling", "made"));
+  EXPECT_TRUE(fs::is_symlink(folder.path() / "link"));
+  EXPECT_TRUE(fs::is_symlink(folder.path() / "link2"));
+  EXPECT_TRUE(fs::is_symlink(folder.path() / "dangling"));
+  EXPECT_EQ(folder.Read("real/out.txt"), "new");
+  EXPECT_EQ(ModeOf(folder.path() / "real" / "out.txt"), 0600u);
+  EXPECT_EQ(folder.Read("real/none.txt"), "made");
+  EXPECT_EQ(Entries(folder.path() / "real"), (std::vector<std::string>{"none.txt", "out.txt"}));
+}
+
+TEST(OutputFile, ALoopOfLinksIsRefused) {
+  TempFolder folder;
+  fs::create_symlink("b", folder.path() / "a");
+  fs::create_symlink("a", folder.path() / "b");
+  EXPECT_EQ(WriteOutputFile(folder.path() / "a", "x").value(), ELOOP);
+  EXPECT_EQ(Entries(folder.path()), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(OutputFile, AFolderIsRefused) {
+  TempFolder folder;
+  fs::create_directory(folder.path() / "out");
+  EXPECT_EQ(WriteOutputFile(folder.path() / "out", "x").value(), EISDIR);
+  EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"out"});
+}
+
+TEST(OutputFile, AFileThatMayNotBeWrittenIsRefused) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write a read-only file";
+  TempFolder folder;
+  folder.Write("out.txt", "keep");
+  fs::permissions(folder.path() / "out.txt", fs::perms(0444));
+  EXPECT_EQ(WriteOutputFile(folder.path() / "out.txt", "x").value(), EACCES);
+  EXPECT_EQ(folder.Read("out.txt"), "keep");
+}
+
+// A failure of the device itself (a full disk) leaves the device and the link as they were.
+TEST(OutputFile, ADeviceIsWrittenInPlaceAndNeverRemoved) {
+  TempFolder folder;
+  fs::create_symlink("/dev/null", folder.path() / "null");
+  fs::create_symlink("/dev/full", folder.path() / "full");
+  EXPECT_FALSE(WriteOutputFile(folder.path() / "null", "x"));
+  EXPECT_EQ(WriteOutputFile(folder.path() / "full", "x").value(), ENOSPC);
+  EXPECT_EQ(WriteOutputFile("/dev/full", "x").value(), ENOSPC);
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  EXPECT_EQ(Entries(folder.path()), (std::vector<std::string>{"full", "null"}));
+  EXPECT_TRUE(fs::is_symlink(folder.path() / "full"));
+}
+
+TEST(OutputFile, AFifoIsWrittenInPlaceAndOneWithoutAReaderIsRefusedAtOnce) {
+  TempFolder folder;
+  const fs::path fifo = folder.path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  EXPECT_EQ(WriteOutputFile(fifo, "x").value(), ENXIO);
+
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_FALSE(WriteOutputFile(fifo, "through"));
+  char got[16] = {};
+  EXPECT_EQ(::read(reader, got, sizeof got), 7);
+  EXPECT_EQ(std::string(got), "through");
+  ::close(reader);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"fifo"});
+}
+
+}  // namespace
+}  // namespace dsa98
