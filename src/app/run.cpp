@@ -149,7 +149,7 @@ class DeferredMessages {
   std::streambuf* previous_;
 };
 
-std::vector<ScriptLine> LoadScript(const Options& o) {
+KeyScript LoadScript(const Options& o) {
   if (o.keys.empty()) return {};
   return LoadKeyScript(o.keys);
 }

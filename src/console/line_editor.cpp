@@ -91,7 +91,10 @@ class LineEditor {
   // Control codes are not entered; the line holds at most 255 bytes.
   void Insert(const Text& bytes) {
     if (bytes.empty() || static_cast<uint8_t>(bytes[0]) < 0x20) return;
-    if (Bytes() + bytes.size() > kMaxEntryBytes) return;
+    if (Bytes() + bytes.size() > kMaxEntryBytes) {
+      console_.frontEnd_.EntryCut();
+      return;
+    }
     characters_.insert(characters_.begin() + static_cast<std::ptrdiff_t>(position_), bytes);
     ++position_;
   }

@@ -36,6 +36,9 @@ class Operator {
   virtual void AwaitKeys(Turn turn) = 0;
   // The screen is consistent now.
   virtual void Present(const Screen& screen) = 0;
+  // A key of a number entry was not taken: the line already holds the 255 bytes it can. A person
+  // at the keyboard sees it; a key script is told.
+  virtual void EntryCut() {}
 };
 
 }  // namespace dsa98

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace dsa98 {
 
@@ -28,7 +29,14 @@ class HostError : public std::runtime_error {
   HostErrorKind kind_;
 };
 
-// The one way a host error reaches the user: "dsa98: " and the message, one line.
+// The one way a host error reaches the user: "dsa98: " and the message, one line, made printable.
 void ReportHostError(std::ostream& out, const HostError& error);
+// The same for what the user is told while the run goes on.
+void ReportHostNote(std::ostream& out, const std::string& message);
+
+// The text with every byte that a terminal could take as a command shown as \xNN instead: the
+// control bytes (line ends and escape sequences among them), DEL, the C1 controls and the bytes
+// of malformed UTF-8. Messages quote words of the user's files, which may hold anything.
+std::string PrintableText(std::string_view text);
 
 }  // namespace dsa98

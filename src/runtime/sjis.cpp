@@ -76,6 +76,11 @@ bool IsSjisTrailByte(unsigned char byte) { return byte >= 0x40 && byte <= 0xFC &
 
 }  // namespace
 
+std::size_t Utf8CharacterLength(std::string_view utf8, std::size_t at) {
+  std::size_t end = at;
+  return NextScalar(utf8, end) ? end - at : 0;
+}
+
 bool IsSjisLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
 
 Text SjisFromUtf8(std::string_view utf8) {

@@ -6,6 +6,7 @@
 // fails the build. UTF-8 appears again only at the edges (terminal, text dumps, key scripts).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,9 @@ std::string Utf8FromSjis(std::string_view sjis);
 // Shift-JIS from outside input that must never stop the program: every malformed sequence and
 // every character CP932 cannot encode becomes the replacement byte.
 Text SjisFromUtf8Lossy(std::string_view utf8, char replacement = '?');
+// The length of the well-formed UTF-8 character at `at`, or 0 when the bytes there are none
+// (a cut sequence, an overlong form, a surrogate, a value beyond U+10FFFF).
+std::size_t Utf8CharacterLength(std::string_view utf8, std::size_t at);
 // True when the byte starts a double-byte Shift-JIS character.
 bool IsSjisLeadByte(unsigned char byte);
 

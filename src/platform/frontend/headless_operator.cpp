@@ -1,7 +1,10 @@
 #include "platform/frontend/headless_operator.h"
 
+#include <iostream>
 #include <string>
 #include <utility>
+
+#include "runtime/host_error.h"
 
 namespace dsa98 {
 
@@ -19,18 +22,27 @@ const char* TurnName(Turn turn) {
 
 }  // namespace
 
-HeadlessOperator::HeadlessOperator(KeyBuffer& keys, std::vector<ScriptLine> script)
-    : keys_(keys), script_(std::move(script)) {}
+HeadlessOperator::HeadlessOperator(KeyBuffer& keys, KeyScript script, std::ostream& notes)
+    : keys_(keys), script_(std::move(script)), notes_(notes) {}
+
+HeadlessOperator::HeadlessOperator(KeyBuffer& keys, KeyScript script)
+    : HeadlessOperator(keys, std::move(script), std::cerr) {}
 
 void HeadlessOperator::BeginTurn(Turn turn) {
-  if (turn == Turn::KeyPoll && next_ < script_.size()) Type(script_[next_++]);
+  if (turn == Turn::KeyPoll && !script_.AtEnd()) Type(script_.NextLine());
 }
 
 void HeadlessOperator::AwaitKeys(Turn turn) {
-  if (next_ == script_.size())
-    throw ScriptExhausted(std::string("the key script has no line left for ") + TurnName(turn));
-  Type(script_[next_++]);
+  if (script_.AtEnd()) throw ScriptExhausted(std::string("the key script has no line left for ") + TurnName(turn));
+  Type(script_.NextLine());
   if (turn == Turn::Prompt) keys_.Push(Key::Editing(Key::Kind::Enter));
+}
+
+void HeadlessOperator::EntryCut() {
+  if (cutLine_ == script_.lineNumber()) return;
+  cutLine_ = script_.lineNumber();
+  ReportHostNote(notes_, script_.source() + ", line " + std::to_string(cutLine_) +
+                             ": the number prompt holds 255 bytes; the rest of the line was not taken");
 }
 
 void HeadlessOperator::Type(const ScriptLine& line) {

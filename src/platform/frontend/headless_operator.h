@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
+#include <ostream>
 
 #include "console/keyboard.h"
 #include "console/operator.h"
@@ -12,7 +12,9 @@ namespace dsa98 {
 
 class HeadlessOperator : public Operator {
  public:
-  HeadlessOperator(KeyBuffer& keys, std::vector<ScriptLine> script);
+  // `notes`: where the operator tells what the script asked for and did not get.
+  HeadlessOperator(KeyBuffer& keys, KeyScript script, std::ostream& notes);
+  HeadlessOperator(KeyBuffer& keys, KeyScript script);
 
   // The key poll after a sweep gets the next line, if there is one; with the script used up the
   // analyzer sweeps on without keys.
@@ -21,15 +23,18 @@ class HeadlessOperator : public Operator {
   // Throws ScriptExhausted when no line is left.
   void AwaitKeys(Turn turn) override;
   void Present(const Screen&) override {}
+  // Said once for each line of the script that the number prompt could not take whole.
+  void EntryCut() override;
 
-  std::size_t linesLeft() const { return script_.size() - next_; }
+  std::size_t linesLeft() const { return script_.linesLeft(); }
 
  private:
   void Type(const ScriptLine& line);
 
   KeyBuffer& keys_;
-  std::vector<ScriptLine> script_;
-  std::size_t next_ = 0;
+  KeyScript script_;
+  std::ostream& notes_;
+  int cutLine_ = 0;  // the line whose cut was told
 };
 
 }  // namespace dsa98

@@ -1,18 +1,12 @@
 #include "platform/frontend/key_script.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 
 #include "runtime/host_error.h"
+#include "runtime/input_file.h"
 #include "runtime/text.h"
 
 namespace dsa98 {
@@ -30,11 +24,8 @@ struct LineParser {
 
   // The bytes of the UTF-8 character at `at`.
   std::size_t CharacterLength(std::size_t at) const {
-    unsigned char first = static_cast<unsigned char>(line[at]);
-    std::size_t length = first < 0x80 ? 1 : first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 0;
-    if (length == 0 || at + length > line.size()) Fail("malformed UTF-8");
-    for (std::size_t i = 1; i < length; ++i)
-      if ((static_cast<unsigned char>(line[at + i]) & 0xC0) != 0x80) Fail("malformed UTF-8");
+    std::size_t length = Utf8CharacterLength(line, at);
+    if (length == 0) Fail("malformed UTF-8");
     return length;
   }
 
@@ -90,35 +81,48 @@ struct LineParser {
   }
 };
 
+ScriptLine ParseLine(std::string_view line, const std::string& source, int number) {
+  LineParser parser{line, source + ", line " + std::to_string(number), {}};
+  if (line.size() > kMaxKeyScriptLineBytes) parser.Fail("longer than " + SizeText(kMaxKeyScriptLineBytes));
+  return parser.Parse();
+}
+
 }  // namespace
 
-std::vector<ScriptLine> ParseKeyScript(std::string_view utf8, const std::string& source) {
-  if (utf8.substr(0, 3) == "\xEF\xBB\xBF") utf8.remove_prefix(3);  // a byte-order mark
-  std::vector<ScriptLine> lines;
-  for (int number = 1; !utf8.empty(); ++number) {
-    std::size_t end = utf8.find('\n');
-    std::string_view line = utf8.substr(0, end);
-    utf8.remove_prefix(end == std::string_view::npos ? utf8.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    LineParser parser{line, source + ", line " + std::to_string(number), {}};
-    lines.push_back(parser.Parse());
+KeyScript::KeyScript(std::string utf8, std::string source) : text_(std::move(utf8)), source_(std::move(source)) {
+  if (std::string_view(text_).substr(0, 3) == "\xEF\xBB\xBF") next_ = 3;  // a byte-order mark
+  for (std::size_t at = next_; at < text_.size();) {
+    ParseLine(TakeLine(at), source_, static_cast<int>(++linesLeft_));
   }
+}
+
+// The line at `at` without its end; `at` moves to the start of the next one.
+std::string_view KeyScript::TakeLine(std::size_t& at) const {
+  std::string_view rest = std::string_view(text_).substr(at);
+  std::size_t end = rest.find('\n');
+  std::string_view line = rest.substr(0, end);
+  at += end == std::string_view::npos ? rest.size() : end + 1;
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+ScriptLine KeyScript::NextLine() {
+  std::string_view line = TakeLine(next_);
+  --linesLeft_;
+  return ParseLine(line, source_, ++lineNumber_);
+}
+
+std::vector<ScriptLine> ParseKeyScript(std::string_view utf8, const std::string& source) {
+  KeyScript script{std::string(utf8), source};
+  std::vector<ScriptLine> lines;
+  while (!script.AtEnd()) lines.push_back(script.NextLine());
   return lines;
 }
 
-std::vector<ScriptLine> LoadKeyScript(const std::string& fileOrDash) {
-  if (fileOrDash == "-") {
-    std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-    return ParseKeyScript(text, "the key script on standard input");
-  }
-  if (std::filesystem::is_directory(fileOrDash))
-    throw HostError(HostErrorKind::Input, "cannot read the key script " + fileOrDash + ": it is a folder");
-  std::ifstream in(fileOrDash, std::ios::binary);
-  if (!in) throw HostError(HostErrorKind::Input, "cannot read the key script " + fileOrDash + ": " + std::strerror(errno));
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw HostError(HostErrorKind::Input, "cannot read the key script " + fileOrDash);
-  return ParseKeyScript(text.str(), fileOrDash);
+KeyScript LoadKeyScript(const std::string& fileOrDash) {
+  if (fileOrDash == "-")
+    return KeyScript(ReadInputStream(0, "the key script", kMaxKeyScriptBytes), "the key script on standard input");
+  return KeyScript(ReadInputFile(fileOrDash, "the key script", kMaxKeyScriptBytes), fileOrDash);
 }
 
 }  // namespace dsa98

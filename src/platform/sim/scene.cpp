@@ -2,10 +2,10 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
 #include "runtime/host_error.h"
+#include "runtime/input_file.h"
 
 namespace dsa98 {
 
@@ -13,6 +13,10 @@ namespace {
 
 // Levels far beyond anything a receiver meets; keeps the power sums finite.
 constexpr double kMaxLevel = 300.0;
+// A scene is a few lines by hand; these keep a wrong file from costing memory and time.
+constexpr std::size_t kMaxSceneBytes = std::size_t{1} << 20;
+constexpr std::size_t kMaxLineBytes = 4096;
+constexpr std::size_t kMaxCarriers = 1000;
 
 [[noreturn]] void Fail(const std::string& name, int line, const std::string& what) {
   throw HostError(HostErrorKind::Input, "scene " + name + " line " + std::to_string(line) + ": " + what);
@@ -55,6 +59,7 @@ Scene ParseScene(std::istream& in, const std::string& name) {
   int lineNumber = 0;
   for (std::string line; std::getline(in, line);) {
     ++lineNumber;
+    if (line.size() > kMaxLineBytes) Fail(name, lineNumber, "longer than " + SizeText(kMaxLineBytes));
     std::vector<std::string> words = Words(line);
     if (words.empty()) continue;
     const std::string& word = words[0];
@@ -72,17 +77,19 @@ Scene ParseScene(std::istream& in, const std::string& name) {
       ExpectCount(words, 3, name, lineNumber);
       Carrier carrier{Number(words[1], name, lineNumber), Number(words[2], name, lineNumber)};
       if (std::fabs(carrier.dbm) > kMaxLevel) Fail(name, lineNumber, "carrier level beyond +-300 dBm");
+      if (scene.carriers.size() == kMaxCarriers)
+        Fail(name, lineNumber, "more than " + std::to_string(kMaxCarriers) + " carriers");
       scene.carriers.push_back(carrier);
     } else {
       Fail(name, lineNumber, "unknown word \"" + word + "\"");
     }
   }
+  if (in.bad()) throw HostError(HostErrorKind::Input, "cannot read the scene " + name);
   return scene;
 }
 
 Scene LoadScene(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) throw HostError(HostErrorKind::Input, "scene " + path + ": cannot be read");
+  std::istringstream in(ReadInputFile(path, "the scene", kMaxSceneBytes));
   return ParseScene(in, path);
 }
 

@@ -27,8 +27,9 @@ struct Scene {
   friend bool operator==(const Scene&, const Scene&) = default;
 };
 
-// Both throw a HostError (Input): "scene FILE line N: ..." for a bad line, "scene FILE: ..." when
-// the file cannot be read.
+// Both throw a HostError (Input): "scene FILE line N: ..." for a bad line (one longer than 4096
+// bytes, or beyond the 1000th carrier, among them), "cannot read the scene FILE: ..." when the file
+// cannot be read, is not a regular file or holds more than 1 MiB.
 Scene ParseScene(std::istream& in, const std::string& name);
 Scene LoadScene(const std::string& path);
 // Carriers across both bands over a thin noise floor.

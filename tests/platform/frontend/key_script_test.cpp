@@ -3,7 +3,10 @@
 #include "runtime/host_error.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -65,6 +68,13 @@ TEST(KeyScript, ErrorsNameTheLine) {
       {"ok\n\xE5\x91\n", "the key script, line 2: malformed UTF-8"},
       {"\xA0", "the key script, line 1: malformed UTF-8"},
       {"1\t2", "the key script, line 1: control character 0x09"},
+      // Well-formed in shape, malformed in value: an overlong "/", a surrogate, a lead byte of
+      // no UTF-8 form, a value beyond U+10FFFF.
+      {"\xC0\xAF", "the key script, line 1: malformed UTF-8"},
+      {"\xED\xA0\x80", "the key script, line 1: malformed UTF-8"},
+      {"\xF8\x88\x80\x80", "the key script, line 1: malformed UTF-8"},
+      {"\xF4\x90\x80\x80", "the key script, line 1: malformed UTF-8"},
+      {"5\n" + std::string(4097, '5'), "the key script, line 2: longer than 4096 bytes"},
   };
   for (const Case& c : cases) {
     try {
@@ -80,9 +90,12 @@ TEST(KeyScript, ErrorsNameTheLine) {
 TEST(KeyScript, LoadsAFileAndReportsAMissingOne) {
   testing::TempFolder folder;
   folder.Write("keys.txt", "100\r\n{break}\r\n");
-  auto lines = LoadKeyScript((folder.path() / "keys.txt").string());
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[1], ScriptLine{BreakRequest{}});
+  KeyScript script = LoadKeyScript((folder.path() / "keys.txt").string());
+  ASSERT_EQ(script.linesLeft(), 2u);
+  script.NextLine();
+  EXPECT_EQ(script.NextLine(), ScriptLine{BreakRequest{}});
+  EXPECT_EQ(script.lineNumber(), 2);
+  EXPECT_TRUE(script.AtEnd());
 
   folder.Write("bad.txt", "1\n\xF0\x9F\x98\x80\n");
   try {
@@ -93,6 +106,30 @@ TEST(KeyScript, LoadsAFileAndReportsAMissingOne) {
   }
   EXPECT_THROW(LoadKeyScript((folder.path() / "missing.txt").string()), HostError);
   EXPECT_THROW(LoadKeyScript(folder.path().string()), HostError);
+}
+
+// What is not a regular file is refused at once (a FIFO would block the open, a device may never
+// end), and so is a file beyond the limit.
+TEST(KeyScript, OnlyARegularFileWithinTheLimitIsRead) {
+  testing::TempFolder folder;
+  ASSERT_EQ(::mkfifo((folder.path() / "fifo").c_str(), 0644), 0);
+  folder.Write("huge.keys", "");
+  ASSERT_EQ(::truncate((folder.path() / "huge.keys").c_str(), (16 << 20) + 1), 0);
+  struct Case {
+    std::string path;
+    std::string says;
+  };
+  for (const Case& c : {Case{(folder.path() / "fifo").string(), ": it is a FIFO, not a regular file"},
+                        Case{"/dev/zero", ": it is a device, not a regular file"},
+                        Case{folder.path().string(), ": it is a folder"},
+                        Case{(folder.path() / "huge.keys").string(), ": it is larger than 16 MiB"}}) {
+    try {
+      LoadKeyScript(c.path);
+      ADD_FAILURE() << c.path;
+    } catch (const HostError& e) {
+      EXPECT_EQ(std::string(e.what()), "cannot read the key script " + c.path + c.says);
+    }
+  }
 }
 
 std::vector<Key> Drain(KeyBuffer& keys) {
@@ -108,7 +145,7 @@ class HeadlessOperatorTest : public ::testing::Test {
 };
 
 TEST_F(HeadlessOperatorTest, PromptTypesTheLineAndEnter) {
-  HeadlessOperator op(keys, ParseKeyScript("1{bs}25\n\n"));
+  HeadlessOperator op(keys, KeyScript("1{bs}25\n\n"));
   op.BeginTurn(Turn::Prompt);  // nothing yet: the prompt types when it waits
   EXPECT_TRUE(keys.Empty());
   op.AwaitKeys(Turn::Prompt);
@@ -120,7 +157,7 @@ TEST_F(HeadlessOperatorTest, PromptTypesTheLineAndEnter) {
 }
 
 TEST_F(HeadlessOperatorTest, KeyPollTypesALineWhileOneIsLeft) {
-  HeadlessOperator op(keys, ParseKeyScript("UD\n\n"));
+  HeadlessOperator op(keys, KeyScript("UD\n\n"));
   op.BeginTurn(Turn::KeyPoll);
   EXPECT_EQ(Drain(keys), (std::vector<Key>{Key::Character("U"), Key::Character("D")}));
   op.BeginTurn(Turn::KeyPoll);  // an empty line: a sweep without keys
@@ -131,7 +168,7 @@ TEST_F(HeadlessOperatorTest, KeyPollTypesALineWhileOneIsLeft) {
 }
 
 TEST_F(HeadlessOperatorTest, PauseAndKeyWaitTypeWithoutEnter) {
-  HeadlessOperator op(keys, ParseKeyScript("R\nx\n"));
+  HeadlessOperator op(keys, KeyScript("R\nx\n"));
   op.BeginTurn(Turn::Pause);
   op.BeginTurn(Turn::KeyWait);
   EXPECT_TRUE(keys.Empty());
@@ -142,10 +179,24 @@ TEST_F(HeadlessOperatorTest, PauseAndKeyWaitTypeWithoutEnter) {
 }
 
 TEST_F(HeadlessOperatorTest, BreakRequestsTheBreak) {
-  HeadlessOperator op(keys, ParseKeyScript("1{break}\n"));
+  HeadlessOperator op(keys, KeyScript("1{break}\n"));
   op.AwaitKeys(Turn::Prompt);
   EXPECT_TRUE(keys.BreakRequested());
   EXPECT_EQ(Drain(keys), (std::vector<Key>{Key::Character("1"), enter}));
+}
+
+// Keys the 255-byte entry could not take are told once for their line, with its number.
+TEST_F(HeadlessOperatorTest, AnEntryCutByThePromptIsToldOncePerLine) {
+  std::ostringstream notes;
+  HeadlessOperator op(keys, KeyScript("1\n2\n", "k.keys"), notes);
+  op.AwaitKeys(Turn::Prompt);
+  op.EntryCut();
+  op.EntryCut();
+  op.AwaitKeys(Turn::Prompt);
+  op.EntryCut();
+  EXPECT_EQ(notes.str(),
+            "dsa98: k.keys, line 1: the number prompt holds 255 bytes; the rest of the line was not taken\n"
+            "dsa98: k.keys, line 2: the number prompt holds 255 bytes; the rest of the line was not taken\n");
 }
 
 TEST_F(HeadlessOperatorTest, WaitWithNoLineLeftThrowsScriptExhausted) {
@@ -156,7 +207,7 @@ TEST_F(HeadlessOperatorTest, WaitWithNoLineLeftThrowsScriptExhausted) {
   for (const Case& c : {Case{Turn::Prompt, "the key script has no line left for the number prompt"},
                         Case{Turn::Pause, "the key script has no line left for the pause"},
                         Case{Turn::KeyWait, "the key script has no line left for the key wait"}}) {
-    HeadlessOperator op(keys, ParseKeyScript("7\n"));
+    HeadlessOperator op(keys, KeyScript("7\n"));
     op.BeginTurn(Turn::KeyPoll);  // takes the only line
     try {
       op.AwaitKeys(c.turn);

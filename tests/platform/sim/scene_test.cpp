@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <sstream>
+#include <string>
 
 #include "platform/sim/scene.h"
 #include "runtime/host_error.h"
@@ -68,6 +70,40 @@ INSTANTIATE_TEST_SUITE_P(
       const std::string message = info.param.message;
       return testing::TitleName(message.substr(message.find(": ") + 2));
     });
+
+TEST(ParseScene, LinesOfAtMost4096BytesAndAThousandCarriers) {
+  try {
+    Parse("seed 1\n#" + std::string(4096, 'x') + "\n");
+    ADD_FAILURE() << "no error";
+  } catch (const HostError& e) {
+    EXPECT_EQ(std::string(e.what()), "scene test.scene line 2: longer than 4096 bytes");
+  }
+
+  std::string text;
+  for (int i = 0; i < 1000; ++i) text += "carrier " + std::to_string(i) + " -50\n";
+  EXPECT_EQ(Parse(text).carriers.size(), 1000u);
+  try {
+    Parse(text + "carrier 1000 -50\n");
+    ADD_FAILURE() << "no error";
+  } catch (const HostError& e) {
+    EXPECT_EQ(std::string(e.what()), "scene test.scene line 1001: more than 1000 carriers");
+  }
+}
+
+// What is no regular file is refused, not read as an empty scene (a folder) or without end (a
+// device) or waited for (a FIFO).
+TEST(LoadScene, OnlyARegularFileIsRead) {
+  testing::TempFolder folder;
+  ASSERT_EQ(::mkfifo((folder.path() / "fifo").c_str(), 0644), 0);
+  for (const std::string& path : {(folder.path() / "fifo").string(), std::string("/dev/zero"), folder.path().string()}) {
+    try {
+      LoadScene(path);
+      ADD_FAILURE() << path;
+    } catch (const HostError& e) {
+      EXPECT_EQ(std::string(e.what()).find("cannot read the scene " + path + ": it is a"), 0u) << e.what();
+    }
+  }
+}
 
 TEST(LoadScene, MissingFileIsAnInputError) {
   testing::TempFolder folder;
