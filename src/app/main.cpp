@@ -4,20 +4,28 @@
 
 #include "app/options.h"
 #include "app/run.h"
+#include "app/signals.h"
 #include "runtime/host_error.h"
 #include "runtime/program_end.h"
 
+namespace {
+
+// --help and --version: what could not be written is a failed output like any other.
+int Print(const std::string& text) {
+  std::cout << text << std::flush;
+  if (std::cout) return dsa98::kExitNormal;
+  dsa98::ReportHostNote(std::cerr, "cannot write to standard output");
+  return dsa98::kExitUsage;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  dsa98::IgnoreWriteSignals();
   try {
     const dsa98::Options options = dsa98::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
-    if (options.help) {
-      std::cout << dsa98::HelpText();
-      return dsa98::kExitNormal;
-    }
-    if (options.version) {
-      std::cout << dsa98::VersionText();
-      return dsa98::kExitNormal;
-    }
+    if (options.help) return Print(dsa98::HelpText());
+    if (options.version) return Print(dsa98::VersionText());
     return dsa98::Run(options);
   } catch (const dsa98::HostError& error) {
     dsa98::ReportHostError(std::cerr, error);

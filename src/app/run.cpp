@@ -1,7 +1,6 @@
 #include "app/run.h"
 
 #include <atomic>
-#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -11,6 +10,7 @@
 
 #include "app/ending_note.h"
 #include "app/front_end_choice.h"
+#include "app/signals.h"
 #include "console/clock.h"
 #include "console/console.h"
 #include "console/keyboard.h"
@@ -149,41 +149,19 @@ class DeferredMessages {
   std::streambuf* previous_;
 };
 
-KeyScript LoadScript(const Options& o) {
-  if (o.keys.empty()) return {};
+// Only the headless front end plays a key script.
+KeyScript LoadScript(DisplayChoice kind, const Options& o) {
+  if (kind != DisplayChoice::Headless || o.keys.empty()) return {};
   return LoadKeyScript(o.keys);
 }
 
-std::unique_ptr<Operator> MakeFrontEnd(FrontEndPlan& plan, const Options& o, KeyBuffer& keys, const Clock& clock,
-                                       const std::filesystem::path& workdir) {
+std::unique_ptr<Operator> MakeFrontEnd(FrontEndPlan& plan, KeyScript script, const Options& o, KeyBuffer& keys,
+                                       const Clock& clock, const std::filesystem::path& workdir) {
   if (plan.kind == DisplayChoice::Window)
     return std::make_unique<WindowFrontEnd>(std::move(plan.display), keys, clock, WindowFrontEnd::Settings{o.scale, workdir});
   if (plan.kind == DisplayChoice::Terminal) return std::make_unique<TerminalFrontEnd>(keys, clock);
-  return std::make_unique<HeadlessOperator>(keys, LoadScript(o));
+  return std::make_unique<HeadlessOperator>(keys, std::move(script));
 }
-
-// Ctrl+C from the terminal reaches the program as its break key. A signal handler may touch
-// nothing but a lock-free atomic, so this is the one place with a pointer of its own.
-std::atomic<KeyBuffer*> breakTarget{nullptr};
-
-void OnInterrupt(int) {
-  if (KeyBuffer* keys = breakTarget.load()) keys->RequestBreakFromSignal();
-}
-
-class InterruptAsBreak {
- public:
-  explicit InterruptAsBreak(KeyBuffer& keys) {
-    breakTarget.store(&keys);
-    previous_ = std::signal(SIGINT, OnInterrupt);
-  }
-  ~InterruptAsBreak() {
-    std::signal(SIGINT, previous_);
-    breakTarget.store(nullptr);
-  }
-
- private:
-  void (*previous_)(int) = SIG_DFL;
-};
 
 // The end-of-run report waits for a key; a key script that has none left (or any other host
 // error) ends the wait, and the run keeps the status of the ending that made the report.
@@ -197,7 +175,7 @@ void ShowEnding(Report report) {
   }
 }
 
-int RunCycle(Program& p) {
+int RunCycle(Program& p, const KeyBuffer& keys) {
   Console& console = p.console;
   try {
     MainCycle(p);
@@ -217,6 +195,7 @@ int RunCycle(Program& p) {
     return kExitFatal;
   } catch (const BreakSignal&) {
     p.files.AbandonOutput();
+    if (int signal = keys.TerminationSignal(); signal != 0) return ExitStatusOfSignal(signal);
     ShowEnding([&] { console.ShowBreakEnding(); });
     std::cerr << BreakNote() << "\n";
     return kExitBreak;
@@ -229,7 +208,7 @@ int RunCycle(Program& p) {
     // A fault of the program itself: it still ends through the report (of an undefined error),
     // with the captures written and the front end restored.
     p.files.AbandonOutput();
-    std::cerr << "dsa98: internal error: " << e.what() << "\n";
+    ReportHostNote(std::cerr, std::string("internal error: ") + e.what());
     ShowEnding([&] { console.ShowFatalReport(FatalCode::InternalFault, 0); });
     return kExitFatal;
   }
@@ -247,8 +226,9 @@ int CloseFiles(Files& files, int status) {
 }
 
 // --screenshot and --text-dump show the screen as the user last saw it. A file that cannot be
-// written is reported, and a run that would have ended well ends with status 2.
-int WriteCaptures(const Options& o, const Screen& screen, int status) {
+// written is reported, and a run that would have ended well ends with status 2. A capture that
+// has to wait for its reader gives up on the break or a termination.
+int WriteCaptures(const Options& o, const Screen& screen, const std::atomic<bool>& stopWaiting, int status) {
   auto capture = [&](const std::string& path, auto write) {
     if (path.empty()) return;
     try {
@@ -258,8 +238,8 @@ int WriteCaptures(const Options& o, const Screen& screen, int status) {
       if (status == kExitNormal) status = kExitUsage;
     }
   };
-  capture(o.screenshot, [](const Screen& s, const std::string& path) { WriteScreenshotPng(s, path); });
-  capture(o.textDump, [](const Screen& s, const std::string& path) { WriteTextDump(s, path); });
+  capture(o.screenshot, [&](const Screen& s, const std::string& path) { WriteScreenshotPng(s, path, &stopWaiting); });
+  capture(o.textDump, [&](const Screen& s, const std::string& path) { WriteTextDump(s, path, &stopWaiting); });
   return status;
 }
 
@@ -274,16 +254,12 @@ void ReportProtocol(const PortChain& ports) {
 int RunSession(const Options& o, const std::filesystem::path& workdir, KeyBuffer& keys, Operator& frontEnd,
                Clock& clock, Ports& ports) {
   Console console(keys, frontEnd, clock);
-  Files files(workdir, o.tail);
+  Files files(workdir, o.tail, &keys.breakFlag());
   Program program(console, ports, clock, files);
   program.sweepsLeft = o.sweeps.value_or(-1);
-  int status;
-  {
-    InterruptAsBreak interrupt(keys);
-    status = RunCycle(program);
-  }
+  int status = RunCycle(program, keys);
   status = CloseFiles(files, status);
-  status = WriteCaptures(o, console.screen(), status);
+  status = WriteCaptures(o, console.screen(), keys.breakFlag(), status);
   console.Reset();
   return status;
 }
@@ -295,13 +271,16 @@ int Run(const Options& o) {
   const std::filesystem::path workdir = CheckWorkdir(o);
   std::unique_ptr<Clock> clock = MakeClock(o);
   std::unique_ptr<PortChain> ports = MakePorts(o, *clock);
+  // Read before the signals are the run's: until then a signal ends the program as it would any.
+  KeyScript script = LoadScript(plan.kind, o);
 
   KeyBuffer keys;
+  SignalEndings signals(keys);
   int status;
   {
     // Declared first, so destroyed last: after the front end has given the terminal back.
     DeferredMessages deferred;
-    std::unique_ptr<Operator> frontEnd = MakeFrontEnd(plan, o, keys, *clock, workdir);
+    std::unique_ptr<Operator> frontEnd = MakeFrontEnd(plan, std::move(script), o, keys, *clock, workdir);
     auto session = [&] { return RunSession(o, workdir, keys, *frontEnd, *clock, *ports->top); };
     if (auto* window = dynamic_cast<WindowFrontEnd*>(frontEnd.get())) {
       status = window->Run(session);
@@ -312,7 +291,10 @@ int Run(const Options& o) {
     }
   }
   ReportProtocol(*ports);
-  return CloseTraces(*ports, status);
+  status = CloseTraces(*ports, status);
+  // A signal that came while the run was ending still decides how it ended.
+  if (int signal = keys.TerminationSignal(); signal != 0) status = ExitStatusOfSignal(signal);
+  return status;
 }
 
 }  // namespace dsa98

@@ -29,8 +29,9 @@ void Console::ShowBreakEnding() {
 }
 
 // Keys typed before and during the pause are dropped, a break among them too; a Ctrl+C after it
-// counts as the key.
+// counts as the key. A run that a signal ends does not wait.
 void Console::EndOfRunKeyWait() {
+  if (keys_.TerminationSignal() != 0) return;
   LineEnd();
   WriteText("何かキーを押してください"_sj, TextEnd::Stay);
   Present();

@@ -38,13 +38,28 @@ class KeyBuffer {
   void RequestBreakFromSignal() { breakRequested_.store(true, std::memory_order_relaxed); }
   bool BreakRequested() const { return breakRequested_.load(std::memory_order_relaxed); }
   const std::atomic<bool>& breakFlag() const { return breakRequested_; }
-  void ClearBreak() { breakRequested_.store(false, std::memory_order_relaxed); }
+  // A termination keeps the break set, so that every wait still ends.
+  void ClearBreak() {
+    breakRequested_.store(false);
+    if (terminationSignal_.load() != 0) breakRequested_.store(true);
+  }
+
+  // SIGTERM or SIGHUP, from a signal handler: the run ends at its next break check, by the way
+  // of the break, but at once (no "*Break*", no report, no key wait). The signal is recorded
+  // first, so that whoever sees the break set can tell the two apart.
+  void RequestTerminationFromSignal(int signal) {
+    terminationSignal_.store(signal);
+    breakRequested_.store(true);
+  }
+  // The signal that ends the run, or 0.
+  int TerminationSignal() const { return terminationSignal_.load(std::memory_order_relaxed); }
 
  private:
   mutable std::mutex mutex_;
   std::condition_variable waiting_;
   std::deque<Key> keys_;
   std::atomic<bool> breakRequested_{false};
+  std::atomic<int> terminationSignal_{0};
 };
 
 }  // namespace dsa98

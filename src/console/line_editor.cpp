@@ -49,8 +49,10 @@ class LineEditor {
   };
 
   [[noreturn]] void Break() {
-    console_.WriteText("*Break*", TextEnd::Stay);
-    console_.breakShown_ = true;
+    if (console_.keys_.TerminationSignal() == 0) {
+      console_.WriteText("*Break*", TextEnd::Stay);
+      console_.breakShown_ = true;
+    }
     throw BreakSignal{};
   }
 

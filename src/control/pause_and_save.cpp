@@ -63,6 +63,7 @@ void SaveTrace(Program& p) {
   files.WriteText(kTraceChannel, "");
   console.WriteText("", TextEnd::LineEnd);
   for (int16_t i = 1; i <= kSavedColumns; ++i) {
+    console.CheckBreak();
     const Text value = IntToText(p.trace[i]);
     files.WriteText(kTraceChannel, value);
     console.WriteText(RightText(Concat("    ", value), 4), TextEnd::Stay);

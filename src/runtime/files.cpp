@@ -115,8 +115,8 @@ struct Files::Channel {
   void PutBack() { --next; }
 };
 
-Files::Files(std::filesystem::path workdir, std::vector<std::string> tail)
-    : workdir_(std::move(workdir)), tail_(TailText(tail)) {}
+Files::Files(std::filesystem::path workdir, std::vector<std::string> tail, const std::atomic<bool>* breakFlag)
+    : workdir_(std::move(workdir)), tail_(TailText(tail)), breakFlag_(breakFlag) {}
 
 Files::~Files() = default;  // each channel closes its file and removes an uncommitted output
 
@@ -168,7 +168,7 @@ void Files::OpenForOutput(const Text& name, int16_t channel) {
   // TEST.PRN as a link: the link stays and the file it leads to gets the new content (with that
   // file's permissions), as an editor that saves through a link does; the link is never replaced
   // by a file of its own.
-  if (std::error_code error = opened->file.Open(PathOf(name))) FailWithErrno(error.value(), FolderExists());
+  if (std::error_code error = opened->file.Open(PathOf(name), breakFlag_)) FailWithErrno(error.value(), FolderExists());
   channels_[channel] = std::move(opened);
 }
 
@@ -194,7 +194,9 @@ Text Files::ReadLine(int16_t channel) {
 
 void Files::WriteText(int16_t channel, const Text& text) {
   Channel& file = Open(channel, true);
-  if (std::error_code error = file.file.Write(text + "\r\n")) FailWithErrno(error.value(), true);
+  std::error_code error = file.file.Write(text + "\r\n");
+  if (error.value() == ECANCELED) throw BreakSignal{};
+  if (error) FailWithErrno(error.value(), true);
 }
 
 void Files::CloseFile(int16_t channel) {

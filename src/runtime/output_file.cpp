@@ -1,6 +1,7 @@
 #include "runtime/output_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,8 +46,9 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& target, unsig
 
 OutputFile::~OutputFile() { Abandon(); }
 
-std::error_code OutputFile::Open(const std::filesystem::path& target) {
+std::error_code OutputFile::Open(const std::filesystem::path& target, const std::atomic<bool>* stopWaiting) {
   Abandon();
+  stopWaiting_ = stopWaiting;
   struct stat info;
   if (::stat(target.c_str(), &info) == 0) {
     if (S_ISDIR(info.st_mode)) return ErrorOf(EISDIR);
@@ -74,11 +76,9 @@ std::error_code OutputFile::OpenInPlace(const std::filesystem::path& target) {
     if (std::error_code error = FollowLinks(target, reached)) return error;
     return OpenBeside(reached);
   }
+  // It stays without blocking: a write that must wait does so in AwaitRoom.
   fd_ = fd;
   target_ = target;
-  // Only the open must not wait (for a FIFO's reader); the writes may, as a write to a terminal does.
-  int flags = ::fcntl(fd_, F_GETFL);
-  if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) return Failed(errno);
   return {};
 }
 
@@ -112,11 +112,26 @@ std::error_code OutputFile::Write(std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t done = ::write(fd_, bytes.data(), bytes.size());
     if (done < 0 && errno == EINTR) continue;
+    if (done < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!AwaitRoom()) return Failed(ECANCELED);
+      continue;
+    }
     if (done < 0) return Failed(errno);
     if (done == 0) return Failed(ENOSPC);
     bytes.remove_prefix(static_cast<std::size_t>(done));
   }
   return {};
+}
+
+// A FIFO whose reader is slow, a terminal held by Ctrl+S: waits until the file takes bytes again,
+// looking at the flag every few milliseconds. False when the flag was set.
+bool OutputFile::AwaitRoom() {
+  constexpr int kLookMs = 20;
+  for (;;) {
+    if (stopWaiting_ != nullptr && stopWaiting_->load(std::memory_order_relaxed)) return false;
+    pollfd out{fd_, POLLOUT, 0};
+    if (::poll(&out, 1, stopWaiting_ != nullptr ? kLookMs : -1) != 0) return true;
+  }
 }
 
 std::error_code OutputFile::Commit() {
@@ -147,9 +162,10 @@ void OutputFile::Abandon() {
   target_.clear();
 }
 
-std::error_code WriteOutputFile(const std::filesystem::path& target, std::string_view bytes) {
+std::error_code WriteOutputFile(const std::filesystem::path& target, std::string_view bytes,
+                                const std::atomic<bool>* stopWaiting) {
   OutputFile file;
-  if (std::error_code error = file.Open(target)) return error;
+  if (std::error_code error = file.Open(target, stopWaiting)) return error;
   if (std::error_code error = file.Write(bytes)) return error;
   return file.Commit();
 }

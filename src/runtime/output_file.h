@@ -10,9 +10,11 @@
 //
 // A target that is not a regular file (a device, a FIFO, or a link to one) is written in place:
 // opened without blocking and never created, truncated, renamed over or removed. A FIFO without
-// a reader is refused (ENXIO) instead of waited for. A folder is refused (EISDIR).
+// a reader is refused (ENXIO) instead of waited for; a write that must wait for the reader waits
+// until it can go on or the flag given to Open is set (ECANCELED). A folder is refused (EISDIR).
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -28,28 +30,28 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   // Each returns the system's error, or none. After an error the output is abandoned.
-  [[nodiscard]] std::error_code Open(const std::filesystem::path& target);
+  [[nodiscard]] std::error_code Open(const std::filesystem::path& target,
+                                     const std::atomic<bool>* stopWaiting = nullptr);
   [[nodiscard]] std::error_code Write(std::string_view bytes);
   // Flushes the bytes to the disk and puts them in the target's place.
   [[nodiscard]] std::error_code Commit();
   // Closes the output and removes the program's own file; the target stays as it was.
   void Abandon();
 
-  bool isOpen() const { return fd_ >= 0; }
-  // Where the new content is written until Commit (the target itself when written in place).
-  const std::filesystem::path& writingTo() const { return temporary_.empty() ? target_ : temporary_; }
-
  private:
   std::error_code OpenInPlace(const std::filesystem::path& target);
   std::error_code OpenBeside(const std::filesystem::path& target);
   std::error_code Failed(int errnoValue);
+  bool AwaitRoom();
 
   int fd_ = -1;
+  const std::atomic<bool>* stopWaiting_ = nullptr;
   std::filesystem::path target_;     // the file the content is for, links followed
   std::filesystem::path temporary_;  // the program's own file beside it; empty when in place
 };
 
 // Open, Write and Commit in one call.
-[[nodiscard]] std::error_code WriteOutputFile(const std::filesystem::path& target, std::string_view bytes);
+[[nodiscard]] std::error_code WriteOutputFile(const std::filesystem::path& target, std::string_view bytes,
+                                              const std::atomic<bool>* stopWaiting = nullptr);
 
 }  // namespace dsa98

@@ -13,9 +13,11 @@ namespace dsa98 {
 // Exit statuses of the program.
 inline constexpr int kExitNormal = 0;
 inline constexpr int kExitFatal = 1;
-inline constexpr int kExitUsage = 2;  // bad options, a device or window that cannot be opened, a used-up key script
+inline constexpr int kExitUsage = 2;  // bad options, a device or window that cannot be opened, a used-up key script, a host output that failed
 inline constexpr int kExitCorrectionFile = 3;
 inline constexpr int kExitBreak = 130;
+// A run that signal N ends (SIGTERM, SIGHUP): 128 + N, as a shell shows a program the signal killed.
+inline constexpr int ExitStatusOfSignal(int signal) { return 128 + signal; }
 
 // FatalError(code): the run ends with the fatal error report of that code.
 struct FatalErrorSignal {

@@ -1,4 +1,6 @@
 // The fatal error report, the break ending and EndProgram.
+#include <csignal>
+
 #include "console_fixture.h"
 #include "runtime/sjis_literal.h"
 
@@ -93,6 +95,26 @@ TEST_F(Ending, BreakEndingWritesBreakAtTheCursorThenTheKeyWait) {
   EXPECT_EQ(clock.pauses, std::vector<double>{0.5});
   EXPECT_TRUE(keys.Empty());
   EXPECT_FALSE(keys.BreakRequested());
+}
+
+// SIGTERM or SIGHUP: the report stands as it is, without the notice, the pause or the key wait,
+// and no wait can clear the request away.
+TEST_F(Ending, ATerminationEndsTheReportWithoutTheKeyWait) {
+  keys.RequestTerminationFromSignal(SIGTERM);
+  console.ShowFatalReport(FatalCode::FileNotFound, 0);
+  EXPECT_EQ(Row(2), "ファイルが見つかりません(ERR=53)"_sj);
+  EXPECT_EQ(Row(5), "");
+  EXPECT_TRUE(clock.pauses.empty());
+  EXPECT_TRUE(frontEnd.waits.empty());
+  keys.ClearBreak();
+  EXPECT_TRUE(keys.BreakRequested());
+  EXPECT_EQ(keys.TerminationSignal(), SIGTERM);
+}
+
+TEST_F(Ending, ATerminationAtAPromptWritesNoBreak) {
+  keys.RequestTerminationFromSignal(SIGHUP);
+  EXPECT_THROW(console.PromptNumber("Center MHz "), BreakSignal);
+  EXPECT_EQ(Row(1), "Center MHz ?");
 }
 
 TEST_F(Ending, EndProgramThrowsItsStatus) {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "runtime/program_end.h"
@@ -153,6 +155,17 @@ TEST_F(SaveTest, ListingOnTheScreen) {
   EXPECT_EQ(screen.RowText(24).substr(76), "2768");
   EXPECT_EQ(screen.cursorRow, 24);
   EXPECT_EQ(screen.cursorColumn, 81);
+}
+
+// The break is looked at during the save as anywhere else; the old file stays whole when the run
+// then drops the save.
+TEST_F(SaveTest, ABreakDuringTheSaveLeavesTheOldFile) {
+  rig.folder.Write("TEST.PRN", "old\r\n");
+  rig.keys.RequestBreak();
+  EXPECT_THROW(SaveTrace(rig.program), BreakSignal);
+  rig.files.AbandonOutput();
+  EXPECT_EQ(rig.folder.Read("TEST.PRN"), "old\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(rig.folder.path()), {}), 1);
 }
 
 TEST_F(SaveTest, ReplacesTheOldFileClearsAndEnds) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -137,6 +138,23 @@ TEST(OutputFile, AFifoIsWrittenInPlaceAndOneWithoutAReaderIsRefusedAtOnce) {
   ::close(reader);
   EXPECT_TRUE(fs::is_fifo(fifo));
   EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"fifo"});
+}
+
+// A FIFO whose reader does not read: the write waits, and the flag ends the wait.
+TEST(OutputFile, AWriteThatWaitsForItsReaderEndsWhenTheFlagIsSet) {
+  TempFolder folder;
+  const fs::path fifo = folder.path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  int held = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);  // a reader that never reads
+  ASSERT_GE(held, 0);
+  const std::string chunk(4096, 'x');
+  while (::write(held, chunk.data(), chunk.size()) > 0) {
+  }
+  std::atomic<bool> stop{true};
+  EXPECT_FALSE(WriteOutputFile(folder.path() / "plain.txt", "a file never waits", &stop));
+  EXPECT_EQ(WriteOutputFile(fifo, "x", &stop).value(), ECANCELED);
+  ::close(held);
+  EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 }  // namespace

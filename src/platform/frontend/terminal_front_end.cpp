@@ -29,7 +29,10 @@ constexpr char kLeave[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
 constexpr char kBeginFrame[] = "\x1b[?2026h";
 constexpr char kEndFrame[] = "\x1b[?2026l";
 
-constexpr std::array<int, 4> kRestoringSignals = {SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
+// The signals that end the program where it stands. SIGTERM and SIGHUP end the run in order
+// instead (the front end is given back as the run unwinds); the one who handles them puts the
+// terminal back with RestoreFromSignal when a second one cannot wait for that.
+constexpr std::array<int, 2> kRestoringSignals = {SIGQUIT, SIGABRT};
 
 // The program's only global state of the front end: what a signal handler needs to put the
 // terminal back, since a handler cannot reach the front end object. Set while a front end holds

@@ -3,7 +3,7 @@
 //
 // While the front end lives the terminal is in raw mode (no echo, no line editing, Ctrl+C arrives
 // as a byte and becomes the break), on its alternate screen, with the cursor hidden. The destructor
-// puts everything back; so does SIGTERM, SIGHUP, SIGQUIT or SIGABRT, which then takes its course.
+// puts everything back; so does SIGQUIT or SIGABRT, which then takes its course.
 #pragma once
 
 #include <array>

@@ -41,12 +41,12 @@ std::string EncodePng(const std::vector<uint8_t>& rgb, const std::filesystem::pa
 
 }  // namespace
 
-void WriteScreenshotPng(const Screen& screen, const std::filesystem::path& path) {
+void WriteScreenshotPng(const Screen& screen, const std::filesystem::path& path, const std::atomic<bool>* stopWaiting) {
   std::vector<uint8_t> rgb(kFrameBytes);
   ComposeFrame(screen, rgb.data());
   const std::string png = EncodePng(rgb, path);
   OutputFile file;
-  if (std::error_code error = file.Open(path)) Fail("cannot create", path, error.message());
+  if (std::error_code error = file.Open(path, stopWaiting)) Fail("cannot create", path, error.message());
   if (std::error_code error = file.Write(png)) Fail("cannot write", path, error.message());
   if (std::error_code error = file.Commit()) Fail("cannot write", path, error.message());
 }

@@ -1,6 +1,7 @@
 // A picture of the screen as the user saw it: a 640 x 400 RGB PNG.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 
 #include "console/screen.h"
@@ -10,6 +11,8 @@ namespace dsa98 {
 // Writes the composed frame as an 8-bit RGB PNG. Throws a HostError (Output), naming the file, when
 // it cannot be written. Written as an OutputFile: a failure leaves the old file (or the device) as
 // it was and no file of the program's own behind.
-void WriteScreenshotPng(const Screen& screen, const std::filesystem::path& path);
+// A write that has to wait (a FIFO whose reader is slow) ends once `stopWaiting` is set.
+void WriteScreenshotPng(const Screen& screen, const std::filesystem::path& path,
+                        const std::atomic<bool>* stopWaiting = nullptr);
 
 }  // namespace dsa98

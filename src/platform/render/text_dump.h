@@ -1,6 +1,7 @@
 // The text layer as UTF-8: what a reader or a test compares with what the screen showed.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 
@@ -16,6 +17,8 @@ std::string TextDump(const Screen& screen);
 
 // Writes TextDump to the file as an OutputFile; throws a HostError (Output) naming the file when it
 // cannot.
-void WriteTextDump(const Screen& screen, const std::filesystem::path& path);
+// A write that has to wait (a FIFO whose reader is slow) ends once `stopWaiting` is set.
+void WriteTextDump(const Screen& screen, const std::filesystem::path& path,
+                   const std::atomic<bool>* stopWaiting = nullptr);
 
 }  // namespace dsa98
