@@ -9,6 +9,7 @@
 #include "runtime/checked_arith.h"
 #include "runtime/conversions.h"
 #include "control/pause_and_save.h"
+#include "control/planning.h"
 #include "model/program.h"
 
 namespace dsa98 {
@@ -18,7 +19,8 @@ namespace {
 constexpr float kLargestSpanRequestMHz = 1600.0f;
 constexpr float kSmallestSpanMHz = 12.5f;
 
-// The keys U, D, "+" and "-" stop at the limits of their int16 field instead of overflowing.
+// The keys U, D, "+" and "-" stop at the limits of their int16 field instead of overflowing; 6 and
+// 4 stop at the last centre that can be planned.
 int16_t MovedWithinInt16(int16_t value, int32_t change) {
   const int32_t moved = static_cast<int32_t>(value) + change;
   return static_cast<int16_t>(std::clamp<int32_t>(moved, std::numeric_limits<int16_t>::min(),
@@ -27,8 +29,8 @@ int16_t MovedWithinInt16(int16_t value, int32_t change) {
 
 void ApplyFrequencyKeys(SweepSettings& s, const Text& key, int16_t keyCount) {
   const float n = static_cast<float>(keyCount);
-  if (key == "6") s.centerMHz = CheckSingle(n * s.spanMHz / 100.0f + s.centerMHz);
-  if (key == "4") s.centerMHz = CheckSingle(s.centerMHz - n * s.spanMHz / 100.0f);
+  if (key == "6") s.centerMHz = CentreWithinPlan(s, CheckSingle(n * s.spanMHz / 100.0f + s.centerMHz));
+  if (key == "4") s.centerMHz = CentreWithinPlan(s, CheckSingle(s.centerMHz - n * s.spanMHz / 100.0f));
   if (key == "8") s.spanRequestMHz = CheckSingle(n * s.spanRequestMHz * 2.0f);
   if (key == "2") s.spanRequestMHz = CheckSingle(n * s.spanRequestMHz / 2.0f);
 }

@@ -24,6 +24,16 @@ void BlankEntryRows(Console& console) {
 // enter again on its own row, and the same prompt.
 bool SpanAcceptable(float span) { return !(span < 0.0f); }
 
+// A centre beyond what the planning holds (the PLL word, or a column frequency beyond the int16
+// range at the widest span: 32767, 1E+30, -33000) would end the run at its first sweep with the
+// overflow error; it is turned away the same way.
+bool CentreAcceptable(float centre) {
+  SweepSettings s{};
+  s.centerMHz = centre;
+  ChooseBand(s);
+  return CentreCanBePlanned(s);
+}
+
 }  // namespace
 
 void EnterParameters(Program& p) {
@@ -34,7 +44,7 @@ void EnterParameters(Program& p) {
   console.MoveCursor(1, 1);
   console.WriteText("Delay = ", TextEnd::Stay);
   console.WriteNumber(p.sweep.delayCount, TextEnd::LineEnd);
-  p.sweep.centerMHz = console.PromptNumber("Center MHz ");
+  p.sweep.centerMHz = console.PromptNumber("Center MHz ", CentreAcceptable);
   p.sweep.spanRequestMHz = console.PromptNumber("Span   MHz ", SpanAcceptable);
   ChooseBand(p.sweep);
 }

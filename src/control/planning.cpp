@@ -1,7 +1,12 @@
 #include "control/planning.h"
 
+#include <cstdint>
+#include <cstdlib>
+
 #include "runtime/checked_arith.h"
 #include "runtime/conversions.h"
+#include "runtime/program_end.h"
+#include "sweep/acquisition.h"
 
 namespace dsa98 {
 
@@ -95,6 +100,39 @@ void PlanNextSweep(SweepSettings& s) {
   QuantiseSpan(s);
   ChooseStepCount(s);
   PlanSweep(s);
+}
+
+bool CentreCanBePlanned(SweepSettings s) {
+  s.spanRequestMHz = kLargestSpanMHz;
+  try {
+    PlanNextSweep(s);
+    // The column frequencies rise from column 0 to column 500: the two ends are the extremes.
+    ColumnTableMHz(s, 0);
+    ColumnTableMHz(s, s.stepCount);
+  } catch (const FatalErrorSignal&) {
+    return false;
+  }
+  return true;
+}
+
+float CentreWithinPlan(const SweepSettings& s, float wanted) {
+  SweepSettings at = s;
+  auto plannable = [&at](float centre) {
+    at.centerMHz = centre;
+    return CentreCanBePlanned(at);
+  };
+  if (plannable(wanted) || !plannable(s.centerMHz)) return wanted;
+  // Halving between the grid channel that can be planned and the one that cannot.
+  int64_t good = static_cast<int64_t>(GridChannel(s.centerMHz));
+  int64_t bad = static_cast<int64_t>(GridChannel(wanted));
+  while (std::llabs(bad - good) > 1) {
+    const int64_t middle = good + (bad - good) / 2;
+    if (plannable(static_cast<float>(middle) * kGridMHz))
+      good = middle;
+    else
+      bad = middle;
+  }
+  return static_cast<float>(good) * kGridMHz;
 }
 
 }  // namespace dsa98

@@ -25,8 +25,7 @@ int16_t CalEntry(const CalTable& table, int16_t band, int16_t n) {
 // entries of the band, added to the peak.
 void AddCorrection(Program& p, int16_t column, int16_t firstStep) {
   const SweepSettings& s = p.sweep;
-  int16_t c = RoundToInt16(static_cast<float>(firstStep) * s.stepMHz + s.startMHz);
-  if (s.band == 1) c = Sub16(c, 1000);
+  const int16_t c = ColumnTableMHz(s, firstStep);
   int16_t d = RoundToInt16(FloorOf(static_cast<float>(c) / 100.0f));
   // The remainder keeps the sign of c: below 0 MHz it extrapolates below entry 0.
   const int16_t m = Sub16(c, Mul16(100, Quot16(c, 100)));
@@ -38,6 +37,12 @@ void AddCorrection(Program& p, int16_t column, int16_t firstStep) {
 }
 
 }  // namespace
+
+int16_t ColumnTableMHz(const SweepSettings& s, int16_t firstStep) {
+  int16_t c = RoundToInt16(static_cast<float>(firstStep) * s.stepMHz + s.startMHz);
+  if (s.band == 1) c = Sub16(c, 1000);
+  return c;
+}
 
 void BeginSweep(Program& p) {
   p.console.MoveCursor(1, 1);

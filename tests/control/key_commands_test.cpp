@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
+
+#include "control/planning.h"
 
 #include "runtime/program_end.h"
 #include "support/fakes.h"
@@ -122,6 +125,30 @@ TEST_F(DispatchKeyTest, CommandsRepeatCountsAndClamps) {
     EXPECT_EQ(DispatchKey(rig.program), c.entry) << c.name;
     ExpectSettings(c.after, c.name);
     EXPECT_EQ(rig.program.keyText, c.keys.substr(0, 1)) << c.name;
+  }
+}
+
+// Pressed often enough, 6 and 4 would move the centre beyond what the planning holds; they stop at
+// the last centre that can be planned, and stay there when pressed again.
+TEST_F(DispatchKeyTest, SixAndFourStopAtTheLastCentreThatCanBePlanned) {
+  SweepSettings& s = rig.program.sweep;
+  struct Case {
+    const char* keys;
+    float from;
+    float step;
+  };
+  for (const Case& c : {Case{"6666666666", 31900.0f, 0.025f}, Case{"4444444444", -31900.0f, -0.025f}}) {
+    Load(With(c.from, 1600, 1600));
+    ChooseBand(s);
+    for (int press = 0; press < 2; ++press) {
+      rig.program.keyText = c.keys;
+      DispatchKey(rig.program);
+      EXPECT_TRUE(CentreCanBePlanned(s)) << c.keys << " " << s.centerMHz;
+      SweepSettings next = s;
+      next.centerMHz += c.step;
+      EXPECT_FALSE(CentreCanBePlanned(next)) << c.keys << " " << s.centerMHz;
+    }
+    EXPECT_GT(std::abs(s.centerMHz - c.from), 60.0f) << c.keys;
   }
 }
 

@@ -104,6 +104,22 @@ TEST_F(EnterParametersTest, NegativeSpanIsAskedAgain) {
   EXPECT_TRUE(rig.frontEnd.lines.empty());
 }
 
+// A centre the planning cannot hold would end the run at its first sweep with the overflow
+// error; it is asked again with the rows of a bad entry.
+TEST_F(EnterParametersTest, ACentreThatCannotBePlannedIsAskedAgain) {
+  for (const char* centre : {"32767", "40000", "1E30", "-33000", "31968"}) {
+    TestRig bad;
+    for (const char* e : {centre, "500", "100"}) bad.frontEnd.lines.push_back(Entry(e));
+    EnterParameters(bad.program);
+    TestRig other;
+    for (const char* e : {"1x", "500", "100"}) other.frontEnd.lines.push_back(Entry(e));
+    EnterParameters(other.program);
+    for (int row = 3; row <= 6; ++row)
+      EXPECT_EQ(bad.console.screen().RowText(row), other.console.screen().RowText(row)) << centre << " row " << row;
+    EXPECT_EQ(bad.program.sweep.centerMHz, 500.0f) << centre;
+  }
+}
+
 TEST_F(EnterParametersTest, NegativeSpanRowsMatchABadEntry) {
   Type({"500", "-100", "100"});
   EnterParameters(rig.program);

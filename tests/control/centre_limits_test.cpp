@@ -1,0 +1,86 @@
+// The centres that can be planned: every one of them sweeps at every span in both drawing modes,
+// and the next grid point beyond is the overflow error the entry and the keys 6 and 4 keep away.
+#include <gtest/gtest.h>
+
+#include "control/planning.h"
+#include "display/graticule.h"
+#include "platform/sim/scene.h"
+#include "runtime/program_end.h"
+#include "sweep/trace_drawing.h"
+#include "support/fatal_code.h"
+#include "support/simulated_rig.h"
+
+namespace dsa98 {
+namespace {
+
+struct Edge {
+  const char* name;
+  float enteredCentre;  // chooses the band
+  float towards;        // the side of the range
+};
+
+class CentreLimits : public ::testing::TestWithParam<Edge> {};
+
+TEST_P(CentreLimits, TheLastCentreSweepsAtEverySpanAndTheNextOneCannotBePlanned) {
+  testing::SimulatedRig rig(DefaultScene());
+  rig.StartUp();
+  Program& p = rig.p;
+  DrawGraticule(p);
+  p.sweep.centerMHz = GetParam().enteredCentre;
+  ChooseBand(p.sweep);
+  const float last = CentreWithinPlan(p.sweep, GetParam().towards);
+  const float next = last + (GetParam().towards > 0 ? 0.025f : -0.025f);
+
+  for (float span : {0.0f, 12.5f, 100.0f, 1600.0f}) {
+    for (SweepMode mode : {SweepMode::Batch, SweepMode::Sequential}) {
+      p.sweep.centerMHz = last;
+      p.sweep.spanRequestMHz = span;
+      p.sweep.sweepMode = mode;
+      EXPECT_EQ(testing::FatalCodeOf([&] {
+                  PlanNextSweep(p.sweep);
+                  if (mode == SweepMode::Batch) SweepBatch(p);
+                  else SweepSequential(p);
+                }),
+                -1)
+          << "centre " << last << " span " << span;
+    }
+  }
+  SweepSettings beyond = p.sweep;
+  beyond.centerMHz = next;
+  EXPECT_FALSE(CentreCanBePlanned(beyond)) << next;
+  beyond.spanRequestMHz = 1600.0f;
+  EXPECT_EQ(testing::FatalCodeOf([&] {
+              p.sweep = beyond;
+              PlanNextSweep(p.sweep);
+              SweepBatch(p);
+            }),
+            6)
+      << next;
+}
+
+INSTANTIATE_TEST_SUITE_P(Bands, CentreLimits,
+                         ::testing::Values(Edge{"Band0Top", 500.0f, 1e6f}, Edge{"Band0Bottom", 500.0f, -1e6f},
+                                           Edge{"Band1Top", 1500.0f, 1e6f}, Edge{"Band1Bottom", 1500.0f, -1e6f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CentreCanBePlanned, TheRangeOfEachBand) {
+  struct Case {
+    float centre;
+    int16_t band;
+    bool plannable;
+  };
+  // Column frequencies are int16 MHz from the start of the band's table (band 1 counts from
+  // 1000), rounded with ties to even: 800 MHz either side of the centre from -32768.5 to 32767.5.
+  for (const Case& c : {Case{31967.0f, 0, true}, Case{31968.0f, 0, false}, Case{-31968.0f, 0, true},
+                        Case{-31969.0f, 0, false}, Case{32767.0f, 0, false}, Case{-33000.0f, 0, false},
+                        Case{1e30f, 0, false}, Case{-30968.0f, 1, true}, Case{-30969.0f, 1, false}}) {
+    SweepSettings s{};
+    s.centerMHz = c.centre;
+    s.band = c.band;
+    s.ifOffsetMHz = c.band == 0 ? 1400.0f : 480.0f;
+    EXPECT_EQ(CentreCanBePlanned(s), c.plannable) << c.centre << " band " << c.band;
+  }
+}
+
+}  // namespace
+}  // namespace dsa98
