@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "runtime/host_error.h"
+#include "runtime/program_end.h"
 
 namespace dsa98 {
 
@@ -82,9 +83,21 @@ void PpdevPort::OpenAndClaim() {
   }
 }
 
-PpdevPort::~PpdevPort() {
+PpdevPort::~PpdevPort() { Release(); }
+
+void PpdevPort::Release() {
+  if (fd_ < 0) return;
   ops_.Ioctl(fd_, PPRELEASE, nullptr);
   ops_.Close(fd_);
+  fd_ = -1;
+}
+
+// The port failed under the program (unplugged, its driver gone): it is given up at once, so that
+// the printer driver or another program can have it while the report waits for its key, and the
+// run ends with the device error.
+void PpdevPort::Fail() {
+  Release();
+  FatalError(FatalCode::DeviceFault);
 }
 
 void PpdevPort::WaitForGap() {
@@ -98,16 +111,18 @@ void PpdevPort::WaitForGap() {
 
 void PpdevPort::WritePort(uint16_t port, uint8_t value) {
   if (port != kDataPort) return;
+  if (fd_ < 0) Fail();
   WaitForGap();
   unsigned char data = value;
-  ops_.Ioctl(fd_, PPWDATA, &data);
+  if (ops_.Ioctl(fd_, PPWDATA, &data) < 0) Fail();
   lastWrite_ = std::chrono::steady_clock::now();
 }
 
 uint8_t PpdevPort::ReadPort(uint16_t port) {
   if (port != kStatusPort) return 0xFF;
+  if (fd_ < 0) Fail();
   unsigned char status = 0;
-  ops_.Ioctl(fd_, PPRSTATUS, &status);
+  if (ops_.Ioctl(fd_, PPRSTATUS, &status) < 0) Fail();
   // The original machine's sample input reads 1 for a low level on the wire. The Busy bit of a PC
   // port is inverted by the port hardware and so already has that sense; the other status bits
   // show the wire's level and are inverted here, so any pin gives the same samples.

@@ -41,10 +41,14 @@ class PpdevPort : public Ports {
   PpdevPort(const PpdevPort&) = delete;
   PpdevPort& operator=(const PpdevPort&) = delete;
 
+  // A data write or status read the device refuses is fatal error 57 (device error), with the
+  // port released first; so is any access after that.
   void WritePort(uint16_t port, uint8_t value) override;
   uint8_t ReadPort(uint16_t port) override;
 
  private:
+  void Release();
+  [[noreturn]] void Fail();
   PpdevPort(const std::string& device, StatusPin pin, double writeGapSeconds, std::unique_ptr<DeviceOps> ownOps);
   void OpenAndClaim();
   void WaitForGap();

@@ -7,10 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "control/planning.h"
 #include "link/ports.h"
+#include "model/program.h"
 #include "platform/port/ppdev_port.h"
 #include "runtime/host_error.h"
 #include "support/case_names.h"
+#include "support/fakes.h"
+#include "support/fatal_code.h"
+#include "sweep/acquisition.h"
 
 namespace dsa98 {
 namespace {
@@ -40,6 +45,10 @@ class FakeDevice : public DeviceOps {
       errno = EBUSY;
       return -1;
     }
+    if (request == failLaterRequest && --callsBeforeFailure < 0) {
+      errno = EIO;
+      return -1;
+    }
     return 0;
   }
   int Close(int fd) override {
@@ -49,6 +58,8 @@ class FakeDevice : public DeviceOps {
   std::vector<std::string> calls;
   int openErrno = 0;
   unsigned long failRequest = 0;
+  unsigned long failLaterRequest = 0;  // this request fails once callsBeforeFailure have gone well
+  int callsBeforeFailure = 0;
   unsigned char status = 0;
 };
 
@@ -143,6 +154,48 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ClaimFailure{PPEXCL, {"open /dev/parport0", "excl", "close 7"}, "exclusive use"},
                       ClaimFailure{PPCLAIM, {"open /dev/parport0", "excl", "claim", "close 7"}, "cannot claim"}),
     [](const auto& info) { return testing::TitleName(info.param.words); });
+
+// The port fails in the middle of a sweep (a data write or a status read is refused): the run ends
+// with the device error, and the port is released at once, not when the report has had its key.
+struct MidSweepFailure {
+  const char* name;
+  unsigned long request;
+  int callsBeforeFailure;
+};
+
+void PrintTo(const MidSweepFailure& failure, std::ostream* out) { *out << failure.name; }
+
+class MidSweepFailures : public ::testing::TestWithParam<MidSweepFailure> {};
+
+TEST_P(MidSweepFailures, AreDeviceError57WithThePortReleased) {
+  FakeDevice device;
+  device.failLaterRequest = GetParam().request;
+  device.callsBeforeFailure = GetParam().callsBeforeFailure;
+  PpdevPort port("/dev/parport0", StatusPin::Busy, 0.0, device);
+  testing::TestRig rig;
+  Program p(rig.console, port, rig.clock, rig.files);
+  p.sweep.delayCount = 100;
+  p.sweep.centerMHz = 500.0f;
+  p.sweep.spanRequestMHz = 100.0f;
+  ChooseBand(p.sweep);
+  PlanNextSweep(p.sweep);
+  const int code = testing::FatalCodeOf([&] {
+    BeginSweep(p);
+    for (int16_t column = 0; column <= 500; ++column) AcquireColumn(p, column);
+  });
+  EXPECT_EQ(code, 57);
+  ASSERT_GE(device.calls.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(device.calls.end() - 2, device.calls.end()),
+            (std::vector<std::string>{"release", "close 7"}));
+  const std::size_t callsAtTheEnd = device.calls.size();
+  EXPECT_EQ(testing::FatalCodeOf([&] { port.WritePort(kDataPort, LinesIdle); }), 57);
+  EXPECT_EQ(device.calls.size(), callsAtTheEnd);  // a released port is not touched again
+}
+
+INSTANTIATE_TEST_SUITE_P(Accesses, MidSweepFailures,
+                         ::testing::Values(MidSweepFailure{"DataWrite", PPWDATA, 500},
+                                           MidSweepFailure{"StatusRead", PPRSTATUS, 100}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace dsa98
