@@ -182,6 +182,12 @@ int LiveRun::Wait(std::chrono::milliseconds timeout) {
   }
 }
 
+bool LiveRun::TerminalIsCooked() const {
+  termios settings{};
+  if (::tcgetattr(terminal_, &settings) != 0) return false;
+  return (settings.c_lflag & (ECHO | ICANON | ISIG)) == (ECHO | ICANON | ISIG);
+}
+
 std::string LiveRun::err() const {
   std::ifstream in(errFile_);
   std::ostringstream text;

@@ -60,6 +60,8 @@ class LiveRun {
   int Wait(std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
   std::string err() const;
+  // Whether the terminal echoes and edits lines again, as before the program took it raw.
+  bool TerminalIsCooked() const;
   const std::string& terminalOutput() const { return terminalOutput_; }
 
  private:
