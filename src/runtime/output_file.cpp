@@ -162,6 +162,12 @@ void OutputFile::Abandon() {
   target_.clear();
 }
 
+std::string OutputErrorText(const std::error_code& error) {
+  if (error.value() == ENXIO) return error.message() + " (a FIFO that no one reads, or a device that is not there)";
+  if (error.value() == ECANCELED) return "the wait for its reader was broken off";
+  return error.message();
+}
+
 std::error_code WriteOutputFile(const std::filesystem::path& target, std::string_view bytes,
                                 const std::atomic<bool>* stopWaiting) {
   OutputFile file;

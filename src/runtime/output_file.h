@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -49,6 +50,9 @@ class OutputFile {
   std::filesystem::path target_;     // the file the content is for, links followed
   std::filesystem::path temporary_;  // the program's own file beside it; empty when in place
 };
+
+// What went wrong, for a message: the system's text, with a word on what it means here.
+std::string OutputErrorText(const std::error_code& error);
 
 // Open, Write and Commit in one call.
 [[nodiscard]] std::error_code WriteOutputFile(const std::filesystem::path& target, std::string_view bytes,

@@ -46,9 +46,9 @@ void WriteScreenshotPng(const Screen& screen, const std::filesystem::path& path,
   ComposeFrame(screen, rgb.data());
   const std::string png = EncodePng(rgb, path);
   OutputFile file;
-  if (std::error_code error = file.Open(path, stopWaiting)) Fail("cannot create", path, error.message());
-  if (std::error_code error = file.Write(png)) Fail("cannot write", path, error.message());
-  if (std::error_code error = file.Commit()) Fail("cannot write", path, error.message());
+  if (std::error_code error = file.Open(path, stopWaiting)) Fail("cannot create", path, OutputErrorText(error));
+  if (std::error_code error = file.Write(png)) Fail("cannot write", path, OutputErrorText(error));
+  if (std::error_code error = file.Commit()) Fail("cannot write", path, OutputErrorText(error));
 }
 
 }  // namespace dsa98

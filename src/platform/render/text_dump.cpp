@@ -50,7 +50,7 @@ void WriteTextDump(const Screen& screen, const std::filesystem::path& path, cons
   const std::string text = TextDump(screen);
   OutputFile file;
   auto fail = [&](const char* what, const std::error_code& error) {
-    throw HostError(HostErrorKind::Output, std::string(what) + " the text dump " + path.string() + ": " + error.message());
+    throw HostError(HostErrorKind::Output, std::string(what) + " the text dump " + path.string() + ": " + OutputErrorText(error));
   };
   if (std::error_code error = file.Open(path, stopWaiting)) fail("cannot create", error);
   if (std::error_code error = file.Write(text)) fail("cannot write", error);
