@@ -41,9 +41,12 @@ void IgnoreWriteSignals() {
 SignalEndings::SignalEndings(KeyBuffer& keys) {
   signalTarget.store(&keys);
   for (Installed& entry : installed_) {
+    // SIGTERM or SIGHUP ignored from the start (nohup) stays ignored. The break is the program's
+    // own key and is taken even when the program was started with SIGINT ignored (a background
+    // job of a shell without job control).
     struct sigaction current {};
     sigaction(entry.signal, nullptr, &current);
-    if (current.sa_handler == SIG_IGN) continue;
+    if (entry.signal != SIGINT && current.sa_handler == SIG_IGN) continue;
     struct sigaction action {};
     action.sa_handler = entry.signal == SIGINT ? OnInterrupt : OnTermination;
     sigemptyset(&action.sa_mask);

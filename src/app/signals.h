@@ -5,7 +5,7 @@
 // without the break's "*Break*" and key wait; the unsaved TEST.PRN is removed, the captures are
 // written, the front end gives the terminal back, and the status is 128 + the signal's number.
 // A second one while the run is ending ends the program at once, the terminal put back first.
-// A signal that the program was started with ignored (nohup) stays ignored.
+// SIGTERM or SIGHUP that the program was started with ignored (nohup) stays ignored.
 #pragma once
 
 #include <csignal>
