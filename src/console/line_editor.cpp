@@ -108,7 +108,7 @@ class LineEditor {
   }
 
   void Echo() {
-    for (const Place& place : shown_) console_.screen_.Cell(place.cell.row, place.cell.column) = TextCell{};
+    for (const Place& place : shown_) Erase(place.cell);
     shown_.clear();
     const int64_t scrollsBefore = console_.scrolls_;
     console_.screen_.cursorRow = start_.row;
@@ -130,6 +130,12 @@ class LineEditor {
     end_.cell = Followed(end_);
     end_.scrolls = console_.scrolls_;
     MoveTo(Place{edit_, console_.scrolls_});
+  }
+
+  // A shown character leaves the screen whole: both halves of a double-byte one.
+  void Erase(Console::CellPlace cell) {
+    console_.FreeCell(cell.row, cell.column);
+    console_.screen_.Cell(cell.row, cell.column) = TextCell{};
   }
 
   Place Here() const { return Place{{console_.screen_.cursorRow, console_.screen_.cursorColumn}, console_.scrolls_}; }

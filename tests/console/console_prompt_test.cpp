@@ -156,7 +156,10 @@ INSTANTIATE_TEST_SUITE_P(
                       EditCase{{kBs, kLeft, C('4'), kLeft, kLeft, C('-')}, "-4", -4.0f},
                       EditCase{{C('1'), C('2'), kLeft, kLeft, kRight, C('.')}, "1.2", 1.2f},
                       EditCase{{C('5'), Key::Character("\x08"), C('6')}, "6", 6.0f},
-                      EditCase{{C('5'), Key::Character("\x01"), C('6')}, "56", 56.0f}),
+                      EditCase{{C('5'), Key::Character("\x01"), C('6')}, "56", 56.0f},
+                      // A double-byte character rubbed out leaves neither of its halves.
+                      EditCase{{C('1'), Key::Character("あ"_sj), kBs}, "1", 1.0f},
+                      EditCase{{Key::Character("あ"_sj), C('2'), kLeft, kLeft, kDel}, "2", 2.0f}),
     [](const auto& info) { return KeysName(info.param.keys); });
 
 TEST_F(Prompt, TheLineHoldsAtMost255Characters) {
