@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the fuzz preset and runs each fuzz target over its committed corpus for a bounded time:
 #   fuzz/run.sh [SECONDS]      (default 20 seconds a target)
-# Fails when a target finds anything (a crash, a sanitizer report, a leak, a hang of 10 s, an
-# input that takes more than 2 GB); the input that did it is kept in build/fuzz/findings/TARGET/.
+# As many targets run at a time as there are processors (FUZZ_JOBS=N for another number).
+# Fails when a target finds anything (a crash, a sanitizer report, a violated invariant, a leak,
+# a hang of 10 s, an input that takes more than 2 GB); the input that did it is kept in
+# build/fuzz/findings/TARGET/.
 # The committed corpus fuzz/corpus/NAME/ (NAME is the target without "_fuzz") is only read: the
 # inputs a run adds go to build/fuzz/corpus-work/TARGET/, made anew each run.
 set -euo pipefail
@@ -10,6 +12,11 @@ cd "$(dirname "$0")/.."
 seconds="${1:-20}"
 if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
   echo "fuzz/run.sh: SECONDS must be a whole number above 0, not '$seconds'" >&2
+  exit 2
+fi
+jobs="${FUZZ_JOBS:-$(nproc)}"
+if ! [[ "$jobs" =~ ^[1-9][0-9]*$ ]]; then
+  echo "fuzz/run.sh: FUZZ_JOBS must be a whole number above 0, not '$jobs'" >&2
   exit 2
 fi
 
@@ -42,10 +49,24 @@ run_target() {
   grep -E '^(Done|stat::number_of_executed_units)' "$log" || true
 }
 
-failed=()
+# Each target runs in the background with its report and its status in files of its own; at most
+# $jobs run at a time.
+names=()
 for source in fuzz/*_fuzz.cpp; do
   name="$(basename "$source" .cpp)"
-  if ! run_target "$name"; then
+  names+=("$name")
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do
+    wait -n || true
+  done
+  rm -f "build/fuzz/$name.status"
+  ( status=0; run_target "$name" >"build/fuzz/$name.report" 2>&1 || status=$?; echo "$status" >"build/fuzz/$name.status" ) &
+done
+wait
+
+failed=()
+for name in "${names[@]}"; do
+  cat "build/fuzz/$name.report"
+  if [ "$(cat "build/fuzz/$name.status" 2>/dev/null)" != "0" ]; then
     failed+=("$name")
   fi
 done
