@@ -79,6 +79,8 @@ void RunPlanAndSweep(Program& p) {
   p.ports.WritePort(kDataPort, LinesIdle);
   if (p.sweep.sweepMode == SweepMode::Batch) SweepBatch(p);
   if (p.sweep.sweepMode == SweepMode::Sequential) SweepSequential(p);
+  // Shown before the run may end after it, so that the last sweep is seen too.
+  if (p.sweepObserver) p.sweepObserver->SweepDrawn(ViewOf(p));
   CountSweep(p);
 }
 

@@ -7,6 +7,7 @@
 #include "model/correction_table.h"
 #include "model/glyph_rows.h"
 #include "model/plot_geometry.h"
+#include "model/sweep_observer.h"
 #include "model/sweep_settings.h"
 #include "runtime/number_text_memo.h"
 #include "runtime/text.h"
@@ -38,10 +39,16 @@ struct Program {
   // --sweeps N: the run ends right after this many sweeps have been drawn; -1: no limit.
   int32_t sweepsLeft = -1;
 
+  // Watches the drawn sweeps from beside the analyzer; none: nobody watches.
+  SweepObserver* sweepObserver = nullptr;
+
   Console& console;
   Ports& ports;
   Clock& clock;
   Files& files;
 };
+
+// The read-only view a SweepObserver is given.
+inline AnalyzerView ViewOf(const Program& p) { return AnalyzerView{p.sweep, p.trace, p.samples, p.samplesPerColumn, p.plot}; }
 
 }  // namespace dsa98

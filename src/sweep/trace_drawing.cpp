@@ -79,6 +79,7 @@ void SweepSequential(Program& p) {
     p.console.CheckBreak();
     AcquireColumn(p, i);
     RedrawColumn(p, i);
+    if (p.sweepObserver) p.sweepObserver->ColumnDrawn(ViewOf(p), i);
   }
 }
 

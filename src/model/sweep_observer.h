@@ -1,0 +1,34 @@
+// What lies beside the analyzer may watch its sweeps: after each drawn column of a sequential
+// sweep and after each whole drawn sweep it is shown what the analyzer has, read-only.
+//
+// The analyzer does not depend on what the watcher does: the calls hand over const data, return
+// nothing and must not throw.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "model/plot_geometry.h"
+#include "model/sweep_settings.h"
+
+namespace dsa98 {
+
+// The analyzer's state as a sweep leaves it.
+struct AnalyzerView {
+  const SweepSettings& sweep;                 // the plan of the sweep, bias and attenuators
+  const std::array<int16_t, 501>& trace;      // one corrected value per display column
+  const std::array<int16_t, 20001>& samples;  // the sweep's raw samples, by sample number 1, 2, ...
+  int16_t samplesPerColumn;                   // column i holds the samples q i + 1 .. q i + q
+  const PlotGeometry& plot;
+};
+
+class SweepObserver {
+ public:
+  virtual ~SweepObserver() = default;
+  // Sequential drawing: column (0..500) has just been measured and drawn.
+  virtual void ColumnDrawn(const AnalyzerView& view, int16_t column) noexcept = 0;
+  // A whole sweep has just been drawn, in either mode, before the run may end after it.
+  virtual void SweepDrawn(const AnalyzerView& view) noexcept = 0;
+};
+
+}  // namespace dsa98
