@@ -20,6 +20,8 @@ struct PictureRect {
 // beside it. Scaled by the largest whole factor that fits, so every screen pixel is a square of
 // output pixels; an output smaller than 640 x 400 gets the picture shrunk to fit.
 PictureRect FitPicture(int outputWidth, int outputHeight);
+// The same for a picture of any size (the screen with the host layer's strip below it).
+PictureRect FitPicture(int outputWidth, int outputHeight, int pictureWidth, int pictureHeight);
 
 // The PC-98 shows the cursor of an entry as a blinking block: the cell in inverse colours.
 inline constexpr int kCursorBlinkMs = 400;  // on as long as off

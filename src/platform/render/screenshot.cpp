@@ -19,18 +19,18 @@ namespace {
 }
 
 // The PNG file's bytes, made in memory so that the file is written and checked in one place.
-std::string EncodePng(const std::vector<uint8_t>& rgb, const std::filesystem::path& path) {
+std::string EncodePng(const uint8_t* rgb, int width, int height, const std::filesystem::path& path) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  image.width = kPixelWidth;
-  image.height = kPixelHeight;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGB;
   png_alloc_size_t size = 0;
   std::string png;
-  bool encoded = png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr) != 0;
+  bool encoded = png_image_write_to_memory(&image, nullptr, &size, 0, rgb, 0, nullptr) != 0;
   if (encoded) {
     png.resize(size);
-    encoded = png_image_write_to_memory(&image, png.data(), &size, 0, rgb.data(), 0, nullptr) != 0;
+    encoded = png_image_write_to_memory(&image, png.data(), &size, 0, rgb, 0, nullptr) != 0;
     png.resize(size);
   }
   std::string reason = encoded ? "" : image.message;
@@ -44,7 +44,12 @@ std::string EncodePng(const std::vector<uint8_t>& rgb, const std::filesystem::pa
 void WriteScreenshotPng(const Screen& screen, const std::filesystem::path& path, const std::atomic<bool>* stopWaiting) {
   std::vector<uint8_t> rgb(kFrameBytes);
   ComposeFrame(screen, rgb.data());
-  const std::string png = EncodePng(rgb, path);
+  WriteRgbPng(rgb.data(), kPixelWidth, kPixelHeight, path, stopWaiting);
+}
+
+void WriteRgbPng(const uint8_t* rgb, int width, int height, const std::filesystem::path& path,
+                 const std::atomic<bool>* stopWaiting) {
+  const std::string png = EncodePng(rgb, width, height, path);
   OutputFile file;
   if (std::error_code error = file.Open(path, stopWaiting)) Fail("cannot create", path, OutputErrorText(error));
   if (std::error_code error = file.Write(png)) Fail("cannot write", path, OutputErrorText(error));

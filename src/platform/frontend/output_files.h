@@ -1,0 +1,35 @@
+// The host's own output files: new time-stamped files in the work folder, and a file replaced
+// whole after every sweep.
+//
+// Content is written under a temporary name of the program's own (created with O_EXCL beside the
+// target) and given its name only once it is complete, so that no reader ever sees half of it.
+#pragma once
+
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace dsa98 {
+
+// "dsa98-YYYYMMDD-HHMMSS" and the extension, for the local time given.
+std::string TimeStampedName(const std::tm& localTime, std::string_view extension);
+
+// Writes a new file into the folder: `write` fills the temporary file whose path it is given
+// (and throws a HostError when it cannot), which then takes the name, or "stem-2.ext",
+// "stem-3.ext", ... when that name is taken: an existing file is never replaced. Returns the
+// path. Throws HostError (Output) naming the folder when it cannot be written.
+std::filesystem::path WriteNewFileInFolder(const std::filesystem::path& folder, const std::string& name,
+                                           const std::function<void(const std::filesystem::path&)>& write);
+
+// Writes the bytes into the file at the path, from its start, and truncates it there. Throws
+// HostError (Output) naming the file.
+void WriteBytes(const std::filesystem::path& path, std::string_view bytes);
+
+// Puts the bytes in the file's place: a regular file (or none yet) is replaced by a new one
+// renamed over it; anything else there (a device, a FIFO, a symbolic link) is written in place
+// and never removed. Throws HostError (Output) naming the file when it cannot be written.
+void ReplaceFile(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace dsa98
