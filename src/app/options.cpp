@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "runtime/host_error.h"
+#include "runtime/number_scan.h"
 #include "version.h"
 
 namespace dsa98 {
@@ -103,6 +104,23 @@ int Scale(const std::string& value) {
   return *n;
 }
 
+int AverageCount(const std::string& value) {
+  auto n = ParseNumber<int>(value);
+  if (!n || *n < 1 || *n > 1000) throw BadValue{"must be a whole number from 1 to 1000"};
+  return *n;
+}
+
+// A number as the operator types it at the prompt, within the range; kept as typed.
+std::string Entry(const std::string& value, double lowest, double highest, const std::string& range) {
+  const bool plain = !value.empty() && std::all_of(value.begin(), value.end(), [](char c) {
+    return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
+  });
+  const NumberScan scan = ScanNumber(value);
+  if (!plain || !scan.wholeText || !(scan.value >= lowest && scan.value <= highest))
+    throw BadValue{"must be a number of MHz " + range};
+  return value;
+}
+
 // An option with a value: `take` stores it, or throws BadValue.
 void AddValue(CLI::App& app, const std::string& name, const std::string& argument, const std::string& help,
               std::function<void(const std::string&)> take) {
@@ -185,6 +203,17 @@ std::unique_ptr<CLI::App> MakeParser(Options& o) {
            [&o](const std::string& v) { o.scale = Scale(v); });
   AddValue(*app, "--workdir", "DIR", "folder of BASE.DAT and TEST.PRN (default the current folder)",
            [&o](const std::string& v) { o.workdir = v; });
+  AddValue(*app, "--csv", "FILE", "write every drawn sweep to FILE (column, frequency, trace, level)",
+           [&o](const std::string& v) { o.csv = v; });
+  AddValue(*app, "--average", "N", "the average trace takes the last N sweeps (default 8)",
+           [&o](const std::string& v) { o.averageCount = AverageCount(v); });
+  AddFlag(*app, "--waterfall", "window: the last sweeps as a colour map below the readout", o.waterfall);
+  AddValue(*app, "--reference", "FILE", "show an earlier CSV or TEST.PRN as the reference trace",
+           [&o](const std::string& v) { o.reference = v; });
+  AddValue(*app, "--center", "MHZ", "type this centre at the first entry (0 to 10000)",
+           [&o](const std::string& v) { o.center = Entry(v, 0, 10000, "from 0 to 10000"); });
+  AddValue(*app, "--span", "MHZ", "type this span at the first entry (0 to 1600; needs --center)",
+           [&o](const std::string& v) { o.span = Entry(v, 0, 1600, "from 0 to 1600"); });
   AddFlag(*app, "-h,--help", "show this help and exit", o.help);
   AddFlag(*app, "--version", "show the version and exit", o.version);
   return app;
@@ -230,6 +259,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
     throw HostError(HostErrorKind::Usage, error.what());
   }
   RefuseUnknownOptions(*parser, options.tail);
+  // The span is typed at the second prompt; without --center the operator would type the centre,
+  // and a centre turned away there would take the span in its place.
+  if (!options.span.empty() && options.center.empty())
+    throw HostError(HostErrorKind::Usage, "--span needs --center");
   if (mark != args.end()) options.tail.insert(options.tail.end(), std::next(mark), args.end());
   return options;
 }

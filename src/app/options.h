@@ -41,6 +41,12 @@ struct Options {
   double writeGapMicroseconds = 1.0;
   int scale = 2;
   std::string workdir = ".";
+  // The host layer beside the analyzer.
+  std::string csv;                    // replaced after every drawn sweep; empty: none
+  int averageCount = 8;               // sweeps of the average trace
+  bool waterfall = false;             // window: the last sweeps as a colour map
+  std::string reference;              // an earlier CSV or TEST.PRN shown as the reference trace
+  std::string center, span;           // typed at the first parameter entry; empty: not given
   bool help = false;
   bool version = false;
   std::vector<std::string> tail;  // the words that are not options: the command-line tail

@@ -19,6 +19,9 @@
 #include "platform/clock/real_clock.h"
 #include "platform/clock/virtual_clock.h"
 #include "platform/frontend/headless_operator.h"
+#include "platform/frontend/host_csv.h"
+#include "platform/frontend/host_layer.h"
+#include "platform/frontend/preset_entry.h"
 #include "platform/frontend/key_script.h"
 #include "platform/frontend/terminal_front_end.h"
 #include "platform/frontend/window_front_end.h"
@@ -155,12 +158,39 @@ KeyScript LoadScript(DisplayChoice kind, const Options& o) {
   return LoadKeyScript(o.keys);
 }
 
+// The host layer beside the analyzer, in every front end; headless it keeps the CSV.
+std::unique_ptr<HostLayer> MakeHostLayer(const Options& o, const std::filesystem::path& workdir, DisplayChoice kind) {
+  HostSettings settings;
+  settings.averageCount = o.averageCount;
+  settings.csv = o.csv;
+  settings.workdir = workdir;
+  settings.waterfall = o.waterfall;
+  settings.window = kind == DisplayChoice::Window;
+  if (!o.csv.empty()) {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::path(o.csv).parent_path();
+    if (!std::filesystem::is_directory(folder.empty() ? "." : folder, error))
+      throw HostError(HostErrorKind::Usage, "--csv " + o.csv + ": no such folder");
+  }
+  if (!o.reference.empty()) settings.reference = LoadReference(o.reference);
+  return std::make_unique<HostLayer>(std::move(settings));
+}
+
 std::unique_ptr<Operator> MakeFrontEnd(FrontEndPlan& plan, KeyScript script, const Options& o, KeyBuffer& keys,
-                                       const Clock& clock, const std::filesystem::path& workdir) {
+                                       const Clock& clock, const std::filesystem::path& workdir, HostLayer& host) {
   if (plan.kind == DisplayChoice::Window)
-    return std::make_unique<WindowFrontEnd>(std::move(plan.display), keys, clock, WindowFrontEnd::Settings{o.scale, workdir});
-  if (plan.kind == DisplayChoice::Terminal) return std::make_unique<TerminalFrontEnd>(keys, clock);
-  return std::make_unique<HeadlessOperator>(keys, std::move(script));
+    return std::make_unique<WindowFrontEnd>(std::move(plan.display), keys, clock,
+                                            WindowFrontEnd::Settings{o.scale, workdir, &host});
+  if (plan.kind == DisplayChoice::Terminal) return std::make_unique<TerminalFrontEnd>(keys, clock, 0, 1, &host);
+  return std::make_unique<HeadlessOperator>(keys, std::move(script), &host);
+}
+
+// --center and --span, in the order of the prompts.
+std::vector<std::string> PresetEntries(const Options& o) {
+  std::vector<std::string> entries;
+  if (!o.center.empty()) entries.push_back(o.center);
+  if (!o.span.empty()) entries.push_back(o.span);
+  return entries;
 }
 
 // The end-of-run report waits for a key; a key script that has none left (or any other host
@@ -252,11 +282,13 @@ void ReportProtocol(const PortChain& ports) {
 // The run itself, from the program's first step to the captures; on a thread of its own when the
 // front end is a window.
 int RunSession(const Options& o, const std::filesystem::path& workdir, KeyBuffer& keys, Operator& frontEnd,
-               Clock& clock, Ports& ports) {
-  Console console(keys, frontEnd, clock);
+               Clock& clock, Ports& ports, HostLayer& host) {
+  PresetEntry entry(frontEnd, keys, PresetEntries(o));
+  Console console(keys, entry, clock);
   Files files(workdir, o.tail, &keys.breakFlag());
   Program program(console, ports, clock, files);
   program.sweepsLeft = o.sweeps.value_or(-1);
+  program.sweepObserver = &host;
   int status = RunCycle(program, keys);
   status = CloseFiles(files, status);
   status = WriteCaptures(o, console.screen(), keys.breakFlag(), status);
@@ -274,14 +306,16 @@ int Run(const Options& o) {
   // Read before the signals are the run's: until then a signal ends the program as it would any.
   KeyScript script = LoadScript(plan.kind, o);
 
+  std::unique_ptr<HostLayer> host = MakeHostLayer(o, workdir, plan.kind);
+
   KeyBuffer keys;
   SignalEndings signals(keys);
   int status;
   {
     // Declared first, so destroyed last: after the front end has given the terminal back.
     DeferredMessages deferred;
-    std::unique_ptr<Operator> frontEnd = MakeFrontEnd(plan, std::move(script), o, keys, *clock, workdir);
-    auto session = [&] { return RunSession(o, workdir, keys, *frontEnd, *clock, *ports->top); };
+    std::unique_ptr<Operator> frontEnd = MakeFrontEnd(plan, std::move(script), o, keys, *clock, workdir, *host);
+    auto session = [&] { return RunSession(o, workdir, keys, *frontEnd, *clock, *ports->top, *host); };
     if (auto* window = dynamic_cast<WindowFrontEnd*>(frontEnd.get())) {
       status = window->Run(session);
       for (const std::string& message : window->messages()) std::cerr << message << "\n";
@@ -289,6 +323,8 @@ int Run(const Options& o) {
     } else {
       status = session();
     }
+    for (const std::string& message : host->messages()) std::cerr << message << "\n";
+    if (host->outputFailed() && status == kExitNormal) status = kExitUsage;
   }
   ReportProtocol(*ports);
   status = CloseTraces(*ports, status);

@@ -103,6 +103,18 @@ INSTANTIATE_TEST_SUITE_P(
                    o.scale = 3;
                    o.workdir = "/tmp";
                  }},
+        GoodLine{"TheHostLayer",
+                 {"--csv", "out.csv", "--average", "3", "--waterfall", "--reference", "TEST.PRN", "--center",
+                  "433.92", "--span=1e2"},
+                 [](Options& o) {
+                   o.csv = "out.csv";
+                   o.averageCount = 3;
+                   o.waterfall = true;
+                   o.reference = "TEST.PRN";
+                   o.center = "433.92";
+                   o.span = "1e2";
+                 }},
+        GoodLine{"ACentreAlone", {"--center", "0"}, [](Options& o) { o.center = "0"; }},
         GoodLine{"ParallelPortWithItsDevice", {"--rf", "ppdev:/dev/parport1", "--clock", "real"},
                  [](Options& o) {
                    o.rf = ParallelPortRf{"/dev/parport1"};
@@ -179,6 +191,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"ScaleTooLarge", {"--scale", "9"}, "dsa98: --scale 9: must be a whole number from 1 to 8"},
         BadLine{"TraceLimitZero", {"--trace-limit", "0"},
                 "dsa98: --trace-limit 0: must be a whole number of MB from 1 to 1000000"},
+        BadLine{"AverageZero", {"--average", "0"}, "dsa98: --average 0: must be a whole number from 1 to 1000"},
+        BadLine{"CentreNotANumber", {"--center", "5OO"}, "dsa98: --center 5OO: must be a number of MHz from 0 to 10000"},
+        BadLine{"CentreTooHigh", {"--center", "32767"},
+                "dsa98: --center 32767: must be a number of MHz from 0 to 10000"},
+        BadLine{"SpanNegative", {"--center", "500", "--span", "-5"},
+                "dsa98: --span -5: must be a number of MHz from 0 to 1600"},
+        BadLine{"SpanWithBlanks", {"--center", "500", "--span", "1 00"},
+                "dsa98: --span 1 00: must be a number of MHz from 0 to 1600"},
+        BadLine{"SpanWithoutCentre", {"--span", "100"}, "dsa98: --span needs --center"},
+        BadLine{"WaterfallWithAValue", {"--waterfall=1"}, "dsa98: --waterfall takes no value"},
         BadLine{"HelpWithAValue", {"--help=yes"}, "dsa98: --help takes no value"},
         BadLine{"VersionWithAValue", {"--version=2"}, "dsa98: --version takes no value"}),
     [](const ::testing::TestParamInfo<BadLine>& info) { return std::string(info.param.name); });
@@ -208,6 +230,12 @@ TEST(Options, HelpNamesEveryOptionWithItsArgumentAndItsHelp) {
            Entry{"--write-gap MICROSECONDS", "least time between two writes (default 1)"},
            Entry{"--scale N", "integer scale of the 640x400 screen (default 2)"},
            Entry{"--workdir DIR", "folder of BASE.DAT and TEST.PRN"},
+           Entry{"--csv FILE", "write every drawn sweep to FILE"},
+           Entry{"--average N", "the average trace takes the last N sweeps (default 8)"},
+           Entry{"--waterfall", "the last sweeps as a colour map"},
+           Entry{"--reference FILE", "show an earlier CSV or TEST.PRN as the reference trace"},
+           Entry{"--center MHZ", "type this centre at the first entry"},
+           Entry{"--span MHZ", "type this span at the first entry"},
            Entry{"-h, --help", "show this help and exit"},
            Entry{"--version", "show the version and exit"},
        }) {

@@ -45,6 +45,14 @@ VirtualDisplay::Image ReadPng(const std::filesystem::path& path) {
   return image;
 }
 
+// The rows [first, first + count) of the picture.
+VirtualDisplay::Image Rows(const VirtualDisplay::Image& image, int first, int count) {
+  VirtualDisplay::Image part{image.width, count, {}};
+  const auto begin = image.rgb.begin() + static_cast<std::ptrdiff_t>(first) * image.width * 3;
+  part.rgb.assign(begin, begin + static_cast<std::ptrdiff_t>(count) * image.width * 3);
+  return part;
+}
+
 VirtualDisplay::Image ScaledBy(const VirtualDisplay::Image& image, int scale) {
   VirtualDisplay::Image scaled{image.width * scale, image.height * scale, {}};
   scaled.rgb.resize(static_cast<std::size_t>(scaled.width) * scaled.height * 3);
@@ -56,12 +64,15 @@ VirtualDisplay::Image ScaledBy(const VirtualDisplay::Image& image, int scale) {
   return scaled;
 }
 
-std::optional<std::filesystem::path> AwaitScreenshot(const std::filesystem::path& folder, std::chrono::seconds timeout) {
+// The screenshot of F12 (the analyzer's screen), or with `layer` the one with the host layer.
+std::optional<std::filesystem::path> AwaitScreenshot(const std::filesystem::path& folder, std::chrono::seconds timeout,
+                                                     bool layer = false) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < deadline) {
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
       const std::string name = entry.path().filename().string();
-      if (name.rfind("dsa98-", 0) == 0 && entry.path().extension() == ".png") return entry.path();
+      const bool isLayer = name.size() > 10 && name.ends_with("-layer.png");
+      if (name.rfind("dsa98-", 0) == 0 && entry.path().extension() == ".png" && isLayer == layer) return entry.path();
     }
     std::this_thread::sleep_for(50ms);
   }
@@ -130,6 +141,8 @@ TEST_F(WindowE2eTest, TypedEntryAndKeysShowTheHeadlessPictureAndSaveTheSameTrace
   WindowRun run(*display_);
   const unsigned long window = run.Window();
   ASSERT_NE(window, 0u) << "no window within 30 s\n" << run.Err();
+  // The host layer's markers off the plot, so that the screen is the analyzer's alone.
+  ASSERT_TRUE(display_->Key("alt+l"));
   ASSERT_TRUE(display_->Type("500"));
   ASSERT_TRUE(display_->Key("Return"));
   ASSERT_TRUE(display_->Type("200"));
@@ -159,8 +172,9 @@ TEST_F(WindowE2eTest, TypedEntryAndKeysShowTheHeadlessPictureAndSaveTheSameTrace
                                              "--screenshot", (headless.folder() / "expected.png").string()});
   ASSERT_EQ(pictured.status, 0) << pictured.err;
   EXPECT_EQ(Bytes(*shot), Bytes(headless.folder() / "expected.png")) << "the F12 screenshot is not the headless one";
-  // What the window showed is that picture, each pixel a 2 x 2 square.
-  EXPECT_TRUE(*picture == ScaledBy(ReadPng(headless.folder() / "expected.png"), 2))
+  // What the window showed above the host layer's strip is that picture, each pixel a 2 x 2 square.
+  ASSERT_GE(picture->height, 800);
+  EXPECT_TRUE(Rows(*picture, 0, 800) == ScaledBy(ReadPng(headless.folder() / "expected.png"), 2))
       << "the window's picture is not the headless renderer's image";
 
   script.push_back("7");

@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/frontend/host_layer.h"
+#include "platform/frontend/host_picture.h"
 #include "runtime/host_error.h"
 
 namespace dsa98 {
@@ -22,11 +24,11 @@ const char* TurnName(Turn turn) {
 
 }  // namespace
 
-HeadlessOperator::HeadlessOperator(KeyBuffer& keys, KeyScript script, std::ostream& notes)
-    : keys_(keys), script_(std::move(script)), notes_(notes) {}
+HeadlessOperator::HeadlessOperator(KeyBuffer& keys, KeyScript script, std::ostream& notes, HostLayer* host)
+    : keys_(keys), script_(std::move(script)), notes_(notes), host_(host) {}
 
-HeadlessOperator::HeadlessOperator(KeyBuffer& keys, KeyScript script)
-    : HeadlessOperator(keys, std::move(script), std::cerr) {}
+HeadlessOperator::HeadlessOperator(KeyBuffer& keys, KeyScript script, HostLayer* host)
+    : HeadlessOperator(keys, std::move(script), std::cerr, host) {}
 
 void HeadlessOperator::BeginTurn(Turn turn) {
   if (turn == Turn::KeyPoll && !script_.AtEnd()) Type(script_.NextLine());
@@ -45,10 +47,32 @@ void HeadlessOperator::EntryCut() {
                              ": the number prompt holds 255 bytes; the rest of the line was not taken");
 }
 
+// The line's keys as they come: a key while the host's help is shown only takes the help away.
 void HeadlessOperator::Type(const ScriptLine& line) {
   for (const ScriptEvent& event : line) {
+    if (std::holds_alternative<BreakRequest>(event)) {
+      keys_.RequestBreak();
+      continue;
+    }
+    if (host_ && host_->ConsumedByHelp()) continue;
     if (const Key* key = std::get_if<Key>(&event)) keys_.Push(*key);
-    else keys_.RequestBreak();
+    else if (host_ && host_->Apply(std::get<HostKeyPress>(event).command)) ++screenshotsDue_;
+  }
+}
+
+// The turn's line is typed before its screen is shown: the pictures are of that screen.
+void HeadlessOperator::Present(const Screen& screen) {
+  if (screenshotsDue_ > 0) TakeScreenshots(screen);
+}
+
+void HeadlessOperator::TakeScreenshots(const Screen& screen) {
+  for (; screenshotsDue_ > 0; --screenshotsDue_) {
+    try {
+      const auto [plain, layer] = WriteScreenshots(screen, host_->View(), host_->settings().workdir, host_->Now());
+      host_->Note("screenshot " + plain.string() + " and " + layer.filename().string(), false);
+    } catch (const HostError& error) {
+      host_->Note(error.what(), true);
+    }
   }
 }
 

@@ -10,11 +10,14 @@
 
 namespace dsa98 {
 
+class HostLayer;
+
 class HeadlessOperator : public Operator {
  public:
-  // `notes`: where the operator tells what the script asked for and did not get.
-  HeadlessOperator(KeyBuffer& keys, KeyScript script, std::ostream& notes);
-  HeadlessOperator(KeyBuffer& keys, KeyScript script);
+  // `notes`: where the operator tells what the script asked for and did not get. The host keys
+  // of the script go to the host layer; without one they are dropped.
+  HeadlessOperator(KeyBuffer& keys, KeyScript script, std::ostream& notes, HostLayer* host = nullptr);
+  explicit HeadlessOperator(KeyBuffer& keys, KeyScript script, HostLayer* host = nullptr);
 
   // The key poll after a sweep gets the next line, if there is one; with the script used up the
   // analyzer sweeps on without keys.
@@ -22,7 +25,8 @@ class HeadlessOperator : public Operator {
   // A number prompt gets the next line and Enter; the pause and the key wait get the next line.
   // Throws ScriptExhausted when no line is left.
   void AwaitKeys(Turn turn) override;
-  void Present(const Screen&) override {}
+  // Nothing is shown; the screenshots of the host key are taken here, of the screen of the turn.
+  void Present(const Screen& screen) override;
   // Said once for each line of the script that the number prompt could not take whole.
   void EntryCut() override;
 
@@ -30,11 +34,14 @@ class HeadlessOperator : public Operator {
 
  private:
   void Type(const ScriptLine& line);
+  void TakeScreenshots(const Screen& screen);
 
   KeyBuffer& keys_;
   KeyScript script_;
   std::ostream& notes_;
   int cutLine_ = 0;  // the line whose cut was told
+  HostLayer* host_;
+  int screenshotsDue_ = 0;
 };
 
 }  // namespace dsa98

@@ -1,5 +1,6 @@
 #include "platform/frontend/key_script.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <optional>
@@ -29,23 +30,35 @@ struct LineParser {
     return length;
   }
 
-  // The editing key or break named by "{word}" at `at`, with the token's length; nothing when
-  // the "{" starts no word in braces.
+  // The editing key, break or host key named by "{word}" at `at`, with the token's length;
+  // nothing when the "{" starts no word in braces.
   std::optional<std::pair<ScriptEvent, std::size_t>> Token(std::size_t at) const {
     std::size_t close = line.find('}', at);
     if (close == std::string_view::npos || close == at + 1) return std::nullopt;
     std::string word;
-    for (char c : line.substr(at + 1, close - at - 1)) {
-      if (!std::isalpha(static_cast<unsigned char>(c))) return std::nullopt;
-      word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
+    for (char c : line.substr(at + 1, close - at - 1)) word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!IsWord(word)) return std::nullopt;
     std::size_t length = close - at + 1;
     if (word == "break") return std::pair{ScriptEvent{BreakRequest{}}, length};
     if (word == "bs") return std::pair{ScriptEvent{Key::Editing(Key::Kind::Backspace)}, length};
     if (word == "del") return std::pair{ScriptEvent{Key::Editing(Key::Kind::Delete)}, length};
     if (word == "left") return std::pair{ScriptEvent{Key::Editing(Key::Kind::Left)}, length};
     if (word == "right") return std::pair{ScriptEvent{Key::Editing(Key::Kind::Right)}, length};
-    Fail("unknown key {" + word + "} (known: {break} {bs} {del} {left} {right})");
+    if (auto command = HostCommandOfScriptName(word)) return std::pair{ScriptEvent{HostKeyPress{*command}}, length};
+    Fail("unknown key {" + word + "} (known: {break} {bs} {del} {left} {right}, and the host keys {f1}..{f10} {f12}"
+         " {alt+k} {alt+l} {alt+left} {alt+right} {alt+shift+left} {alt+shift+right})");
+  }
+
+  // Letters only (an editing key's name), F and digits (a function key), or "alt+" and more.
+  static bool IsWord(const std::string& word) {
+    auto letters = [](std::string_view w) {
+      return std::all_of(w.begin(), w.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
+    };
+    if (letters(word)) return true;
+    if (word.size() >= 2 && word[0] == 'f' &&
+        std::all_of(word.begin() + 1, word.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }))
+      return true;
+    return word.size() > 4 && word.starts_with("alt+");
   }
 
   void Character(std::string_view utf8) {

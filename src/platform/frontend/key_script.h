@@ -1,8 +1,10 @@
 // The key script of the headless front end: UTF-8 text, one line per operator turn.
 //
 // Every character of a line is one key (its Shift-JIS bytes). Tokens in braces name the keys that
-// are no characters: {break} (Ctrl+C), {bs}, {del}, {left}, {right}; case does not matter. A "{"
-// that starts no such word is an ordinary character. Lines end in LF or CRLF.
+// are no characters: {break} (Ctrl+C), {bs}, {del}, {left}, {right}, and the host keys, which go
+// to the host layer and never to the analyzer: {f1}..{f10}, {f12}, {alt+k}, {alt+left}, ...
+// (host_keys.h); case does not matter. A "{" that starts no such word is an ordinary character.
+// Lines end in LF or CRLF.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "console/keyboard.h"
+#include "platform/frontend/host_keys.h"
 
 namespace dsa98 {
 
@@ -20,7 +23,13 @@ struct BreakRequest {
   friend bool operator==(const BreakRequest&, const BreakRequest&) = default;
 };
 
-using ScriptEvent = std::variant<Key, BreakRequest>;
+// A host key: for the host layer beside the analyzer.
+struct HostKeyPress {
+  HostCommand command;
+  friend bool operator==(const HostKeyPress&, const HostKeyPress&) = default;
+};
+
+using ScriptEvent = std::variant<Key, BreakRequest, HostKeyPress>;
 using ScriptLine = std::vector<ScriptEvent>;
 
 // A script holds at most this much, a line at most kMaxKeyScriptLineBytes.

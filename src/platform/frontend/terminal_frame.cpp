@@ -83,7 +83,7 @@ BrailleCell BrailleOfCell(const Screen& screen, int row, int column) {
   return BrailleCell{BrailleUtf8(dots), colour};
 }
 
-std::string ComposeTerminalRow(const Screen& screen, int row) {
+std::string ComposeTerminalRow(const Screen& screen, int row, const RowOverride* override) {
   std::string out;
   out.reserve(kTextColumns * 12);
   // Cursor to the row's start, black background, the 80 columns erased: a character that the
@@ -94,6 +94,11 @@ std::string ComposeTerminalRow(const Screen& screen, int row) {
   RowWriter writer(out);
   for (int column = 1; column <= kTextColumns; ++column) {
     const TextCell& cell = screen.Cell(row, column);
+    if (override && (*override)[column - 1].character != 0) {
+      writer.Colour((*override)[column - 1].colour);
+      writer.Put(std::string_view(&(*override)[column - 1].character, 1));
+      continue;
+    }
     if (cell.part == CellPart::Single && cell.byte == ' ') {
       BrailleCell braille = BrailleOfCell(screen, row, column);
       if (braille.colour == 0) {

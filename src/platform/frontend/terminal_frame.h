@@ -7,6 +7,7 @@
 // background is black, as on the PC-98.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "console/screen.h"
@@ -24,9 +25,17 @@ struct BrailleCell {
 };
 BrailleCell BrailleOfCell(const Screen& screen, int row, int column);
 
+// Cells of a row shown as something else than the screen has there: an ASCII character in a
+// PC-98 colour (character 0: the cell as it is).
+struct CellText {
+  char character = 0;
+  int colour = 7;
+};
+using RowOverride = std::array<CellText, kTextColumns>;
+
 // One text row (1..25): the cursor moved to its start, the row cleared, its 80 columns, the
 // attributes reset at its end. Writing the rows of a frame in any order gives the same picture.
-std::string ComposeTerminalRow(const Screen& screen, int row);
+std::string ComposeTerminalRow(const Screen& screen, int row, const RowOverride* override = nullptr);
 
 // All 25 rows.
 std::string ComposeTerminalFrame(const Screen& screen);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -10,6 +11,9 @@
 
 #include "console/clock.h"
 #include "runtime/host_error.h"
+#include "platform/frontend/host_layer.h"
+#include "platform/frontend/host_picture.h"
+#include "platform/frontend/host_terminal.h"
 #include "platform/frontend/terminal_frame.h"
 #include "platform/frontend/terminal_keys.h"
 
@@ -101,8 +105,8 @@ std::string TerminalFrontEnd::WhyNot(int inFd, int outFd) {
   return {};
 }
 
-TerminalFrontEnd::TerminalFrontEnd(KeyBuffer& keys, const Clock& clock, int inFd, int outFd)
-    : keys_(keys), realClock_(clock.IsReal()), inFd_(inFd), outFd_(outFd) {
+TerminalFrontEnd::TerminalFrontEnd(KeyBuffer& keys, const Clock& clock, int inFd, int outFd, HostLayer* host)
+    : keys_(keys), realClock_(clock.IsReal()), inFd_(inFd), outFd_(outFd), host_(host) {
   if (std::string reason = Unusable(inFd, outFd); !reason.empty()) throw HostError(HostErrorKind::Usage, reason);
   if (tcgetattr(inFd_, &saved_) != 0)
     throw HostError(HostErrorKind::Device, Errno("the terminal front end cannot read the terminal's settings"));
@@ -166,12 +170,16 @@ void TerminalFrontEnd::RestoreFromSignal() noexcept {
 }
 
 void TerminalFrontEnd::AwaitKeys(Turn) {
-  if (pending_ && lastScreen_) Draw(*lastScreen_);
+  if (lastScreen_ && screenshotsDue_ > 0) TakeScreenshots(*lastScreen_);
+  if ((pending_ || HostChanged()) && lastScreen_) Draw(*lastScreen_);
   if (!realClock_) keys_.WaitForKey(kVirtualClockWait);
 }
 
+bool TerminalFrontEnd::HostChanged() const { return host_ && host_->version() != shownHostVersion_; }
+
 void TerminalFrontEnd::Present(const Screen& screen) {
   lastScreen_ = &screen;
+  if (screenshotsDue_ > 0) TakeScreenshots(screen);
   // On the real clock the console already shows the screen at most every 16 ms between turns;
   // a frame held back here might then wait a whole acquisition. On the virtual clock sweeps
   // follow each other faster than frames can be drawn.
@@ -193,6 +201,7 @@ void TerminalFrontEnd::Draw(const Screen& screen) {
     shownLines_ = size.ws_row;
     frame += "\x1b[0;40m\x1b[2J";
     for (std::string& row : shownRows_) row.clear();
+    for (std::string& row : shownReadout_) row.clear();
     tooSmallShown_ = false;
   }
   // A screen that does not fit would wrap into a jumble: one notice instead, until it fits again
@@ -204,11 +213,24 @@ void TerminalFrontEnd::Draw(const Screen& screen) {
     return;
   }
   bool changed = false;
+  std::optional<HostView> view;
+  if (host_) {
+    shownHostVersion_ = host_->version();
+    view = host_->View();
+  }
   for (int row = 1; row <= kTextRows; ++row) {
-    std::string text = ComposeTerminalRow(screen, row);
+    std::string text = view ? ComposeHostTerminalRow(screen, *view, row) : ComposeTerminalRow(screen, row);
     if (text == shownRows_[row - 1]) continue;
     frame += text;
     shownRows_[row - 1] = std::move(text);
+    changed = true;
+  }
+  // The readout on the rows the terminal has below the screen.
+  for (int line = 0; view && line < kReadoutLines && kTextRows + 1 + line <= shownLines_; ++line) {
+    std::string text = ComposeReadoutRow(*view, line, kTextRows + 1 + line);
+    if (text == shownReadout_[line]) continue;
+    frame += text;
+    shownReadout_[line] = std::move(text);
     changed = true;
   }
   if (!changed) return;
@@ -255,7 +277,27 @@ void TerminalFrontEnd::ReadKeys() {
     }
     for (const TerminalInput& input : decoder.Feed(std::string_view(buffer, static_cast<std::size_t>(n)))) {
       if (input.kind == TerminalInput::Kind::Break) keys_.RequestBreak();
+      else if (host_ && host_->ConsumedByHelp()) continue;  // the key only takes the help away
+      else if (input.kind == TerminalInput::Kind::Host) TakeHostKey(input.command);
       else keys_.Push(input.key);
+    }
+  }
+}
+
+// On the key reader's thread: the layer takes the key; the screenshots need the screen, which
+// only the program's thread may read, and are taken there at its next showing.
+void TerminalFrontEnd::TakeHostKey(HostCommand command) {
+  if (host_ && host_->Apply(command)) ++screenshotsDue_;
+}
+
+void TerminalFrontEnd::TakeScreenshots(const Screen& screen) {
+  for (; screenshotsDue_ > 0; --screenshotsDue_) {
+    if (!host_) continue;
+    try {
+      const auto [plain, layer] = WriteScreenshots(screen, host_->View(), host_->settings().workdir, host_->Now());
+      host_->Note("screenshot " + plain.string() + " and " + layer.filename().string(), false);
+    } catch (const HostError& error) {
+      host_->Note(error.what(), true);
     }
   }
 }

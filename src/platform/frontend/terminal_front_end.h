@@ -16,10 +16,13 @@
 #include "console/keyboard.h"
 #include "console/operator.h"
 #include "console/screen.h"
+#include "platform/frontend/host_keys.h"
+#include "platform/frontend/host_readout.h"
 
 namespace dsa98 {
 
 class Clock;
+class HostLayer;
 
 class TerminalFrontEnd : public Operator {
  public:
@@ -31,8 +34,9 @@ class TerminalFrontEnd : public Operator {
   static std::string WhyNot(int inFd = 0, int outFd = 1);
 
   // Takes over the terminal. Throws a HostError when it is Unusable (Usage) or cannot be set up
-  // (Device).
-  TerminalFrontEnd(KeyBuffer& keys, const Clock& clock, int inFd = 0, int outFd = 1);
+  // (Device). The host layer, when given, is shown over the screen and on the rows below it and
+  // takes the host keys.
+  TerminalFrontEnd(KeyBuffer& keys, const Clock& clock, int inFd = 0, int outFd = 1, HostLayer* host = nullptr);
   ~TerminalFrontEnd() override;
   TerminalFrontEnd(const TerminalFrontEnd&) = delete;
   TerminalFrontEnd& operator=(const TerminalFrontEnd&) = delete;
@@ -56,6 +60,9 @@ class TerminalFrontEnd : public Operator {
   void Draw(const Screen& screen);
   void WriteAll(const std::string& bytes);
   void ReadKeys();
+  void TakeHostKey(HostCommand command);
+  void TakeScreenshots(const Screen& screen);
+  bool HostChanged() const;
 
   KeyBuffer& keys_;
   const bool realClock_;
@@ -69,6 +76,10 @@ class TerminalFrontEnd : public Operator {
   bool outputBroken_ = false;
   std::chrono::steady_clock::time_point lastDraw_{};
   std::array<std::string, kTextRows> shownRows_{};
+  HostLayer* const host_;
+  uint64_t shownHostVersion_ = 0;
+  std::atomic<int> screenshotsDue_{0};  // F12 on the key reader's thread, taken on the program's
+  std::array<std::string, kReadoutLines> shownReadout_{};
   bool tooSmallShown_ = false;  // the terminal shows the notice to enlarge it
   unsigned short shownColumns_ = 0, shownLines_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "platform/frontend/terminal_keys.h"
 
+#include <algorithm>
+#include <charconv>
 #include <stdexcept>
 
 #include "runtime/text.h"
@@ -43,16 +45,27 @@ void TerminalKeyDecoder::Byte(uint8_t byte, std::vector<TerminalInput>& out) {
         pending_.clear();
       } else if (byte == 'O') {
         state_ = State::Ss3;
-      } else {
-        // ESC and a key (Alt+key), or ESC alone followed by another key: the ESC is dropped.
+      } else if (byte == kEsc && !altPrefix_) {
+        altPrefix_ = true;  // some terminals send Alt as an ESC before the key's own sequence
+      } else if (auto command = HostCommandOfAltKey(static_cast<char>(byte)); command && byte < 0x80) {
         state_ = State::Ground;
+        altPrefix_ = false;
+        out.push_back(TerminalInput::Host(*command));
+      } else {
+        // ESC and a key that is no host key, or ESC alone followed by another key: the ESC is
+        // dropped.
+        state_ = State::Ground;
+        altPrefix_ = false;
         Ground(byte, out);
       }
       return;
     case State::Csi:
-      if (byte >= 0x40 && byte <= 0x7E) {
+      if (byte == '[' && pending_.empty()) {
+        state_ = State::LinuxFunction;
+      } else if (byte >= 0x40 && byte <= 0x7E) {
         state_ = State::Ground;
         CsiFinal(byte, out);
+        altPrefix_ = false;
       } else if (byte >= 0x20 && byte <= 0x3F && pending_.size() < 32) {
         pending_ += static_cast<char>(byte);
       } else {
@@ -63,8 +76,20 @@ void TerminalKeyDecoder::Byte(uint8_t byte, std::vector<TerminalInput>& out) {
       return;
     case State::Ss3:
       state_ = State::Ground;
-      if (byte == 'D') out.push_back(Editing(Key::Kind::Left));
-      else if (byte == 'C') out.push_back(Editing(Key::Kind::Right));
+      if (byte == 'D' || byte == 'C') {
+        if (altPrefix_) out.push_back(TerminalInput::Host(MarkerMove(byte == 'C', false)));
+        else out.push_back(Editing(byte == 'D' ? Key::Kind::Left : Key::Kind::Right));
+      } else if (byte >= 'P' && byte <= 'S') {
+        FunctionKey(byte - 'P' + 1, out);
+      } else if (byte < 0x40 || byte > 0x7E) {
+        Ground(byte, out);
+      }
+      altPrefix_ = false;
+      return;
+    case State::LinuxFunction:
+      state_ = State::Ground;
+      altPrefix_ = false;
+      if (byte >= 'A' && byte <= 'E') FunctionKey(byte - 'A' + 1, out);
       else if (byte < 0x40 || byte > 0x7E) Ground(byte, out);
       return;
     case State::Utf8:
@@ -108,12 +133,35 @@ void TerminalKeyDecoder::Ground(uint8_t byte, std::vector<TerminalInput>& out) {
 }
 
 void TerminalKeyDecoder::CsiFinal(uint8_t final, std::vector<TerminalInput>& out) {
-  // Modifiers (ESC [ 1 ; 5 D) do not change what the key is.
   std::string_view params = pending_;
-  std::string_view first = params.substr(0, params.find(';'));
-  if (final == 'D') out.push_back(Editing(Key::Kind::Left));
-  else if (final == 'C') out.push_back(Editing(Key::Kind::Right));
-  else if (final == '~' && first == "3") out.push_back(Editing(Key::Kind::Delete));
+  const std::size_t semicolon = params.find(';');
+  std::string_view first = params.substr(0, semicolon);
+  // The modifiers (ESC [ 1 ; 5 D is Ctrl+Left) are 1 + a sum of Shift 1, Alt 2, Ctrl 4, Meta 8.
+  int modifiers = 0;
+  if (semicolon != std::string_view::npos) {
+    const std::string_view second = params.substr(semicolon + 1);
+    std::from_chars(second.data(), second.data() + second.size(), modifiers);
+    modifiers = std::max(modifiers - 1, 0);
+  }
+  const bool alt = altPrefix_ || (modifiers & (2 | 8)) != 0;
+  if (final == 'D' || final == 'C') {
+    if (alt) out.push_back(TerminalInput::Host(MarkerMove(final == 'C', (modifiers & 1) != 0)));
+    else out.push_back(Editing(final == 'D' ? Key::Kind::Left : Key::Kind::Right));
+  } else if (final >= 'P' && final <= 'S') {
+    FunctionKey(final - 'P' + 1, out);  // ESC [ 1 ; 2 P: a function key with a modifier
+  } else if (final == '~') {
+    int number = 0;
+    std::from_chars(first.data(), first.data() + first.size(), number);
+    if (number == 3) out.push_back(Editing(Key::Kind::Delete));
+    // The numbers of the function keys skip 16 and 22.
+    if (number >= 11 && number <= 15) FunctionKey(number - 10, out);
+    if (number >= 17 && number <= 21) FunctionKey(number - 11, out);
+    if (number >= 23 && number <= 24) FunctionKey(number - 12, out);
+  }
+}
+
+void TerminalKeyDecoder::FunctionKey(int number, std::vector<TerminalInput>& out) {
+  if (auto command = HostCommandOfFunctionKey(number)) out.push_back(TerminalInput::Host(*command));
 }
 
 }  // namespace dsa98

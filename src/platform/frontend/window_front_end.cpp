@@ -11,6 +11,8 @@
 #include <thread>
 
 #include "console/clock.h"
+#include "platform/frontend/host_layer.h"
+#include "platform/frontend/host_picture.h"
 #include "platform/frontend/window_picture.h"
 #include "platform/render/renderer.h"
 
@@ -88,18 +90,19 @@ bool FrameExchange::TakeNewest() {
 WindowFrontEnd::WindowFrontEnd(std::unique_ptr<WindowDisplay> display, KeyBuffer& keys, const Clock& clock,
                                Settings settings)
     : display_(std::move(display)), keys_(keys), realClock_(clock.IsReal()), settings_(std::move(settings)),
-      shown_(std::make_unique<Screen>()), rgb_(kFrameBytes) {
+      host_(settings_.host), pictureHeight_(host_ ? HostPictureHeight(host_->settings().waterfall) : kPixelHeight),
+      shown_(std::make_unique<Screen>()), rgb_(static_cast<std::size_t>(kPixelWidth) * pictureHeight_ * 3) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   const int scale = std::clamp(settings_.scale, 1, 8);
   window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kPixelWidth * scale,
-                             kPixelHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                             pictureHeight_ * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) throw WindowUnavailable(std::string("cannot open a window: ") + SDL_GetError());
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_)
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, kPixelWidth,
-                                 kPixelHeight);
+                                 pictureHeight_);
   wakeEvent_ = SDL_RegisterEvents(1);
   if (!renderer_ || !texture_ || wakeEvent_ == static_cast<uint32_t>(-1)) {
     std::string message = std::string("cannot draw in a window: ") + SDL_GetError();
@@ -108,11 +111,14 @@ WindowFrontEnd::WindowFrontEnd(std::unique_ptr<WindowDisplay> display, KeyBuffer
     SDL_DestroyWindow(window_);
     throw WindowUnavailable(message);
   }
-  SDL_SetWindowMinimumSize(window_, kPixelWidth / 2, kPixelHeight / 2);
+  SDL_SetWindowMinimumSize(window_, kPixelWidth / 2, pictureHeight_ / 2);
   SDL_StartTextInput();
+  // Whatever the layer takes in (a sweep, a key) may change the picture.
+  if (host_) host_->SetOnChange([this] { Wake(); });
 }
 
 WindowFrontEnd::~WindowFrontEnd() {
+  if (host_) host_->SetOnChange(nullptr);
   SDL_StopTextInput();
   SDL_DestroyTexture(texture_);
   SDL_DestroyRenderer(renderer_);
@@ -200,6 +206,7 @@ void WindowFrontEnd::ShowUntilDone() {
       while (SDL_PollEvent(&event)) Handle(event);
     }
     TakeNewestFrame();
+    if (host_ && host_->version() != hostVersion_) redraw_ = true;
     const auto now = steady_clock::now();
     if (shownCursor_ && CursorLit(MillisecondsSince(cursorSince_, now)) != shownLit_) redraw_ = true;
     if (titleChanged_ && now >= titleUntil_) {
@@ -255,11 +262,42 @@ void WindowFrontEnd::Handle(const SDL_Event& event) {
 
 void WindowFrontEnd::Apply(const WindowInput& input) {
   switch (input.kind) {
-    case WindowInput::Kind::Key: keys_.Push(input.key); return;
+    case WindowInput::Kind::Key:
+      if (!TakenByHelp()) keys_.Push(input.key);
+      return;
     case WindowInput::Kind::Break: keys_.RequestBreak(); return;
     case WindowInput::Kind::FullScreen: ToggleFullScreen(); return;
-    case WindowInput::Kind::Screenshot: SaveScreenshot(); return;
+    case WindowInput::Kind::Screenshot:
+      if (!TakenByHelp()) SaveScreenshot();
+      return;
+    case WindowInput::Kind::Host:
+      if (host_ && !TakenByHelp() && host_->Apply(input.command)) SaveScreenshot();
+      return;
+    case WindowInput::Kind::Pointer:
+      if (!TakenByHelp()) Point(input.x, input.y);
+      return;
   }
+}
+
+// While the help is shown, the next key only takes it away.
+bool WindowFrontEnd::TakenByHelp() { return host_ && host_->ConsumedByHelp(); }
+
+// The left button in the picture: over a column of the plot (or of the waterfall below it) the
+// marker goes there.
+void WindowFrontEnd::Point(int windowX, int windowY) {
+  if (!host_) return;
+  int windowWidth = 0, windowHeight = 0, width = 0, height = 0;
+  SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  if (windowWidth <= 0 || windowHeight <= 0) return;
+  const PictureRect fit = FitPicture(width, height, kPixelWidth, pictureHeight_);
+  if (fit.width <= 0 || fit.height <= 0) return;
+  // Window points to output pixels (more of them on a high-density display), then to picture pixels.
+  const int64_t outX = int64_t{windowX} * width / windowWidth, outY = int64_t{windowY} * height / windowHeight;
+  const int64_t x = (outX - fit.x) * kPixelWidth / fit.width, y = (outY - fit.y) * pictureHeight_ / fit.height;
+  const HostView view = host_->View();
+  if (y < 0 || y >= pictureHeight_ || x < view.plot.plotLeft || x > view.plot.plotRight) return;
+  host_->SetMarker(static_cast<int>(x - view.plot.plotLeft));
 }
 
 // The window goes at once; the program ends through the break, without saving anything.
@@ -275,17 +313,30 @@ void WindowFrontEnd::ToggleFullScreen() {
   redraw_ = true;
 }
 
-// The newest screen handed over, without the cursor: the screen as the program left it.
+// The newest screen handed over, without the cursor: the screen as the program left it, and with
+// the host layer the same with the layer drawn in.
 void WindowFrontEnd::SaveScreenshot() {
   TakeNewestFrame();
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  try {
-    const std::filesystem::path path = SaveScreenshotInFolder(*shown_, settings_.workdir, local);
+  auto absolute = [](const std::filesystem::path& path) {
     std::error_code error;
     const std::filesystem::path shown = std::filesystem::absolute(path, error).lexically_normal();
-    messages_.push_back("dsa98: screenshot " + (error ? path : shown).string());
+    return (error ? path : shown).string();
+  };
+  try {
+    std::filesystem::path path;
+    if (host_) {
+      const auto [plain, layer] = WriteScreenshots(*shown_, host_->View(), settings_.workdir, local);
+      path = plain;
+      messages_.push_back("dsa98: screenshot " + absolute(plain));
+      messages_.push_back("dsa98: screenshot with the host layer " + absolute(layer));
+      host_->ShowStatus("screenshots " + plain.filename().string() + " and " + layer.filename().string());
+    } else {
+      path = SaveScreenshotInFolder(*shown_, settings_.workdir, local);
+      messages_.push_back("dsa98: screenshot " + absolute(path));
+    }
     ShowInTitle(path.filename().string());
   } catch (const HostError& e) {
     messages_.push_back(std::string("dsa98: ") + e.what());
@@ -305,10 +356,16 @@ void WindowFrontEnd::Draw() {
   ComposeFrame(*shown_, rgb_.data());
   shownLit_ = shownCursor_ && CursorLit(MillisecondsSince(cursorSince_, now));
   if (shownLit_) DrawCursor(rgb_.data(), shown_->cursorRow, shown_->cursorColumn);
+  if (host_) {
+    hostVersion_ = host_->version();
+    const HostView view = host_->View();
+    DrawHostOverlay(view, rgb_.data());
+    DrawHostStrip(view, rgb_.data());
+  }
   SDL_UpdateTexture(texture_, nullptr, rgb_.data(), kPixelWidth * 3);
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
-  const PictureRect fit = FitPicture(width, height);
+  const PictureRect fit = FitPicture(width, height, kPixelWidth, pictureHeight_);
   const SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);

@@ -32,6 +32,7 @@ struct SDL_Texture;
 namespace dsa98 {
 
 class Clock;
+class HostLayer;
 
 // A window cannot be had; `what()` says why, for the user.
 class WindowUnavailable : public HostError {
@@ -80,8 +81,9 @@ class FrameExchange {
 class WindowFrontEnd : public Operator {
  public:
   struct Settings {
-    int scale = 2;                    // the window is 640 x 400 times this at first
+    int scale = 2;                    // the window is 640 x 400 (and the host layer's strip) times this at first
     std::filesystem::path workdir;    // where F12 writes its screenshots
+    HostLayer* host = nullptr;        // drawn over and below the screen; none: the screen alone
   };
 
   // Opens the window on this thread. Throws WindowUnavailable when it cannot.
@@ -120,6 +122,8 @@ class WindowFrontEnd : public Operator {
   void TakeNewestFrame();
   void Handle(const SDL_Event& event);
   void Apply(const WindowInput& input);
+  bool TakenByHelp();
+  void Point(int windowX, int windowY);
   void Close();
   void ToggleFullScreen();
   void SaveScreenshot();
@@ -131,6 +135,8 @@ class WindowFrontEnd : public Operator {
   KeyBuffer& keys_;
   const bool realClock_;
   const Settings settings_;
+  HostLayer* const host_;
+  const int pictureHeight_;  // the screen's 400 rows and the host layer's below them
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
@@ -155,6 +161,7 @@ class WindowFrontEnd : public Operator {
   bool shownCursor_ = false;  // the prompt's cursor belongs to the picture
   bool shownLit_ = false;     // and is lit in the picture drawn last
   bool redraw_ = true;
+  uint64_t hostVersion_ = 0;  // of the host layer's view in the picture on show
   std::chrono::steady_clock::time_point lastDraw_{}, cursorSince_{}, titleUntil_{};
   bool titleChanged_ = false;
   std::vector<uint8_t> rgb_;

@@ -43,28 +43,39 @@ std::size_t Utf8Length(unsigned char lead) {
 
 WindowInput Editing(Key::Kind kind) { return WindowInput::Of(Key::Editing(kind)); }
 
+
 }  // namespace
 
 std::vector<WindowInput> WindowKeyTranslator::Translate(const SDL_Event& event) {
+  if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT)
+    return {WindowInput::Pointer(event.button.x, event.button.y)};
+  if (event.type == SDL_MOUSEMOTION && (event.motion.state & SDL_BUTTON_LMASK))
+    return {WindowInput::Pointer(event.motion.x, event.motion.y)};
   if (event.type == SDL_TEXTINPUT) {
     std::string text = event.text.text;
-    const bool sameAsKeypad = !keypadText_.empty() && text == keypadText_;
+    const bool echo = altEcho_ || (!keypadText_.empty() && text == keypadText_);
     keypadText_.clear();
-    if (sameAsKeypad) return {};
+    altEcho_ = false;
+    if (echo) return {};
     return TextInput(text.c_str());
   }
   // Only the text input right after a keypad key can be its echo; anything between ends that.
   if (event.type == SDL_KEYDOWN) {
     keypadText_.clear();
+    altEcho_ = false;
     return KeyDown(event.key);
   }
-  if (event.type != SDL_KEYUP && event.type != SDL_TEXTEDITING) keypadText_.clear();
+  if (event.type != SDL_KEYUP && event.type != SDL_TEXTEDITING) {
+    keypadText_.clear();
+    altEcho_ = false;
+  }
   return {};
 }
 
 std::vector<WindowInput> WindowKeyTranslator::KeyDown(const SDL_KeyboardEvent& key) {
   const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
   if (ctrl && key.keysym.sym == SDLK_c) return {WindowInput::Only(WindowInput::Kind::Break)};
+  if (std::vector<WindowInput> host = HostKey(key); !host.empty()) return host;
   if (const char* text = KeypadText(key.keysym.scancode); text && !ctrl) {
     keypadText_ = text;
     return {WindowInput::Of(Key::Character(text))};
@@ -80,6 +91,25 @@ std::vector<WindowInput> WindowKeyTranslator::KeyDown(const SDL_KeyboardEvent& k
     case SDLK_F12: return key.repeat ? std::vector<WindowInput>{} : std::vector{WindowInput::Only(WindowInput::Kind::Screenshot)};
     default: return {};
   }
+}
+
+// The function keys F1..F10 and the Alt combinations of the host layer.
+std::vector<WindowInput> WindowKeyTranslator::HostKey(const SDL_KeyboardEvent& key) {
+  const SDL_Keycode sym = key.keysym.sym;
+  if (sym >= SDLK_F1 && sym <= SDLK_F10) {
+    if (key.repeat && sym != SDLK_F9 && sym != SDLK_F10) return {};  // held: once; the peak search repeats
+    const auto command = HostCommandOfFunctionKey(static_cast<int>(sym - SDLK_F1) + 1);
+    return command ? std::vector{WindowInput::Host(*command)} : std::vector<WindowInput>{};
+  }
+  const bool alt = (key.keysym.mod & KMOD_ALT) != 0, ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
+  if (!alt || ctrl) return {};
+  if (sym == SDLK_LEFT || sym == SDLK_RIGHT)
+    return {WindowInput::Host(MarkerMove(sym == SDLK_RIGHT, (key.keysym.mod & KMOD_SHIFT) != 0))};
+  if (sym <= 0 || sym >= 0x80) return {};
+  const auto command = HostCommandOfAltKey(static_cast<char>(sym));
+  if (!command) return {};
+  altEcho_ = true;
+  return {WindowInput::Host(*command)};
 }
 
 std::vector<WindowInput> WindowKeyTranslator::TextInput(const char* utf8) {

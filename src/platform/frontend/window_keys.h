@@ -5,7 +5,8 @@
 // character key, the others are dropped. Enter (also on the keypad), Backspace, Delete and the
 // left and right arrows come from key presses. Ctrl+C is the break. The keypad always types its
 // digits, signs and point, whatever the Num Lock state, as the PC-98's keypad does. F11 and F12
-// belong to the window (full screen, screenshot) and never reach the analyzer.
+// belong to the window (full screen, screenshots), the other function keys, the Alt combinations
+// of host_keys.h and the mouse to the host layer; none of them reaches the analyzer.
 #pragma once
 
 #include <SDL.h>
@@ -15,16 +16,21 @@
 #include <vector>
 
 #include "console/keyboard.h"
+#include "platform/frontend/host_keys.h"
 
 namespace dsa98 {
 
 struct WindowInput {
-  enum class Kind : uint8_t { Key, Break, FullScreen, Screenshot };
+  enum class Kind : uint8_t { Key, Break, FullScreen, Screenshot, Host, Pointer };
   Kind kind = Kind::Key;
-  Key key;  // Kind::Key only
+  Key key;                                   // Kind::Key only
+  HostCommand command = HostCommand::Help;   // Kind::Host only
+  int x = 0, y = 0;                          // Kind::Pointer: where the left button is, in window points
 
   static WindowInput Of(Key key) { return WindowInput{Kind::Key, std::move(key)}; }
   static WindowInput Only(Kind kind) { return WindowInput{kind, {}}; }
+  static WindowInput Host(HostCommand command) { return WindowInput{Kind::Host, {}, command}; }
+  static WindowInput Pointer(int x, int y) { return WindowInput{Kind::Pointer, {}, HostCommand::Help, x, y}; }
   friend bool operator==(const WindowInput&, const WindowInput&) = default;
 };
 
@@ -37,9 +43,12 @@ class WindowKeyTranslator {
   std::vector<WindowInput> KeyDown(const SDL_KeyboardEvent& key);
   std::vector<WindowInput> TextInput(const char* utf8);
 
-  // A keypad key with Num Lock on also sends its character as text input, right after the key
-  // press: that text is the same key and is dropped once.
+  std::vector<WindowInput> HostKey(const SDL_KeyboardEvent& key);
+
+  // A keypad key with Num Lock on, and an Alt combination, also send their character as text
+  // input, right after the key press: that text is the same key and is dropped once.
   std::string keypadText_;
+  bool altEcho_ = false;
 };
 
 }  // namespace dsa98

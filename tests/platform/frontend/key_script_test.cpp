@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "platform/frontend/headless_operator.h"
+#include "platform/frontend/host_layer.h"
+#include "platform/frontend/preset_entry.h"
 #include "support/fakes.h"
 
 namespace dsa98 {
@@ -37,6 +39,11 @@ TEST(KeyScript, TokensAndCharacters) {
       {"", {}},
       {"ｱ", {Char("\xB1")}},           // half-width katakana: one byte
       {"周波数", {Char("\x8E\xFC"), Char("\x94\x67"), Char("\x90\x94")}},
+      // The host keys.
+      {"{F2}8{alt+left}", {HostKeyPress{HostCommand::MaxHold}, Char("8"), HostKeyPress{HostCommand::MarkerLeft}}},
+      {"{f12}{alt+k}{Alt+H}{alt+,}", {HostKeyPress{HostCommand::Screenshot}, HostKeyPress{HostCommand::MarkerToPeak},
+                                     HostKeyPress{HostCommand::Help}, HostKeyPress{HostCommand::NextPeakLeft}}},
+      {"{alt+shift+right}", {HostKeyPress{HostCommand::MarkerRightTen}}},
   };
   for (const Case& c : cases) {
     auto lines = ParseKeyScript(c.line + "\n");
@@ -65,6 +72,8 @@ TEST(KeyScript, ErrorsNameTheLine) {
   const Case cases[] = {
       {"1\n2\n\xF0\x9F\x98\x80\n", "the key script, line 3: the character \"\xF0\x9F\x98\x80\" has no Shift-JIS code"},
       {"{brake}", "the key script, line 1: unknown key {brake}"},
+      {"{f11}", "the key script, line 1: unknown key {f11}"},
+      {"{alt+x}", "the key script, line 1: unknown key {alt+x}"},
       {"ok\n\xE5\x91\n", "the key script, line 2: malformed UTF-8"},
       {"\xA0", "the key script, line 1: malformed UTF-8"},
       {"1\t2", "the key script, line 1: control character 0x09"},
@@ -217,6 +226,42 @@ TEST_F(HeadlessOperatorTest, WaitWithNoLineLeftThrowsScriptExhausted) {
     }
     Drain(keys);
   }
+}
+
+}  // namespace
+}  // namespace dsa98
+
+namespace dsa98 {
+namespace {
+
+TEST_F(HeadlessOperatorTest, HostKeysGoToTheLayerAndTheHelpTakesTheNextKey) {
+  HostLayer layer(HostSettings{});
+  HeadlessOperator op(keys, KeyScript("8{f2}U\n{f1}\n6{alt+l}2\n"), &layer);
+  op.BeginTurn(Turn::KeyPoll);
+  EXPECT_EQ(Drain(keys), (std::vector<Key>{Key::Character("8"), Key::Character("U")}));
+  EXPECT_TRUE(layer.View().maxHoldOn);
+  op.BeginTurn(Turn::KeyPoll);
+  EXPECT_TRUE(layer.View().helpShown);
+  op.BeginTurn(Turn::KeyPoll);  // the 6 takes the help away; the host key after it is the layer's
+  EXPECT_FALSE(layer.View().helpShown);
+  EXPECT_FALSE(layer.View().layerShown);
+  EXPECT_EQ(Drain(keys), std::vector<Key>{Key::Character("2")});
+}
+
+TEST_F(HeadlessOperatorTest, PresetEntriesAreTypedAtTheFirstPrompts) {
+  HeadlessOperator script(keys, KeyScript("7\n"));
+  PresetEntry op(script, keys, {"433.92", "10"});
+  op.AwaitKeys(Turn::Prompt);
+  const std::vector<Key> centre = Drain(keys);
+  ASSERT_EQ(centre.size(), 7u);
+  EXPECT_EQ(centre.front(), Key::Character("4"));
+  EXPECT_EQ(centre[3], Key::Character("."));
+  EXPECT_EQ(centre.back(), enter);
+  op.AwaitKeys(Turn::Prompt);
+  EXPECT_EQ(Drain(keys), (std::vector<Key>{Key::Character("1"), Key::Character("0"), enter}));
+  EXPECT_EQ(script.linesLeft(), 1u) << "the script starts at the first key poll";
+  op.AwaitKeys(Turn::Prompt);  // any later prompt is the front end's
+  EXPECT_EQ(Drain(keys), (std::vector<Key>{Key::Character("7"), enter}));
 }
 
 }  // namespace

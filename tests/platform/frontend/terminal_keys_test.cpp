@@ -64,8 +64,33 @@ TEST(TerminalKeyDecoderTest, EditingSequencesWholeAndSplit) {
 
 TEST(TerminalKeyDecoderTest, OtherSequencesAndControlBytesAreNoKeys) {
   TerminalKeyDecoder decoder;
-  // Up, F5, Home, Tab, Ctrl+Z, ESC followed by a key (Alt+x): the key after the ESC still counts.
-  EXPECT_EQ(decoder.Feed("\x1b[A\x1b[15~\x1bOH\t\x1a\x1bx9"), (Inputs{Char("x"), Char("9")}));
+  // Up, Home, Tab, Ctrl+Z, F11, ESC followed by a key that is no host key (Alt+x): the key after
+  // the ESC still counts.
+  EXPECT_EQ(decoder.Feed("\x1b[A\x1bOH\t\x1a\x1b[23~\x1bx9"), (Inputs{Char("x"), Char("9")}));
+}
+
+TerminalInput Host(HostCommand command) { return TerminalInput::Host(command); }
+
+// The function keys as xterm, rxvt and the Linux console send them, the Alt combinations, and
+// Alt with the arrows: all for the host layer, none a key of the analyzer.
+TEST(TerminalKeyDecoderTest, HostKeys) {
+  TerminalKeyDecoder decoder;
+  EXPECT_EQ(decoder.Feed("\x1bOP\x1bOQ\x1bOR\x1bOS\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[24~"),
+            (Inputs{Host(HostCommand::Help), Host(HostCommand::MaxHold), Host(HostCommand::MinHold),
+                    Host(HostCommand::Average), Host(HostCommand::StoreReference), Host(HostCommand::Reference),
+                    Host(HostCommand::Clear), Host(HostCommand::CsvSnapshot), Host(HostCommand::NextPeakLeft),
+                    Host(HostCommand::NextPeakRight), Host(HostCommand::Screenshot)}));
+  EXPECT_EQ(decoder.Feed("\x1b[11~\x1b[[B\x1b[1;2P"),
+            (Inputs{Host(HostCommand::Help), Host(HostCommand::MaxHold), Host(HostCommand::Help)}));
+  EXPECT_EQ(decoder.Feed("\x1bh\x1bM\x1b,\x1b>\x1bk\x1bl"),
+            (Inputs{Host(HostCommand::Help), Host(HostCommand::MaxHold), Host(HostCommand::NextPeakLeft),
+                    Host(HostCommand::NextPeakRight), Host(HostCommand::MarkerToPeak), Host(HostCommand::Layer)}));
+  EXPECT_EQ(decoder.Feed("\x1b[1;3D\x1b[1;3C\x1b[1;4D\x1b[1;9C\x1b\x1b[D\x1b\x1bOC"),
+            (Inputs{Host(HostCommand::MarkerLeft), Host(HostCommand::MarkerRight), Host(HostCommand::MarkerLeftTen),
+                    Host(HostCommand::MarkerRight), Host(HostCommand::MarkerLeft), Host(HostCommand::MarkerRight)}));
+  // Split across reads, and the plain arrows still the analyzer's.
+  EXPECT_EQ(decoder.Feed("\x1bO"), Inputs{});
+  EXPECT_EQ(decoder.Feed("P\x1b[D"), (Inputs{Host(HostCommand::Help), Edit(Key::Kind::Left)}));
 }
 
 }  // namespace

@@ -26,6 +26,20 @@ SDL_Event TextInput(const char* utf8) {
   return event;
 }
 
+// A button press (button: which) or a motion (button: the state of the buttons).
+SDL_Event Mouse(uint32_t type, int x, int y, int button) {
+  SDL_Event event{};
+  event.type = type;
+  if (type == SDL_MOUSEMOTION) {
+    event.motion.x = x, event.motion.y = y;
+    event.motion.state = static_cast<uint32_t>(button);
+  } else {
+    event.button.x = x, event.button.y = y;
+    event.button.button = static_cast<uint8_t>(button);
+  }
+  return event;
+}
+
 WindowInput Char(const char* sjis) { return WindowInput::Of(Key::Character(sjis)); }
 WindowInput Edit(Key::Kind kind) { return WindowInput::Of(Key::Editing(kind)); }
 
@@ -80,7 +94,26 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"WindowKeysNeverReachTheAnalyzer",
              {KeyDown(SDLK_F11, SDL_SCANCODE_F11), KeyDown(SDLK_F12, SDL_SCANCODE_F12),
               KeyDown(SDLK_F1, SDL_SCANCODE_F1), KeyDown(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE)},
-             {WindowInput::Only(WindowInput::Kind::FullScreen), WindowInput::Only(WindowInput::Kind::Screenshot)}}),
+             {WindowInput::Only(WindowInput::Kind::FullScreen), WindowInput::Only(WindowInput::Kind::Screenshot),
+              WindowInput::Host(HostCommand::Help)}},
+        // The host keys, and the text that SDL sends after an Alt combination, which is dropped.
+        Case{"HostKeysNeverReachTheAnalyzer",
+             {KeyDown(SDLK_F2, SDL_SCANCODE_F2), KeyDown(SDLK_F10, SDL_SCANCODE_F10),
+              KeyDown(SDLK_m, SDL_SCANCODE_M, KMOD_LALT), TextInput("m"),
+              KeyDown(SDLK_COMMA, SDL_SCANCODE_COMMA, KMOD_LALT | KMOD_LSHIFT), TextInput("<"),
+              KeyDown(SDLK_LEFT, SDL_SCANCODE_LEFT, KMOD_LALT), KeyDown(SDLK_RIGHT, SDL_SCANCODE_RIGHT, KMOD_RALT | KMOD_LSHIFT)},
+             {WindowInput::Host(HostCommand::MaxHold), WindowInput::Host(HostCommand::NextPeakRight),
+              WindowInput::Host(HostCommand::MaxHold), WindowInput::Host(HostCommand::NextPeakLeft),
+              WindowInput::Host(HostCommand::MarkerLeft), WindowInput::Host(HostCommand::MarkerRightTen)}},
+        // Alt with a key that is no host key types the key, as before; the next key's text is its own.
+        Case{"AltWithOtherKeysAndTheTextAfterAHostKey",
+             {KeyDown(SDLK_8, SDL_SCANCODE_8, KMOD_LALT), TextInput("8"), KeyDown(SDLK_h, SDL_SCANCODE_H, KMOD_LALT),
+              KeyDown(SDLK_u, SDL_SCANCODE_U), TextInput("u")},
+             {Char("8"), WindowInput::Host(HostCommand::Help), Char("u")}},
+        Case{"TheLeftButtonPointsAndDrags",
+             {Mouse(SDL_MOUSEBUTTONDOWN, 10, 20, SDL_BUTTON_LEFT), Mouse(SDL_MOUSEMOTION, 11, 21, SDL_BUTTON_LMASK),
+              Mouse(SDL_MOUSEMOTION, 12, 22, 0), Mouse(SDL_MOUSEBUTTONDOWN, 13, 23, SDL_BUTTON_RIGHT)},
+             {WindowInput::Pointer(10, 20), WindowInput::Pointer(11, 21)}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(WindowKeysTest, AHeldF12TakesOneScreenshot) {
