@@ -33,10 +33,12 @@ TEST_P(HostFailures, EndWithStatus2AndOneLine) {
     if (std::size_t at = word.find("FOLDER"); at != std::string::npos) word.replace(at, 6, run.folder().string());
     extra.push_back(word);
   }
+  std::string says = GetParam().says;
+  if (std::size_t at = says.find("FOLDER"); at != std::string::npos) says.replace(at, 6, run.folder().string());
   RunResult r = run.Run(GetParam().keys, extra);
   EXPECT_EQ(r.status, 2) << r.err;
   EXPECT_THAT(r.err, StartsWith("dsa98: "));
-  EXPECT_THAT(r.err, HasSubstr(GetParam().says));
+  EXPECT_THAT(r.err, HasSubstr(says));
   EXPECT_EQ(r.err.find("dsa98:", 1), std::string::npos) << r.err;  // the name once
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;           // one line
 }
@@ -59,6 +61,13 @@ INSTANTIATE_TEST_SUITE_P(
         HostFailure{"BadKeyScript", {"500", "100", "{foo}8"}, {}, "line 3: unknown key {foo}"},
         HostFailure{"KeyScriptUsedUpAtAPrompt", {"500"}, {}, "no line left for the number prompt"},
         HostFailure{"PortLogNotWritable", {}, {"--port-log", "FOLDER/none/ports.log"}, "--port-log"},
+        HostFailure{"NoReference", {}, {"--reference", "FOLDER/none.csv"}, "reference FOLDER/none.csv: No such file"},
+        HostFailure{"ReferenceOfNoKnownKind", {}, {"--reference", "FOLDER/bad.scene"}, "neither a CSV of dsa98 nor a TEST.PRN"},
+        HostFailure{"CsvInNoFolder", {}, {"--csv", "FOLDER/none/sweep.csv"}, "--csv FOLDER/none/sweep.csv: no such folder"},
+        HostFailure{"CsvNotWritable",
+                    {"500", "100"},
+                    {"--sweeps", "2", "--csv", "FOLDER"},
+                    "Is a directory (--csv is not written any more)"},
         HostFailure{"ScreenshotNotWritable",
                     {"500", "100"},
                     {"--sweeps", "1", "--screenshot", "FOLDER/none/shot.png"},
