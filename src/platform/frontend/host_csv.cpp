@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "runtime/conversions.h"
 #include "runtime/host_error.h"
 
 namespace dsa98 {
@@ -29,11 +30,11 @@ void Append(std::string& out, double value, int decimals) {
   out.append(buffer, error == std::errc() ? end : buffer);
 }
 
-// The shortest text that reads back as the single.
-void AppendShortest(std::string& out, float value) {
-  char buffer[64];
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, error == std::errc() ? end : buffer);
+// The single as the analyzer shows it on its panel and writes it to TEST.PRN, without the blank
+// of its sign.
+void AppendAsShown(std::string& out, float value) {
+  const Text text = SingleToText(value);
+  out += text.substr(text.find_first_not_of(' ') == Text::npos ? 0 : text.find_first_not_of(' '));
 }
 
 [[noreturn]] void Fail(const std::string& name, const std::string& what) {
@@ -138,9 +139,9 @@ std::string SweepCsv(const CsvSweep& sweep) {
   out += "# dsa98 sweep " + std::to_string(sweep.sweepNumber) + "\n";
   out += "# time " + sweep.time + "\n";
   out += "# center_mhz ";
-  AppendShortest(out, s.centerMHz);
+  AppendAsShown(out, s.centerMHz);
   out += "\n# span_mhz ";
-  AppendShortest(out, s.spanMHz);
+  AppendAsShown(out, s.spanMHz);
   out += "\n# bias " + std::to_string(s.bias) + "\n";
   out += "# attuv " + std::to_string(s.attUv) + "\n";
   out += "# attcs " + std::to_string(s.attCs) + "\n";
