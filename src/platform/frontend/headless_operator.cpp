@@ -6,6 +6,7 @@
 
 #include "platform/frontend/host_layer.h"
 #include "platform/frontend/host_picture.h"
+#include "platform/frontend/output_files.h"
 #include "runtime/host_error.h"
 
 namespace dsa98 {
@@ -69,7 +70,7 @@ void HeadlessOperator::TakeScreenshots(const Screen& screen) {
   for (; screenshotsDue_ > 0; --screenshotsDue_) {
     try {
       const auto [plain, layer] = WriteScreenshots(screen, host_->View(), host_->settings().workdir, host_->Now());
-      host_->Note("screenshot " + plain.string() + " and " + layer.filename().string(), false);
+      host_->Note("screenshot " + ShownPath(plain) + " and " + layer.filename().string(), false);
     } catch (const HostError& error) {
       host_->Note(error.what(), true);
     }

@@ -15,20 +15,20 @@ using Row = std::pair<std::string_view, std::string_view>;
 
 // The analyzer's keys beside the host keys, row by row.
 constexpr std::array<Row, 15> kKeyRows{{
-    {"Analyzer keys, read after each sweep", "Host keys (the analyzer never sees them)"},
+    {"Analyzer keys, read after each sweep", "Host keys (never reach the analyzer)"},
     {" 8 2   span up / down (x2, /2)", " F1  Alt+H  this help"},
     {" 6 4   centre up / down by 1 % of span", " F2  Alt+M  max hold on/off"},
     {" 1     zero span: stay on the centre", " F3  Alt+N  min hold on/off"},
     {" + -   attenuator ATTuv up / down", " F4  Alt+A  average on/off"},
-    {" U D   display offset Bias up / down", " F5  Alt+R  keep this sweep as reference"},
+    {" U D   display offset Bias up / down", " F5  Alt+R  this sweep as reference"},
     {" < >   一括 batch / 順次 sequential", " F6  Alt+V  reference on/off"},
     {" P     pause: R goes on, ? saves, ends", " F7  Alt+C  clear traces and marker"},
     {" 0     enter centre and span again", " F8  Alt+S  CSV snapshot"},
     {" 9     start again from the beginning", " F9  F10   marker to next peak < / >"},
     {" 7     save TEST.PRN and end", " Alt+K      marker to the peak"},
-    {" Ctrl+C  break: ends, saves nothing", " Alt+Left/Right  move marker (Shift: 10)"},
+    {" Ctrl+C  break: ends, saves nothing", " Alt+Left/Right  marker (Shift: 10)"},
     {"一括: the whole sweep is measured, then", " Alt+L      markers and traces on/off"},
-    {"  drawn at once. 順次: each column is", " F12 Alt+P  screenshots (plain, with layer)"},
+    {"  drawn at once. 順次: each column is", " F12 Alt+P  pictures, plain and layer"},
     {"  drawn as soon as it is measured.", ""},
 }};
 
@@ -83,12 +83,12 @@ std::vector<std::string> HelpLines(const HelpFacts& facts) {
   lines.push_back(Padded(" dsa98 help", kWidth - 31) + "any key goes back to the screen");
   lines.push_back("");
   for (const auto& [left, right] : kKeyRows) lines.push_back(Padded(left, kLeftWidth) + std::string(right));
-  if (facts.window) lines.back() = Padded(kKeyRows.back().first, kLeftWidth) + " F11 full screen, mouse moves marker";
+  if (facts.window) lines.back() = Padded(kKeyRows.back().first, kLeftWidth) + " F11 full screen; mouse: marker";
   for (std::string_view line : kPanelLines) lines.emplace_back(line);
-  lines.push_back("Files: TEST.PRN (key 7), F8 snapshots, F12 pictures in " + facts.workdir);
-  lines.push_back(facts.csv.empty() ? "CSV of every sweep: start with --csv FILE; the average takes " +
-                                          std::to_string(facts.averageCount) + " sweeps (--average N)"
-                                    : "CSV of every sweep: " + facts.csv);
+  const std::string average = "; average of " + std::to_string(facts.averageCount) + " (--average N)";
+  lines.push_back(facts.csv.empty() ? "CSV of every sweep: none (--csv FILE)" + average : "CSV of every sweep: " + facts.csv);
+  lines.push_back("TEST.PRN (key 7), F8 CSVs, F12 pictures go to " + facts.workdir);
+  // Only the paths can make a line too long.
   for (std::string& line : lines) line = Cut(std::move(line), kWidth);
   return lines;
 }

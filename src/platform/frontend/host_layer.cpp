@@ -15,6 +15,7 @@ namespace dsa98 {
 namespace {
 
 constexpr double kWaterfallBottomDb = -80.0;
+constexpr std::chrono::seconds kStatusShown{5};
 
 std::tm LocalNow() {
   const std::time_t now = std::time(nullptr);
@@ -45,6 +46,12 @@ std::tm HostLayer::Now() const { return settings_.now ? settings_.now() : LocalN
 void HostLayer::SetOnChange(std::function<void()> onChange) {
   std::lock_guard lock(mutex_);
   onChange_ = std::move(onChange);
+}
+
+// What the layer did last is shown for a while; the first sweep after that takes it away.
+void HostLayer::SetStatus(std::string status) {
+  status_ = std::move(status);
+  statusSince_ = std::chrono::steady_clock::now();
 }
 
 void HostLayer::Changed() {
@@ -98,6 +105,7 @@ void HostLayer::SweepDrawn(const AnalyzerView& view) noexcept {
     live_ = last_;
     haveLive_ = true;
     ++sweeps_;
+    if (!status_.empty() && std::chrono::steady_clock::now() - statusSince_ > kStatusShown) status_.clear();
     peakColumn_ = HighestColumn(lastLevels_, last_.FirstBarColumn());
     traces_.Add(lastLevels_, PlanKeyOf(last_.sweep));
     if (settings_.waterfall) AddWaterfallRow(lastLevels_, samePlan);
@@ -156,12 +164,12 @@ bool HostLayer::Apply(HostCommand command) {
         if (haveLast_) {
           reference_ = ReferenceOf(last_, lastLevels_, "sweep " + std::to_string(sweeps_));
           referenceOn_ = true;
-          status_ = "reference: sweep " + std::to_string(sweeps_);
+          SetStatus("reference: sweep " + std::to_string(sweeps_));
         }
         break;
       case HostCommand::Reference:
         if (reference_) referenceOn_ = !referenceOn_;
-        else status_ = "no reference yet: F5 keeps the sweep as one";
+        else SetStatus("no reference yet: F5 keeps the sweep as one");
         break;
       case HostCommand::Clear:
         traces_.Clear();
@@ -169,7 +177,7 @@ bool HostLayer::Apply(HostCommand command) {
         referenceOn_ = false;
         marker_.reset();
         waterfall_.clear();
-        status_ = "traces and marker cleared";
+        SetStatus("traces and marker cleared");
         break;
       case HostCommand::NextPeakLeft: MarkerToNextPeak(false); break;
       case HostCommand::NextPeakRight: MarkerToNextPeak(true); break;
@@ -201,7 +209,7 @@ void HostLayer::MarkerToNextPeak(bool right) {
   const int from = marker_.value_or(haveLast_ ? peakColumn_ : (right ? -1 : kColumns));
   const std::optional<int> next = NextPeak(LiveLevels(), from, right, live_.FirstBarColumn());
   if (next) marker_ = *next;
-  else status_ = std::string("no peak further ") + (right ? "right" : "left");
+  else SetStatus(std::string("no peak further ") + (right ? "right" : "left"));
 }
 
 void HostLayer::SetMarker(int column) {
@@ -233,7 +241,7 @@ void HostLayer::WriteCsvSnapshot() {
   {
     std::lock_guard lock(mutex_);
     if (!haveLast_) {
-      status_ = "no sweep yet for a CSV snapshot";
+      SetStatus("no sweep yet for a CSV snapshot");
     } else {
       text = CsvOfLastSweep();
     }
@@ -246,7 +254,7 @@ void HostLayer::WriteCsvSnapshot() {
     const std::filesystem::path path =
         WriteNewFileInFolder(settings_.workdir, TimeStampedName(Now(), ".csv"),
                              [&text](const std::filesystem::path& temporary) { WriteBytes(temporary, text); });
-    Note("CSV snapshot " + path.string(), false);
+    Note("CSV snapshot " + ShownPath(path), false);
   } catch (const HostError& error) {
     Note(error.what(), true);
   }
@@ -256,7 +264,7 @@ void HostLayer::Note(const std::string& message, bool failed) {
   {
     std::lock_guard lock(mutex_);
     messages_.push_back("dsa98: " + message);
-    status_ = message;
+    SetStatus(message);
     outputFailed_ = outputFailed_ || failed;
   }
   Changed();
@@ -265,7 +273,7 @@ void HostLayer::Note(const std::string& message, bool failed) {
 void HostLayer::ShowStatus(const std::string& message) {
   {
     std::lock_guard lock(mutex_);
-    status_ = message;
+    SetStatus(message);
   }
   Changed();
 }
@@ -325,8 +333,9 @@ HostView HostLayer::View() const {
   v.layerShown = layerShown_;
   v.helpShown = helpShown_;
   if (helpShown_)
-    v.help = HelpLines(HelpFacts{settings_.workdir.string(), settings_.csv.string(), settings_.averageCount, settings_.window});
+    v.help = HelpLines(HelpFacts{ShownPath(settings_.workdir), settings_.csv.string(), settings_.averageCount, settings_.window});
   v.csv = settings_.csv.string();
+  v.pointer = settings_.window;
   v.status = status_;
   v.waterfall = settings_.waterfall;
   v.waterfallRows = waterfall_;

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <ctime>
 #include <cstdint>
 #include <filesystem>
@@ -63,6 +64,7 @@ struct HostView {
   bool helpShown = false;
   std::vector<std::string> help;  // while shown
   std::string csv;                // the --csv file, or empty
+  bool pointer = false;           // the marker can be clicked (a window)
   std::string status;             // the last thing the layer did, for the readout
   bool waterfall = false;
   std::vector<WaterfallRow> waterfallRows;  // newest first
@@ -104,6 +106,7 @@ class HostLayer : public SweepObserver {
 
  private:
   void Changed();
+  void SetStatus(std::string status);
   void TakeLiveColumn(const AnalyzerView& view, int column);
   std::optional<MarkerReading> ReadAt(int column) const;
   LevelTrace LiveLevels() const;
@@ -135,6 +138,7 @@ class HostLayer : public SweepObserver {
   bool helpShown_ = false;
   std::vector<WaterfallRow> waterfall_;  // newest first
   std::string status_;
+  std::chrono::steady_clock::time_point statusSince_{};
   std::vector<std::string> messages_;
   bool outputFailed_ = false;
   bool csvStopped_ = false;  // --csv failed once; not tried again

@@ -52,7 +52,8 @@ std::vector<std::string> ReadoutLines(const HostView& v) {
   std::vector<std::string> lines;
   const std::string scale = "Scale: top line 0 dB, 10 dB/div";
   lines.push_back(Beside(v.peak ? "Peak   " + ReadingText(*v.peak) : "Peak   (after the first whole sweep)", scale));
-  std::string marker = v.marker ? "Marker " + ReadingText(*v.marker) : "Marker (click, Alt+Left/Right, F9/F10)";
+  std::string marker = v.marker ? "Marker " + ReadingText(*v.marker)
+                                : std::string("Marker (") + (v.pointer ? "click, " : "") + "Alt+Left/Right, F9/F10)";
   std::string delta;
   if (v.marker && v.peak)
     delta = Format("Delta %+10.3f MHz %+6.1f dB", v.marker->mhz - v.peak->mhz, v.marker->level.db - v.peak->level.db);

@@ -64,6 +64,12 @@ int CreateBeside(const std::filesystem::path& target, std::filesystem::path& tem
 
 }  // namespace
 
+std::string ShownPath(const std::filesystem::path& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? path.string() : absolute.lexically_normal().string();
+}
+
 std::string TimeStampedName(const std::tm& localTime, std::string_view extension) {
   char name[64];
   std::strftime(name, sizeof name, "dsa98-%Y%m%d-%H%M%S", &localTime);

@@ -13,6 +13,9 @@
 
 namespace dsa98 {
 
+// The path as the user reads it in a message: absolute, without "." and ".." steps.
+std::string ShownPath(const std::filesystem::path& path);
+
 // "dsa98-YYYYMMDD-HHMMSS" and the extension, for the local time given.
 std::string TimeStampedName(const std::tm& localTime, std::string_view extension);
 

@@ -13,6 +13,7 @@
 #include "runtime/host_error.h"
 #include "platform/frontend/host_layer.h"
 #include "platform/frontend/host_picture.h"
+#include "platform/frontend/output_files.h"
 #include "platform/frontend/host_terminal.h"
 #include "platform/frontend/terminal_frame.h"
 #include "platform/frontend/terminal_keys.h"
@@ -295,7 +296,7 @@ void TerminalFrontEnd::TakeScreenshots(const Screen& screen) {
     if (!host_) continue;
     try {
       const auto [plain, layer] = WriteScreenshots(screen, host_->View(), host_->settings().workdir, host_->Now());
-      host_->Note("screenshot " + plain.string() + " and " + layer.filename().string(), false);
+      host_->Note("screenshot " + ShownPath(plain) + " and " + layer.filename().string(), false);
     } catch (const HostError& error) {
       host_->Note(error.what(), true);
     }

@@ -13,6 +13,7 @@
 #include "console/clock.h"
 #include "platform/frontend/host_layer.h"
 #include "platform/frontend/host_picture.h"
+#include "platform/frontend/output_files.h"
 #include "platform/frontend/window_picture.h"
 #include "platform/render/renderer.h"
 
@@ -320,22 +321,17 @@ void WindowFrontEnd::SaveScreenshot() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  auto absolute = [](const std::filesystem::path& path) {
-    std::error_code error;
-    const std::filesystem::path shown = std::filesystem::absolute(path, error).lexically_normal();
-    return (error ? path : shown).string();
-  };
   try {
     std::filesystem::path path;
     if (host_) {
       const auto [plain, layer] = WriteScreenshots(*shown_, host_->View(), settings_.workdir, local);
       path = plain;
-      messages_.push_back("dsa98: screenshot " + absolute(plain));
-      messages_.push_back("dsa98: screenshot with the host layer " + absolute(layer));
+      messages_.push_back("dsa98: screenshot " + ShownPath(plain));
+      messages_.push_back("dsa98: screenshot with the host layer " + ShownPath(layer));
       host_->ShowStatus("screenshots " + plain.filename().string() + " and " + layer.filename().string());
     } else {
       path = SaveScreenshotInFolder(*shown_, settings_.workdir, local);
-      messages_.push_back("dsa98: screenshot " + absolute(path));
+      messages_.push_back("dsa98: screenshot " + ShownPath(path));
     }
     ShowInTitle(path.filename().string());
   } catch (const HostError& e) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "model/program.h"
+#include "platform/frontend/host_help.h"
 #include "platform/frontend/host_readout.h"
 #include "platform/sim/scene.h"
 #include "support/case_names.h"
@@ -145,8 +146,12 @@ TEST(HostLayerTest, TheHelpShowsAndGoesOnTheNextKey) {
   std::string all;
   for (const std::string& line : shown.help) all += line + "\n";
   for (const char* expected : {"一括", "順次", "Nstep", "Zstep", "Times", "Zspan", "Bias", "ATTuv", "ATTcs", "Zstart",
-                               "TEST.PRN", "F1", "Alt+Left", "7     save TEST.PRN"})
+                               "TEST.PRN", "F1", "Alt+Left", "7     save TEST.PRN",
+                               // the ends of the longest lines: nothing is cut off
+                               "(never reach the analyzer)", "(Shift: 10)", "plain and layer", "(--average N)",
+                               "IF 1400 or 480)", "as it is measured."})
     EXPECT_NE(all.find(expected), std::string::npos) << expected << " missing from\n" << all;
+  for (const std::string& line : shown.help) EXPECT_LE(DisplayWidth(line), 80) << line;
   EXPECT_TRUE(layer.ConsumedByHelp());
   EXPECT_FALSE(layer.View().helpShown);
   EXPECT_FALSE(layer.ConsumedByHelp());

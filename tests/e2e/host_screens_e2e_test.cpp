@@ -1,0 +1,256 @@
+// The host layer as a user sees it: in a terminal under tmux the readout below row 25 names the
+// carrier's frequency and level, the level labels read as text, the help shows and goes; in a
+// window on a virtual X server the readout strip below the screen shows what the screenshot with
+// the layer shows, and that picture is the headless run's. The pictures with the layer are kept
+// in the build's test-output folder.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "e2e/run_binary.h"
+#include "e2e/x_display.h"
+
+namespace dsa98::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// A quiet scene: every sweep the same, so that what is read does not depend on when.
+constexpr char kQuietScene[] = "seed 1\nnoise -72 0\ncarrier 450 -30\ncarrier 560 -50\n";
+
+bool InCi() {
+  const char* ci = std::getenv("CI");
+  return ci && std::string(ci) == "true";
+}
+
+std::string Bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// Keeps a picture of the test where the build's test output is: build/PRESET/test-output/.
+void KeepForTheRecord(const std::filesystem::path& picture, const std::string& name) {
+  const std::filesystem::path folder = DSA98_TEST_OUTPUT;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  std::filesystem::copy_file(picture, folder / name, std::filesystem::copy_options::overwrite_existing, error);
+  std::cout << "picture with the host layer: " << (folder / name).string() << "\n";
+}
+
+std::optional<std::filesystem::path> AwaitFile(const std::filesystem::path& folder, const std::string& suffix,
+                                               std::chrono::seconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with("dsa98-") && name.ends_with(suffix)) {
+        std::this_thread::sleep_for(100ms);  // placed by a rename: whole once it is there
+        return entry.path();
+      }
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  return std::nullopt;
+}
+
+// ---- The terminal under tmux ----
+
+// A tmux server of the test's own (its own socket, no configuration), one session of 80 x 30
+// running the program; killed when the object goes.
+class TmuxSession {
+ public:
+  static bool Available() { return OnPath("tmux"); }
+
+  TmuxSession(const std::filesystem::path& folder, const std::string& command)
+      : socket_("dsa98-test-" + std::to_string(getpid())) {
+    Tmux({"-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "30", "-s", "t",
+          "cd '" + folder.string() + "' && " + command + "; echo $? > status; sleep 60"});
+  }
+  ~TmuxSession() { Tmux({"kill-server"}); }
+
+  std::string Screen() const {
+    std::string out;
+    Tmux({"capture-pane", "-p", "-t", "t"}, &out);
+    return out;
+  }
+  void Keys(const std::string& keys) const { Tmux({"send-keys", "-t", "t", keys}); }
+  void Literal(const std::string& text) const { Tmux({"send-keys", "-t", "t", "-l", text}); }
+
+  // Captures until the screen holds the text; the last capture either way.
+  std::string AwaitText(const std::string& text, std::chrono::seconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::string screen;
+    while (std::chrono::steady_clock::now() < deadline) {
+      screen = Screen();
+      if (screen.find(text) != std::string::npos) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    return screen;
+  }
+
+ private:
+  void Tmux(std::vector<std::string> args, std::string* out = nullptr) const {
+    Child::Setup setup;
+    setup.args = {"tmux", "-L", socket_};
+    setup.args.insert(setup.args.end(), args.begin(), args.end());
+    setup.env = {"TERM=xterm-256color", kNoLeakCheck};
+    RunCommand(setup, 10s, out);
+  }
+  std::string socket_;
+};
+
+std::string LineWith(const std::string& screen, const std::string& start) {
+  std::istringstream in(screen);
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with(start)) return line;
+  return {};
+}
+
+TEST(HostTerminalE2eTest, TheReadoutNamesTheCarrierAndTheHelpShowsAndGoes) {
+  if (!TmuxSession::Available()) {
+    if (InCi()) FAIL() << "tmux missing; scripts/setup.sh installs it";
+    GTEST_SKIP() << "tmux is not installed (scripts/setup.sh installs it)";
+  }
+  testing::TempFolder folder;
+  std::filesystem::copy_file(std::filesystem::path(DSA98_EXAMPLES) / "BASE.DAT", folder.path() / "BASE.DAT");
+  folder.Write("quiet.scene", kQuietScene);
+  TmuxSession tmux(folder.path(), std::string(DSA98_BINARY) +
+                                      " --display terminal --scene quiet.scene --center 500 --span 200 2> err.txt");
+  // The readout on row 26 once the first sweep is drawn.
+  const std::string screen = tmux.AwaitText("Peak     450.000 MHz", 20s);
+  const std::string peak = LineWith(screen, "Peak ");
+  double mhz = 0, db = 0;
+  ASSERT_EQ(std::sscanf(peak.c_str(), "Peak %lf MHz %lf dB", &mhz, &db), 2) << screen;
+  EXPECT_DOUBLE_EQ(mhz, 450.0);
+  EXPECT_NEAR(db, -30, 1.0);
+  EXPECT_THAT(screen, HasSubstr("Scale: top line 0 dB, 10 dB/div"));
+  EXPECT_THAT(screen, HasSubstr("-30dB")) << "the level labels as text";
+
+  // F10: the marker on the next peak to the right, the carrier of -50 dBm at 560 MHz.
+  tmux.Keys("F10");
+  const std::string marked = tmux.AwaitText("Marker   560.000 MHz", 10s);
+  ASSERT_EQ(std::sscanf(LineWith(marked, "Marker ").c_str(), "Marker %lf MHz %lf dB", &mhz, &db), 2) << marked;
+  EXPECT_NEAR(db, -50, 1.0);
+  EXPECT_THAT(LineWith(marked, "Marker "), HasSubstr("Delta   +110.000 MHz"));
+
+  tmux.Keys("F1");
+  EXPECT_THAT(tmux.AwaitText("dsa98 help", 10s), HasSubstr("順次: each column is"));
+  // The next key takes the help away and nothing else: a 7 would have ended the run.
+  tmux.Literal("7");
+  const std::string back = tmux.AwaitText("Digital   Spectrum", 10s);
+  EXPECT_THAT(back, Not(HasSubstr("dsa98 help")));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "status")) << "the run ended";
+
+  tmux.Keys("F12");
+  std::optional<std::filesystem::path> layer = AwaitFile(folder.path(), "-layer.png", 10s);
+  ASSERT_TRUE(layer) << tmux.Screen();
+  KeepForTheRecord(*layer, "terminal-host-layer.png");
+  tmux.Literal("7");
+  for (int k = 0; k < 100 && !std::filesystem::exists(folder.path() / "status"); ++k) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(folder.Read("status"), "0\n") << folder.Read("err.txt");
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "TEST.PRN"));
+  EXPECT_THAT(folder.Read("err.txt"), HasSubstr("dsa98: screenshot " + folder.path().string() + "/dsa98-"));
+}
+
+// ---- The window on a virtual X server ----
+
+VirtualDisplay::Image Scaled(const VirtualDisplay::Image& image, int scale, int firstRow, int rows) {
+  VirtualDisplay::Image out{image.width * scale, rows * scale, {}};
+  out.rgb.resize(static_cast<std::size_t>(out.width) * out.height * 3);
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x)
+      for (int c = 0; c < 3; ++c)
+        out.rgb[(static_cast<std::size_t>(y) * out.width + x) * 3 + c] =
+            image.rgb[(static_cast<std::size_t>(firstRow + y / scale) * image.width + x / scale) * 3 + c];
+  return out;
+}
+
+VirtualDisplay::Image Rows(const VirtualDisplay::Image& image, int first, int count) {
+  VirtualDisplay::Image part{image.width, count, {}};
+  const auto begin = image.rgb.begin() + static_cast<std::ptrdiff_t>(first) * image.width * 3;
+  part.rgb.assign(begin, begin + static_cast<std::ptrdiff_t>(count) * image.width * 3);
+  return part;
+}
+
+VirtualDisplay::Image ReadPng(const std::filesystem::path& path) {
+  VirtualDisplay::Image image;
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) return image;
+  png.format = PNG_FORMAT_RGB;
+  image.width = static_cast<int>(png.width);
+  image.height = static_cast<int>(png.height);
+  image.rgb.resize(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr)) image.rgb.clear();
+  return image;
+}
+
+TEST(HostWindowE2eTest, TheStripShowsTheReadoutOfTheLayersScreenshot) {
+  if (std::string missing = VirtualDisplay::Missing(); !missing.empty()) {
+    if (InCi()) FAIL() << missing << " missing; scripts/setup.sh installs it";
+    GTEST_SKIP() << missing << " is not installed (scripts/setup.sh installs it)";
+  }
+  VirtualDisplay display;
+  testing::TempFolder folder;
+  std::filesystem::copy_file(std::filesystem::path(DSA98_EXAMPLES) / "BASE.DAT", folder.path() / "BASE.DAT");
+  folder.Write("quiet.scene", kQuietScene);
+  Child::Setup setup;
+  setup.args = {DSA98_BINARY, "--display", "window", "--workdir", folder.path().string(), "--scene",
+                (folder.path() / "quiet.scene").string(), "--center", "500", "--span", "200"};
+  setup.env = {display.DisplayEnv(), "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", kNoLeakCheck};
+  setup.err = folder.path() / "stderr.txt";
+  Child child(setup);
+  const std::optional<unsigned long> window = display.FindWindow("dsa98", 30s);
+  ASSERT_TRUE(window) << folder.Read("stderr.txt");
+  display.Focus(*window);
+  std::optional<VirtualDisplay::Image> picture = display.AwaitNewPicture(*window, {}, 30s);
+  ASSERT_TRUE(picture);
+  ASSERT_EQ(picture->width, 1280);
+  ASSERT_EQ(picture->height, 928) << "400 rows of the screen and 64 of the readout, twice";
+  // A click on the carrier at 560 MHz (column 400 of the plot, x 480 of the screen) puts the
+  // marker there.
+  ASSERT_TRUE(display.Xdotool({"mousemove", "--window", std::to_string(*window), "960", "300", "click", "1"}));
+  picture = display.AwaitNewPicture(*window, *picture, 10s);
+  ASSERT_TRUE(picture) << "the click changed nothing";
+  ASSERT_TRUE(display.Key("F12"));
+  const std::optional<std::filesystem::path> layer = AwaitFile(folder.path(), "-layer.png", 20s);
+  ASSERT_TRUE(layer) << folder.Read("stderr.txt");
+  KeepForTheRecord(*layer, "window-host-layer.png");
+  const VirtualDisplay::Image shot = ReadPng(*layer);
+  ASSERT_EQ(shot.width, 640);
+  ASSERT_EQ(shot.height, 464);
+  // The window's strip shows the screenshot's readout: the peak, the marker and the traces rows
+  // (the last row tells of the screenshot itself by now).
+  const VirtualDisplay::Image now = display.Capture(*window);
+  EXPECT_TRUE(Rows(now, 800, 96) == Scaled(shot, 2, 400, 48)) << "the strip is not the readout of the screenshot";
+  ASSERT_TRUE(display.Type("7"));
+  EXPECT_EQ(child.Wait(30s), 0) << folder.Read("stderr.txt");
+
+  // The same run headless, the marker put on that carrier by F10: the same picture with the layer.
+  AnalyzerRun headless;
+  headless.UseShippedBaseDat();
+  headless.WriteFile("quiet.scene", kQuietScene);
+  const RunResult r = headless.Run({"{f10}{f12}", "7"}, {"--scene", (headless.folder() / "quiet.scene").string(),
+                                                          "--center", "500", "--span", "200"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::optional<std::filesystem::path> expected = AwaitFile(headless.folder(), "-layer.png", 1s);
+  ASSERT_TRUE(expected);
+  EXPECT_TRUE(Bytes(*layer) == Bytes(*expected)) << "the window's picture with the layer is not the headless one";
+}
+
+}  // namespace
+}  // namespace dsa98::e2e
