@@ -43,10 +43,7 @@ HostLayer::HostLayer(HostSettings settings)
 
 std::tm HostLayer::Now() const { return settings_.now ? settings_.now() : LocalNow(); }
 
-void HostLayer::SetOnChange(std::function<void()> onChange) {
-  std::lock_guard lock(mutex_);
-  onChange_ = std::move(onChange);
-}
+void HostLayer::SetOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
 
 // What the layer did last is shown for a while; the first sweep after that takes it away.
 void HostLayer::SetStatus(std::string status) {
@@ -56,12 +53,7 @@ void HostLayer::SetStatus(std::string status) {
 
 void HostLayer::Changed() {
   version_.fetch_add(1, std::memory_order_acq_rel);
-  std::function<void()> onChange;
-  {
-    std::lock_guard lock(mutex_);
-    onChange = onChange_;
-  }
-  if (onChange) onChange();
+  if (onChange_) onChange_();
 }
 
 // ---- The analyzer's side ----

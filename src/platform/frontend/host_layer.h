@@ -91,7 +91,8 @@ class HostLayer : public SweepObserver {
   HostView View() const;
   // Changes whenever View() would.
   uint64_t version() const { return version_.load(std::memory_order_acquire); }
-  // Called after every change, on the thread that made it (a window's wake-up).
+  // Called after every change, on the thread that made it (a window's wake-up). Set while
+  // nothing else uses the layer: before the analyzer's thread starts and after it has ended.
   void SetOnChange(std::function<void()> onChange);
 
   // What was written and what could not be, a line each for stderr ("dsa98: ..."), and whether a
@@ -120,7 +121,7 @@ class HostLayer : public SweepObserver {
   const HostSettings settings_;
   mutable std::mutex mutex_;
   std::atomic<uint64_t> version_{0};
-  std::function<void()> onChange_;
+  std::function<void()> onChange_;  // not guarded: see SetOnChange
 
   // Guarded by mutex_.
   SweepRecord last_;      // the last whole sweep
