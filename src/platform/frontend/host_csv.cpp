@@ -1,20 +1,15 @@
 #include "platform/frontend/host_csv.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <numeric>
 #include <optional>
 #include <vector>
 
 #include "runtime/conversions.h"
 #include "runtime/host_error.h"
+#include "runtime/input_file.h"
 
 namespace dsa98 {
 
@@ -181,26 +176,7 @@ ReferenceTrace ParseReference(std::string_view text, const std::string& name) {
 }
 
 ReferenceTrace LoadReference(const std::filesystem::path& path) {
-  const std::string name = path.string();
-  // Opened without waiting (a FIFO named by mistake), and read only when it is a plain file.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) Fail(name, std::strerror(errno));
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<std::size_t>(info.st_size) > kMaxReferenceBytes) {
-    ::close(fd);
-    Fail(name, "not a file of at most 4 MB");
-  }
-  std::string text(static_cast<std::size_t>(info.st_size), '\0');
-  std::size_t got = 0;
-  while (got < text.size()) {
-    const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  text.resize(got);
-  return ParseReference(text, name);
+  return ParseReference(ReadInputFile(path.string(), "the reference", kMaxReferenceBytes), path.string());
 }
 
 }  // namespace dsa98

@@ -245,7 +245,7 @@ void HostLayer::WriteCsvSnapshot() {
   try {
     const std::filesystem::path path =
         WriteNewFileInFolder(settings_.workdir, TimeStampedName(Now(), ".csv"),
-                             [&text](const std::filesystem::path& temporary) { WriteBytes(temporary, text); });
+                             [&text](const std::filesystem::path& temporary) { ReplaceFile(temporary, text); });
     Note("CSV snapshot " + ShownPath(path), false);
   } catch (const HostError& error) {
     Note(error.what(), true);

@@ -1,8 +1,6 @@
 // The host's own output files: new time-stamped files in the work folder, and a file replaced
-// whole after every sweep.
-//
-// Content is written under a temporary name of the program's own (created with O_EXCL beside the
-// target) and given its name only once it is complete, so that no reader ever sees half of it.
+// whole after every sweep. Content is written under a temporary name of the program's own and
+// given its name only once it is complete, so that no reader ever sees half of it.
 #pragma once
 
 #include <ctime>
@@ -26,13 +24,10 @@ std::string TimeStampedName(const std::tm& localTime, std::string_view extension
 std::filesystem::path WriteNewFileInFolder(const std::filesystem::path& folder, const std::string& name,
                                            const std::function<void(const std::filesystem::path&)>& write);
 
-// Writes the bytes into the file at the path, from its start, and truncates it there. Throws
-// HostError (Output) naming the file.
-void WriteBytes(const std::filesystem::path& path, std::string_view bytes);
-
-// Puts the bytes in the file's place: a regular file (or none yet) is replaced by a new one
-// renamed over it; anything else there (a device, a FIFO, a symbolic link) is written in place
-// and never removed. Throws HostError (Output) naming the file when it cannot be written.
+// Puts the bytes in the file's place as an OutputFile does: a regular file (or none yet) is
+// replaced by a new one renamed over it, a symbolic link is followed, a device or a FIFO is
+// written in place and never removed. Throws HostError (Output) naming the file when it cannot
+// be written.
 void ReplaceFile(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace dsa98

@@ -141,7 +141,7 @@ TEST(HostOutputTest, ANewFileNeverReplacesOne) {
   time.tm_year = 125, time.tm_mon = 2, time.tm_mday = 7, time.tm_hour = 9, time.tm_min = 5, time.tm_sec = 3;
   const std::string name = TimeStampedName(time, ".csv");
   EXPECT_EQ(name, "dsa98-20250307-090503.csv");
-  auto write = [](const std::filesystem::path& path) { WriteBytes(path, "mine\n"); };
+  auto write = [](const std::filesystem::path& path) { ReplaceFile(path, "mine\n"); };
   EXPECT_EQ(WriteNewFileInFolder(folder.path(), name, write).filename(), "dsa98-20250307-090503-2.csv");
   EXPECT_EQ(folder.Read("dsa98-20250307-090503.csv"), "someone else's");
   EXPECT_EQ(folder.Read("dsa98-20250307-090503-2.csv"), "mine\n");
