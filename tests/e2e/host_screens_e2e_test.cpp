@@ -5,7 +5,6 @@
 // in the build's test-output folder.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -168,37 +167,6 @@ TEST(HostTerminalE2eTest, TheReadoutNamesTheCarrierAndTheHelpShowsAndGoes) {
 
 // ---- The window on a virtual X server ----
 
-VirtualDisplay::Image Scaled(const VirtualDisplay::Image& image, int scale, int firstRow, int rows) {
-  VirtualDisplay::Image out{image.width * scale, rows * scale, {}};
-  out.rgb.resize(static_cast<std::size_t>(out.width) * out.height * 3);
-  for (int y = 0; y < out.height; ++y)
-    for (int x = 0; x < out.width; ++x)
-      for (int c = 0; c < 3; ++c)
-        out.rgb[(static_cast<std::size_t>(y) * out.width + x) * 3 + c] =
-            image.rgb[(static_cast<std::size_t>(firstRow + y / scale) * image.width + x / scale) * 3 + c];
-  return out;
-}
-
-VirtualDisplay::Image Rows(const VirtualDisplay::Image& image, int first, int count) {
-  VirtualDisplay::Image part{image.width, count, {}};
-  const auto begin = image.rgb.begin() + static_cast<std::ptrdiff_t>(first) * image.width * 3;
-  part.rgb.assign(begin, begin + static_cast<std::ptrdiff_t>(count) * image.width * 3);
-  return part;
-}
-
-VirtualDisplay::Image ReadPng(const std::filesystem::path& path) {
-  VirtualDisplay::Image image;
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) return image;
-  png.format = PNG_FORMAT_RGB;
-  image.width = static_cast<int>(png.width);
-  image.height = static_cast<int>(png.height);
-  image.rgb.resize(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr)) image.rgb.clear();
-  return image;
-}
-
 TEST(HostWindowE2eTest, TheStripShowsTheReadoutOfTheLayersScreenshot) {
   if (std::string missing = VirtualDisplay::Missing(); !missing.empty()) {
     if (InCi()) FAIL() << missing << " missing; scripts/setup.sh installs it";
@@ -236,7 +204,7 @@ TEST(HostWindowE2eTest, TheStripShowsTheReadoutOfTheLayersScreenshot) {
   // The window's strip shows the screenshot's readout: the peak, the marker and the traces rows
   // (the last row tells of the screenshot itself by now).
   const VirtualDisplay::Image now = display.Capture(*window);
-  EXPECT_TRUE(Rows(now, 800, 96) == Scaled(shot, 2, 400, 48)) << "the strip is not the readout of the screenshot";
+  EXPECT_TRUE(Rows(now, 800, 96) == ScaledBy(Rows(shot, 400, 48), 2)) << "the strip is not the readout of the screenshot";
   ASSERT_TRUE(display.Type("7"));
   EXPECT_EQ(child.Wait(30s), 0) << folder.Read("stderr.txt");
 

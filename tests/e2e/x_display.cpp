@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <png.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -271,6 +272,38 @@ std::optional<std::string> VirtualDisplay::Title(unsigned long window) const {
   if (!Xdotool({"getwindowname", std::to_string(window)}, &out)) return std::nullopt;
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
+}
+
+VirtualDisplay::Image ReadPng(const std::filesystem::path& path) {
+  VirtualDisplay::Image image;
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) return image;
+  png.format = PNG_FORMAT_RGB;
+  image.width = static_cast<int>(png.width);
+  image.height = static_cast<int>(png.height);
+  image.rgb.resize(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr)) image.rgb.clear();
+  return image;
+}
+
+// The rows [first, first + count) of the picture.
+VirtualDisplay::Image Rows(const VirtualDisplay::Image& image, int first, int count) {
+  VirtualDisplay::Image part{image.width, count, {}};
+  const auto begin = image.rgb.begin() + static_cast<std::ptrdiff_t>(first) * image.width * 3;
+  part.rgb.assign(begin, begin + static_cast<std::ptrdiff_t>(count) * image.width * 3);
+  return part;
+}
+
+VirtualDisplay::Image ScaledBy(const VirtualDisplay::Image& image, int scale) {
+  VirtualDisplay::Image scaled{image.width * scale, image.height * scale, {}};
+  scaled.rgb.resize(static_cast<std::size_t>(scaled.width) * scaled.height * 3);
+  for (int y = 0; y < scaled.height; ++y)
+    for (int x = 0; x < scaled.width; ++x)
+      for (int c = 0; c < 3; ++c)
+        scaled.rgb[(static_cast<std::size_t>(y) * scaled.width + x) * 3 + c] =
+            image.rgb[(static_cast<std::size_t>(y / scale) * image.width + x / scale) * 3 + c];
+  return scaled;
 }
 
 }  // namespace dsa98::e2e

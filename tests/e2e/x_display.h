@@ -93,4 +93,10 @@ class VirtualDisplay {
   void* x_ = nullptr;  // the test's own connection (Display*)
 };
 
+// Pictures as the tests compare them: a PNG file read (empty when it cannot be), some of its rows,
+// and each pixel made a square of scale x scale, as the window shows it.
+VirtualDisplay::Image ReadPng(const std::filesystem::path& path);
+VirtualDisplay::Image Rows(const VirtualDisplay::Image& image, int first, int count);
+VirtualDisplay::Image ScaledBy(const VirtualDisplay::Image& image, int scale);
+
 }  // namespace dsa98::e2e
