@@ -43,13 +43,18 @@ void CheckKey(const Key& key, std::size_t line) {
   Expect(Utf8FromSjis(key.bytes).find("\xEF\xBF\xBD") == std::string::npos, "a key that is no CP932 character" + where);
 }
 
-// The script written again from its events: characters as UTF-8, the other keys as their tokens.
+// The script written again from its events: characters as UTF-8, the other keys (the host keys
+// too) as their tokens.
 std::string Written(const std::vector<ScriptLine>& lines) {
   std::string script;
   for (const ScriptLine& line : lines) {
     for (const ScriptEvent& event : line) {
       if (std::holds_alternative<BreakRequest>(event)) {
         script += "{break}";
+        continue;
+      }
+      if (const HostKeyPress* host = std::get_if<HostKeyPress>(&event)) {
+        script += "{" + std::string(ScriptNameOf(host->command)) + "}";
         continue;
       }
       const Key& key = std::get<Key>(event);

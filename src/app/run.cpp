@@ -159,8 +159,10 @@ KeyScript LoadScript(DisplayChoice kind, const Options& o) {
 }
 
 // The host layer beside the analyzer, in every front end; headless it keeps the CSV.
-std::unique_ptr<HostLayer> MakeHostLayer(const Options& o, const std::filesystem::path& workdir, DisplayChoice kind) {
+std::unique_ptr<HostLayer> MakeHostLayer(const Options& o, const std::filesystem::path& workdir, DisplayChoice kind,
+                                         const KeyBuffer& keys) {
   HostSettings settings;
+  settings.stopWaiting = &keys.breakFlag();
   settings.averageCount = o.averageCount;
   settings.csv = o.csv;
   settings.workdir = workdir;
@@ -306,9 +308,8 @@ int Run(const Options& o) {
   // Read before the signals are the run's: until then a signal ends the program as it would any.
   KeyScript script = LoadScript(plan.kind, o);
 
-  std::unique_ptr<HostLayer> host = MakeHostLayer(o, workdir, plan.kind);
-
   KeyBuffer keys;
+  std::unique_ptr<HostLayer> host = MakeHostLayer(o, workdir, plan.kind, keys);
   SignalEndings signals(keys);
   int status;
   {

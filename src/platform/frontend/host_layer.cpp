@@ -126,7 +126,7 @@ std::string HostLayer::CsvOfLastSweep() const {
 // A CSV that cannot be written is told once; the run goes on without it and ends with status 2.
 void HostLayer::WriteSweepCsv(const std::string& text) noexcept {
   try {
-    ReplaceFile(settings_.csv, text);
+    ReplaceFile(settings_.csv, text, settings_.stopWaiting);
   } catch (const HostError& error) {
     {
       std::lock_guard lock(mutex_);

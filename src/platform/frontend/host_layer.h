@@ -36,6 +36,8 @@ struct HostSettings {
   std::optional<ReferenceTrace> reference;  // --reference FILE, shown from the start
   // The local time, for the CSV and the snapshots' names; tests set one of their own.
   std::function<std::tm()> now;
+  // A CSV write that has to wait (a FIFO whose reader is slow) ends once this is set: the break.
+  const std::atomic<bool>* stopWaiting = nullptr;
 };
 
 struct MarkerReading {

@@ -74,8 +74,8 @@ std::filesystem::path WriteNewFileInFolder(const std::filesystem::path& folder, 
   Fail("cannot name a new file in", folder, error);
 }
 
-void ReplaceFile(const std::filesystem::path& path, std::string_view bytes) {
-  if (std::error_code error = WriteOutputFile(path, bytes))
+void ReplaceFile(const std::filesystem::path& path, std::string_view bytes, const std::atomic<bool>* stopWaiting) {
+  if (std::error_code error = WriteOutputFile(path, bytes, stopWaiting))
     throw HostError(HostErrorKind::Output, "cannot write " + path.string() + ": " + OutputErrorText(error));
 }
 

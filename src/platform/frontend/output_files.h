@@ -3,6 +3,7 @@
 // given its name only once it is complete, so that no reader ever sees half of it.
 #pragma once
 
+#include <atomic>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -28,6 +29,8 @@ std::filesystem::path WriteNewFileInFolder(const std::filesystem::path& folder, 
 // replaced by a new one renamed over it, a symbolic link is followed, a device or a FIFO is
 // written in place and never removed. Throws HostError (Output) naming the file when it cannot
 // be written.
-void ReplaceFile(const std::filesystem::path& path, std::string_view bytes);
+// A write that has to wait for a FIFO's reader ends once `stopWaiting` is set.
+void ReplaceFile(const std::filesystem::path& path, std::string_view bytes,
+                 const std::atomic<bool>* stopWaiting = nullptr);
 
 }  // namespace dsa98
