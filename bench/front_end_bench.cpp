@@ -3,7 +3,7 @@
 // sweep changes the screen all the time, so the console shows it every 16 ms.
 //
 // The terminal front end draws into a pseudo-terminal of 80 x 25 whose other end is read and
-// thrown away. The window front end needs a display (xvfb-run); its figure adds the CPU time of
+// thrown away; its figure adds the CPU time of its drawing thread. The window front end needs a display (xvfb-run); its figure adds the CPU time of
 // the window's own thread, which draws what the program thread hands over.
 #include <benchmark/benchmark.h>
 #include <poll.h>
@@ -77,6 +77,9 @@ class PseudoTerminal {
       while (!stop_.load()) {
         pollfd in{master_, POLLIN, 0};
         if (poll(&in, 1, 50) > 0 && read(master_, buffer, sizeof buffer) <= 0) return;
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        drainCpuNs_.store(int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec);
       }
     });
   }
@@ -87,10 +90,13 @@ class PseudoTerminal {
     if (master_ >= 0) close(master_);
   }
   int fd() const { return slave_; }
+  // The CPU time of the thread that reads and drops, so far.
+  double DrainCpuSeconds() const { return drainCpuNs_.load() * 1e-9; }
 
  private:
   int master_ = -1, slave_ = -1;
   std::atomic<bool> stop_{false};
+  std::atomic<int64_t> drainCpuNs_{0};
   std::thread drain_;
 };
 
@@ -111,6 +117,14 @@ void SweepShownBy(benchmark::State& state, KeyBuffer& keys, Operator& frontEnd, 
   }
   state.counters["cpu_per_s"] = timed.cpuSeconds / wall;
   state.counters["presents_per_s"] = timed.presents / wall;
+  // What a Present costs the analyzer's thread.
+  state.counters["us_per_present"] = timed.presents > 0 ? timed.cpuSeconds / timed.presents * 1e6 : 0;
+}
+
+double CpuSeconds(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 void BM_HeadlessWhileSweeping(benchmark::State& state) {
@@ -127,15 +141,18 @@ void BM_TerminalWhileSweeping(benchmark::State& state) {
   KeyBuffer keys;
   RealClock clock(25e-6);
   TerminalFrontEnd frontEnd(keys, clock, terminal.fd(), terminal.fd());
+  // The front end's own threads: the whole process but this thread and the drain.
+  const double processStart = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID), threadStart = ThreadCpuSeconds();
+  const double drainStart = terminal.DrainCpuSeconds();
+  const auto start = std::chrono::steady_clock::now();
   SweepShownBy(state, keys, frontEnd, clock);
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double others = (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart) - (ThreadCpuSeconds() - threadStart) -
+                        (terminal.DrainCpuSeconds() - drainStart);
+  state.counters["drawing_thread_cpu_per_s"] = others / wall;
+  state.counters["cpu_per_s"] = state.counters["cpu_per_s"].value + others / wall;
 }
 BENCHMARK(BM_TerminalWhileSweeping)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-double CpuSeconds(clockid_t clock) {
-  timespec t{};
-  clock_gettime(clock, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 void BM_WindowWhileSweeping(benchmark::State& state) {
   KeyBuffer keys;

@@ -3,9 +3,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <optional>
+#include <utility>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -24,6 +27,8 @@ namespace {
 
 constexpr std::chrono::milliseconds kFrameInterval{16};
 constexpr std::chrono::milliseconds kVirtualClockWait{20};
+// How long a restore from a signal lets a frame being written end, should the terminal not take it.
+constexpr int kFrameEndWaitMs = 100;
 
 // Alternate screen, cursor hidden, the whole terminal black.
 constexpr char kEnter[] = "\x1b[?1049h\x1b[?25l\x1b[0;40m\x1b[2J";
@@ -42,10 +47,13 @@ constexpr std::array<int, 2> kRestoringSignals = {SIGQUIT, SIGABRT};
 // The program's only global state of the front end: what a signal handler needs to put the
 // terminal back, since a handler cannot reach the front end object. Set while a front end holds
 // the terminal (one at a time); `inFd` is -1 otherwise and is taken with an exchange, so that the
-// terminal is put back once.
+// terminal is put back once. `frameWriting` is set around each write of a frame, before the
+// drawing thread looks at `inFd`: the restore, which takes `inFd` first, then waits for that
+// write to end, and no write starts after it.
 struct SignalRestore {
   std::atomic<int> inFd{-1};
   std::atomic<int> outFd{-1};
+  std::atomic<bool> frameWriting{false};
   termios saved{};
   std::array<struct sigaction, kRestoringSignals.size()> previous{};
   std::array<bool, kRestoringSignals.size()> installed{};
@@ -79,6 +87,24 @@ void RemoveSignalHandlers() {
   }
 }
 
+// A thread of the front end, with the restoring signals blocked in it: their handler runs on the
+// program's own thread, never in the middle of a frame's write.
+template <typename Body>
+std::thread FrontEndThread(Body body) {
+  sigset_t blocked, previous;
+  sigemptyset(&blocked);
+  for (int signal : kRestoringSignals) sigaddset(&blocked, signal);
+  pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+  try {
+    std::thread thread(std::move(body));
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return thread;
+  } catch (...) {
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    throw;
+  }
+}
+
 bool WindowSize(int fd, winsize& size) { return ioctl(fd, TIOCGWINSZ, &size) == 0; }
 
 std::string Errno(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
@@ -107,7 +133,9 @@ std::string TerminalFrontEnd::WhyNot(int inFd, int outFd) {
 }
 
 TerminalFrontEnd::TerminalFrontEnd(KeyBuffer& keys, const Clock& clock, int inFd, int outFd, HostLayer* host)
-    : keys_(keys), realClock_(clock.IsReal()), inFd_(inFd), outFd_(outFd), host_(host) {
+    : keys_(keys), realClock_(clock.IsReal()), inFd_(inFd), outFd_(outFd), host_(host),
+      back_(std::make_unique<TerminalFrame>()), handed_(std::make_unique<TerminalFrame>()),
+      drawing_(std::make_unique<TerminalFrame>()) {
   if (std::string reason = Unusable(inFd, outFd); !reason.empty()) throw HostError(HostErrorKind::Usage, reason);
   if (tcgetattr(inFd_, &saved_) != 0)
     throw HostError(HostErrorKind::Device, Errno("the terminal front end cannot read the terminal's settings"));
@@ -132,21 +160,19 @@ TerminalFrontEnd::TerminalFrontEnd(KeyBuffer& keys, const Clock& clock, int inFd
   InstallSignalHandlers();
   WriteAll(kEnter);
   try {
-    reader_ = std::thread([this] { ReadKeys(); });
+    StartThreads();
   } catch (...) {
+    StopThreads();
     RemoveSignalHandlers();
     RestoreFromSignal();
     close(wakeFds_[0]);
     close(wakeFds_[1]);
-    throw HostError(HostErrorKind::Device, "the terminal front end cannot start its key reader");
+    throw HostError(HostErrorKind::Device, "the terminal front end cannot start its key reader and its drawing");
   }
 }
 
 TerminalFrontEnd::~TerminalFrontEnd() {
-  const char stop = 0;
-  while (write(wakeFds_[1], &stop, 1) < 0 && errno == EINTR) {
-  }
-  reader_.join();
+  StopThreads();
   close(wakeFds_[0]);
   close(wakeFds_[1]);
   RemoveSignalHandlers();
@@ -154,9 +180,36 @@ TerminalFrontEnd::~TerminalFrontEnd() {
   RestoreFromSignal();
 }
 
+void TerminalFrontEnd::StartThreads() {
+  reader_ = FrontEndThread([this] { ReadKeys(); });
+  drawer_ = FrontEndThread([this] { DrawHandedOver(); });
+}
+
+// The drawing thread first shows the screen handed over last.
+void TerminalFrontEnd::StopThreads() {
+  if (drawer_.joinable()) {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    handedOver_.notify_one();
+    drawer_.join();
+  }
+  if (reader_.joinable()) {
+    const char stop = 0;
+    while (write(wakeFds_[1], &stop, 1) < 0 && errno == EINTR) {
+    }
+    reader_.join();
+  }
+}
+
 void TerminalFrontEnd::RestoreFromSignal() noexcept {
   int inFd = signalRestore.inFd.exchange(-1);
   if (inFd < 0) return;
+  for (int waited = 0; waited < kFrameEndWaitMs && signalRestore.frameWriting.load(); ++waited) {
+    timespec millisecond{0, 1'000'000};
+    nanosleep(&millisecond, nullptr);
+  }
   int outFd = signalRestore.outFd.load();
   const char* at = kLeave;
   std::size_t left = sizeof kLeave - 1;
@@ -170,13 +223,15 @@ void TerminalFrontEnd::RestoreFromSignal() noexcept {
   tcsetattr(inFd, TCSADRAIN, &signalRestore.saved);
 }
 
+// ---- The analyzer's side ----
+
 void TerminalFrontEnd::AwaitKeys(Turn) {
   if (lastScreen_ && screenshotsDue_ > 0) TakeScreenshots(*lastScreen_);
-  if ((pending_ || HostChanged()) && lastScreen_) Draw(*lastScreen_);
+  if ((pending_ || HostChanged()) && lastScreen_) HandOver(*lastScreen_);
   if (!realClock_) keys_.WaitForKey(kVirtualClockWait);
 }
 
-bool TerminalFrontEnd::HostChanged() const { return host_ && host_->version() != shownHostVersion_; }
+bool TerminalFrontEnd::HostChanged() const { return host_ && host_->version() != handedHostVersion_; }
 
 void TerminalFrontEnd::Present(const Screen& screen) {
   lastScreen_ = &screen;
@@ -184,16 +239,47 @@ void TerminalFrontEnd::Present(const Screen& screen) {
   // On the real clock the console already shows the screen at most every 16 ms between turns;
   // a frame held back here might then wait a whole acquisition. On the virtual clock sweeps
   // follow each other faster than frames can be drawn.
-  if (!realClock_ && std::chrono::steady_clock::now() - lastDraw_ < kFrameInterval) {
+  if (!realClock_ && std::chrono::steady_clock::now() - lastHandOver_ < kFrameInterval) {
     pending_ = true;
     return;
   }
-  Draw(screen);
+  HandOver(screen);
+}
+
+// The copy is made outside the lock; the drawing thread waits for the lock only while the
+// buffers are swapped.
+void TerminalFrontEnd::HandOver(const Screen& screen) {
+  pending_ = false;
+  lastHandOver_ = std::chrono::steady_clock::now();
+  // The drawing thread takes the host layer's view when it draws, this version or a later one.
+  if (host_) handedHostVersion_ = host_->version();
+  back_->screen = screen;
+  {
+    std::lock_guard lock(mutex_);
+    std::swap(back_, handed_);
+    fresh_ = true;
+  }
+  handedOver_.notify_one();
+}
+
+// ---- The drawing thread's side ----
+
+// Draws the newest screen handed over, each once, until the front end stops; screens handed over
+// while one is drawn are skipped but the last.
+void TerminalFrontEnd::DrawHandedOver() {
+  for (;;) {
+    {
+      std::unique_lock lock(mutex_);
+      handedOver_.wait(lock, [this] { return fresh_ || stopping_; });
+      if (!fresh_) return;
+      std::swap(handed_, drawing_);
+      fresh_ = false;
+    }
+    Draw(drawing_->screen);
+  }
 }
 
 void TerminalFrontEnd::Draw(const Screen& screen) {
-  pending_ = false;
-  lastDraw_ = std::chrono::steady_clock::now();
   // After a change of the terminal's size its content is anyone's guess: all of it is drawn anew.
   std::string frame = kBeginFrame;
   winsize size{};
@@ -215,10 +301,7 @@ void TerminalFrontEnd::Draw(const Screen& screen) {
   }
   bool changed = false;
   std::optional<HostView> view;
-  if (host_) {
-    shownHostVersion_ = host_->version();
-    view = host_->View();
-  }
+  if (host_) view = host_->View();
   for (int row = 1; row <= kTextRows; ++row) {
     std::string text = view ? ComposeHostTerminalRow(screen, *view, row) : ComposeTerminalRow(screen, row);
     if (text == shownRows_[row - 1]) continue;
@@ -242,7 +325,14 @@ void TerminalFrontEnd::Draw(const Screen& screen) {
 void TerminalFrontEnd::WriteAll(const std::string& bytes) {
   std::size_t done = 0;
   while (!outputBroken_ && done < bytes.size()) {
+    signalRestore.frameWriting.store(true);
+    // A terminal put back from a signal gets no frame after it.
+    if (signalRestore.inFd.load() < 0) {
+      signalRestore.frameWriting.store(false);
+      return;
+    }
     ssize_t n = write(outFd_, bytes.data() + done, bytes.size() - done);
+    signalRestore.frameWriting.store(false);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <fcntl.h>
 #include <memory>
 #include <poll.h>
@@ -173,6 +175,41 @@ TEST(TerminalFrontEndTest, TheScreenOfAWaitIsShownAndUnchangedRowsAreNotWrittenA
   if (blankRow2 != std::string::npos) {
     EXPECT_LT(blankRow2, out.find(ComposeTerminalRow(second, 2)));
   }
+}
+
+// The analyzer's thread only hands the screen over: a terminal that takes nothing (its other end
+// is not read, so writes to it block once its buffer is full) does not hold up Present. The
+// screen handed over last is still shown once the terminal takes its output again.
+TEST(TerminalFrontEndTest, PresentDoesNotWaitForTheTerminal) {
+  Pty pty(80, 25);
+  KeyBuffer keys;
+  auto screen = std::make_unique<Screen>();
+  RealFlagClock clock;
+  std::atomic<bool> presented{false};
+  {
+    TerminalFrontEnd frontEnd(keys, clock, pty.slave(), pty.slave());
+    // Should Present wait after all, the terminal is read after a while, so that the test fails
+    // instead of hanging.
+    std::thread rescue([&] {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+      while (!presented && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      while (!presented) pty.ReadWaiting();
+    });
+    // Whole screens of different text: several times what the pseudo terminal's buffer holds.
+    const auto start = std::chrono::steady_clock::now();
+    for (int n = 0; n < 200; ++n) {
+      for (int row = 1; row <= kTextRows; ++row)
+        for (int column = 1; column <= kTextColumns; ++column)
+          screen->Cell(row, column) = TextCell{static_cast<uint8_t>('A' + (n + row + column) % 26), CellPart::Single, 7};
+      frontEnd.Present(*screen);
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    presented = true;
+    rescue.join();
+    EXPECT_LT(took, std::chrono::seconds(2));
+    pty.ReadUntil(ComposeTerminalRow(*screen, kTextRows));
+  }
+  EXPECT_NE(pty.output.find(ComposeTerminalRow(*screen, 1)), std::string::npos);
 }
 
 TEST(TerminalFrontEndTest, WhyNotInAFewWords) {
