@@ -3,6 +3,7 @@
 // All are pure functions. A failure ends the program through FatalError with the code named.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "runtime/text.h"
@@ -19,6 +20,16 @@ Text SingleToText(float value);
 Text FormatField(const Text& pattern, float value);
 // Lenient scan: blanks ignored, sign, digits, point, E/D exponent, "&H"/"&O", stops at ","; never fails.
 double TextToNumber(const Text& text);
+// The nearest whole number, ties to even: std::nearbyint in the rounding mode the program runs
+// in (to nearest), without a call. Adding 2^52 to a smaller magnitude leaves no bit below the
+// units, rounded as the addition rounds; taking it away again is exact.
+inline double NearestWhole(double value) {
+  constexpr double kNoFractionBits = 0x1p52;
+  const double magnitude = std::fabs(value);
+  if (!(magnitude < kNoFractionBits)) return value;  // whole already, infinite or NaN
+  return std::copysign((magnitude + kNoFractionBits) - kNoFractionBits, value);
+}
+
 // Nearest integer, ties to even; fatal error 6 outside the target type.
 int16_t RoundToInt16(double value);
 int32_t RoundToInt32(double value);

@@ -144,13 +144,13 @@ NumberScan ScanNumber(const Text& text) {
 double TextToNumber(const Text& text) { return ScanNumber(text).value; }
 
 int16_t RoundToInt16(double value) {
-  double rounded = std::nearbyint(value);
+  double rounded = NearestWhole(value);
   if (!(rounded >= -32768.0 && rounded <= 32767.0)) FatalError(FatalCode::Overflow);
   return static_cast<int16_t>(rounded);
 }
 
 int32_t RoundToInt32(double value) {
-  double rounded = std::nearbyint(value);
+  double rounded = NearestWhole(value);
   if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) FatalError(FatalCode::Overflow);
   return static_cast<int32_t>(rounded);
 }

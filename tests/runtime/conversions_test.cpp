@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -226,6 +228,27 @@ INSTANTIATE_TEST_SUITE_P(Examples, RoundToInt16Table,
                                            RoundCase{-0.5, 0}, RoundCase{2.7, 3}, RoundCase{-2.7, -3},
                                            RoundCase{32766.5, 32766}),
                          [](const auto& info) { return NumberName(info.param.value); });
+
+// NearestWhole stands for std::nearbyint: the same double, sign of zero included, at the edges of
+// the trick (halves, the last double below a half, 2^52 and beyond, infinities, NaN) and over
+// doubles of every magnitude.
+TEST(NearestWhole, IsNearbyintBitForBit) {
+  std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 1.5, 2.5, -2.5, 0.49999999999999994, -0.49999999999999994,
+                                4503599627370495.5, 4503599627370496.0, 4503599627370497.0, 9007199254740993.0,
+                                -4503599627370495.5, 1e300, -1e300, 5e-324, -5e-324,
+                                std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+  std::mt19937_64 random(12345);
+  for (int n = 0; n < 200000; ++n) {
+    const double magnitude = std::ldexp(std::generate_canonical<double, 64>(random), static_cast<int>(random() % 70) - 10);
+    values.push_back(n % 2 ? magnitude : -magnitude);
+    values.push_back(std::nearbyint(magnitude * 2) / 2);  // the halves
+  }
+  for (double value : values) {
+    const double expected = std::nearbyint(value);
+    EXPECT_EQ(std::bit_cast<uint64_t>(NearestWhole(value)), std::bit_cast<uint64_t>(expected)) << value;
+  }
+  EXPECT_TRUE(std::isnan(NearestWhole(std::nan(""))));
+}
 
 TEST(RoundToInt, OutOfRangeIsFatal6) {
   for (double value : {32767.5, 32768.0, -32768.6, -32769.0, 1e300, std::nan(""),
