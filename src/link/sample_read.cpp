@@ -3,20 +3,11 @@
 
 #include "link/break_check.h"
 #include "link/link.h"
-#include "runtime/conversions.h"
 #include "runtime/program_end.h"
 
 namespace dsa98 {
 
-namespace {
-
-// 2 ^ 9 = 512, the weight of the first bit.
-const int16_t kFirstWeight = RoundToInt16(PowerOf(2.0f, 9.0f));
-
-}  // namespace
-
 int16_t ReadSample(const LinkContext& link) {
-  int16_t weight = kFirstWeight;
   int16_t sum = 0;
   Put(link, LinesIdle);
   Put(link, LinesClockLow);  // the falling clock edge with the data line low: the read start
@@ -28,13 +19,13 @@ int16_t ReadSample(const LinkContext& link) {
   // access and stops before the one that finds it.
   SampleStatus status;
   if (link.ports.ReadSampleBits(status, link.breakRequested) < kSampleBitAccesses) throw BreakSignal{};
+  // The bits weigh 2^9 = 512, 256, ... 1, each half the one before: adding each bit to the sum so
+  // far doubled gives the same sum as adding bit times weight. sum stays within 0..1023, so no
+  // step can overflow and the plain int16 operations are those of the program. The bit is added
+  // without a branch: the noise makes the low bits of a sample unpredictable.
   for (const uint8_t byte : status) {
-    // sum stays within 0..1023 and weight halves toward zero: no step here can overflow, so the
-    // plain int16 operations are those of the program. The bit is added without a branch: the
-    // noise makes the low bits of a sample unpredictable.
     const int16_t bit = (byte & kSampleBit) == kSampleBit ? 1 : 0;
-    sum = static_cast<int16_t>(sum + bit * weight);
-    weight = static_cast<int16_t>(weight / 2);
+    sum = static_cast<int16_t>(sum * 2 + bit);
   }
   return static_cast<int16_t>(sum * 4);
 }
