@@ -2,10 +2,32 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 
 namespace dsa98 {
 
 using CalTable = std::array<std::array<int16_t, 16>, 2>;  // band 0..1 x entry 0..15, 100 MHz apart
+
+// What the correction of each display column takes from the plan: the same in every sweep of
+// one plan, so the acquisition works it out at a column's first sweep and keeps it while the plan
+// stays the same.
+struct ColumnCorrections {
+  // The settings a column's frequency follows from; the singles by their bits.
+  struct Plan {
+    uint32_t stepBits = 0, startBits = 0;
+    int16_t band = -1, samplesPerColumn = 0;
+    friend bool operator==(const Plan&, const Plan&) = default;
+  };
+  struct Column {
+    int16_t entryNumber = 0;  // the entry at or below the column's frequency (d)
+    float share = 0;          // how far it lies toward the next entry (m / 100)
+    // The two entries the interpolation was last made between, and its result.
+    int16_t entry = 0, nextEntry = 0, interpolation = 0;
+  };
+  Plan plan;
+  std::bitset<501> known;  // the columns worked out for this plan
+  std::array<Column, 501> columns{};
+};
 
 }  // namespace dsa98

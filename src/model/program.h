@@ -28,6 +28,7 @@ struct Program {
   std::array<int16_t, 20001> samples{};  // raw samples of the current sweep, by sample number
   int16_t samplesPerColumn = 0;
   CalTable calTable{};
+  ColumnCorrections columnCorrections;
   PlotGeometry plot{};
   GlyphRows glyphRows{};
   Text bannerText;

@@ -1,5 +1,8 @@
 #include "sweep/acquisition.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "runtime/checked_arith.h"
 #include "console/console.h"
 #include "runtime/conversions.h"
@@ -21,19 +24,48 @@ int16_t CalEntry(const CalTable& table, int16_t band, int16_t n) {
   return table[band][n];
 }
 
-// The correction at the frequency of column i's first step, interpolated between the 100 MHz
-// entries of the band, added to the peak.
-void AddCorrection(Program& p, int16_t column, int16_t firstStep) {
-  const SweepSettings& s = p.sweep;
+// The column's frequency from the plan: the entry at or below it and the share of the way to the
+// next one. The same in every sweep of the plan.
+void FrequencyTerms(const SweepSettings& s, int16_t firstStep, ColumnCorrections::Column& terms) {
   const int16_t c = ColumnTableMHz(s, firstStep);
   int16_t d = RoundToInt16(FloorOf(static_cast<float>(c) / 100.0f));
   // The remainder keeps the sign of c: below 0 MHz it extrapolates below entry 0.
   const int16_t m = Sub16(c, Mul16(100, Quot16(c, 100)));
   if (d < 0) d = 0;
-  const int16_t entry = CalEntry(p.calTable, s.band, d);
-  const int16_t diff = Sub16(CalEntry(p.calTable, s.band, Add16(d, 1)), entry);
-  const int16_t interp = RoundToInt16(static_cast<float>(diff) * (static_cast<float>(m) / 100.0f));
-  p.trace[column] = Add16(Add16(entry, p.trace[column]), interp);
+  terms.entryNumber = d;
+  terms.share = static_cast<float>(m) / 100.0f;
+}
+
+// A change of the plan forgets every column worked out.
+void KeepPlan(ColumnCorrections& kept, const SweepSettings& s, int16_t samplesPerColumn) {
+  const ColumnCorrections::Plan plan{std::bit_cast<uint32_t>(s.stepMHz), std::bit_cast<uint32_t>(s.startMHz), s.band,
+                                     samplesPerColumn};
+  if (plan == kept.plan) return;
+  kept.plan = plan;
+  kept.known.reset();
+}
+
+// The correction at the frequency of column i's first step, interpolated between the 100 MHz
+// entries of the band, added to the peak. The frequency terms are kept from the sweeps before,
+// and so is the interpolation while the two entries stay the same: the steps left out would
+// give the same values and cannot fail where they did not fail before.
+void AddCorrection(Program& p, int16_t column, int16_t firstStep) {
+  const SweepSettings& s = p.sweep;
+  ColumnCorrections& kept = p.columnCorrections;
+  KeepPlan(kept, s, p.samplesPerColumn);
+  ColumnCorrections::Column& terms = kept.columns[column];
+  const bool known = kept.known[column];
+  if (!known) FrequencyTerms(s, firstStep, terms);
+  const int16_t entry = CalEntry(p.calTable, s.band, terms.entryNumber);
+  const int16_t nextEntry = CalEntry(p.calTable, s.band, Add16(terms.entryNumber, 1));
+  if (!known || entry != terms.entry || nextEntry != terms.nextEntry) {
+    const int16_t diff = Sub16(nextEntry, entry);
+    terms.interpolation = RoundToInt16(static_cast<float>(diff) * terms.share);
+    terms.entry = entry;
+    terms.nextEntry = nextEntry;
+  }
+  kept.known[column] = true;
+  p.trace[column] = Add16(Add16(entry, p.trace[column]), terms.interpolation);
 }
 
 }  // namespace

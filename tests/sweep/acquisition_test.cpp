@@ -187,6 +187,34 @@ TEST_F(Acquisition, TraceBeyondInt16IsTheOverflowError) {
   }
 }
 
+// A column's correction terms are kept from one acquisition to the next: a change of the plan or
+// of the entries it interpolates between is seen at once, and an entry that now overflows is
+// the overflow error as it was the first time.
+TEST_F(Acquisition, KeptCorrectionFollowsTheTableAndThePlan) {
+  p.calTable[0][4] = 120;
+  p.calTable[0][5] = 96;
+  EXPECT_EQ(Column({2000}, 437), 2111);
+  EXPECT_EQ(Column({2000}, 437), 2111);
+  p.calTable[0][5] = 20;
+  EXPECT_EQ(Column({2000}, 437), 2083);  // 120 - 0.37 x 100
+  p.calTable[0][4] = 10;
+  EXPECT_EQ(Column({2000}, 437), 2014);  // 10 + 0.37 x 10
+  EXPECT_EQ(Column({2000}, 460), 2016);  // another plan: 10 + 0.6 x 10
+  p.sweep.band = 1;
+  p.calTable[1][4] = 7;
+  EXPECT_EQ(Column({2000}, 1400), 2007);  // band 1 at 400 MHz
+  p.sweep.band = 0;
+  EXPECT_EQ(Column({2000}, 437), 2014);
+  p.calTable[0][5] = 32767;
+  p.calTable[0][4] = -10;
+  try {
+    Column({2000}, 437);
+    FAIL() << "no fatal error";
+  } catch (const FatalErrorSignal& error) {
+    EXPECT_EQ(error.code, FatalCode::Overflow);
+  }
+}
+
 struct FrequencyCase {
   float start, step;
   int16_t q, column;
