@@ -70,7 +70,7 @@ void BatchDrawing(benchmark::State& state, Bench& b) {
       b.console.DrawLine(p.plot.vLineX[v], 50, p.plot.vLineX[v], 370, 2, LineKind::FilledBox);
     for (int16_t h = 0; h <= p.plot.lastHLine; ++h)
       b.console.DrawLine(80, p.plot.hLineY[h], 580, p.plot.hLineY[h], 2, LineKind::Segment);
-    for (int16_t i = 1; i <= 500; ++i) b.console.DrawLine(80 + i, 367, 80 + i, BarRow(p, p.trace[i]), -1, LineKind::Segment);
+    DrawBars(p);
     benchmark::ClobberMemory();
   }
 }
@@ -136,7 +136,7 @@ void BM_Bars(benchmark::State& state) {
   Bench b;
   Program& p = b.program;
   for (auto _ : state) {
-    for (int16_t i = 1; i <= 500; ++i) b.console.DrawLine(80 + i, 367, 80 + i, BarRow(p, p.trace[i]), -1, LineKind::Segment);
+    DrawBars(p);
     benchmark::ClobberMemory();
   }
 }

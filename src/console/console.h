@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <span>
 
 #include "console/operator.h"
 #include "console/screen.h"
@@ -41,6 +42,9 @@ class Console {
   // too: -3 is colour 5).
   void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour, LineKind kind);
   void SetPixel(int16_t x, int16_t y, int16_t colour);
+  // The segments from (firstX + k, fromY) to (firstX + k, toY[k]), all in one colour: the pixels
+  // that a DrawLine of each would set, in one operation.
+  void DrawVerticalSegments(int16_t firstX, int16_t fromY, std::span<const int16_t> toY, int16_t colour);
 
   // Keyboard.
   Text ReadKeyNoWait();

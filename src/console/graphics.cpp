@@ -1,5 +1,6 @@
 // The pixel plane: the foreground, the clip rectangle, the two kinds of clear, lines and pixels.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -52,6 +53,43 @@ void Console::DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t c
     case LineKind::FilledBox:
       FillRect(x1, y1, x2, y2, c);
       break;
+  }
+}
+
+// Drawn row by row: neighbouring segments fill a stretch of each row together, instead of one
+// pixel in each row of the plane per segment.
+void Console::DrawVerticalSegments(int16_t firstX, int16_t fromY, std::span<const int16_t> toY, int16_t colour) {
+  PresentIfDue();
+  const uint8_t c = ColourNumber(colour == -1 ? screen_.foreground : colour);
+  const ClipRect& clip = screen_.clipRect;
+  // The segments whose column lies within the clip, and each one's rows there: from top, height
+  // + 1 rows (a segment with no row in the clip gets a top no row reaches).
+  const int32_t first = std::max<int32_t>(0, clip.x1 - firstX);
+  const int32_t end = std::min<int32_t>(static_cast<int32_t>(toY.size()), clip.x2 - firstX + 1);
+  if (first >= end) return;
+  std::array<uint16_t, kPixelWidth> top, height;
+  int32_t lowest = kPixelHeight, highest = -1;
+  for (int32_t k = first; k < end; ++k) {
+    const int32_t from = std::max<int32_t>(std::min<int32_t>(fromY, toY[k]), clip.y1);
+    const int32_t to = std::min<int32_t>(std::max<int32_t>(fromY, toY[k]), clip.y2);
+    const auto at = static_cast<std::size_t>(k - first);
+    if (from > to) {
+      top[at] = UINT16_MAX;
+      height[at] = 0;
+      continue;
+    }
+    top[at] = static_cast<uint16_t>(from);
+    height[at] = static_cast<uint16_t>(to - from);
+    lowest = std::min(lowest, from);
+    highest = std::max(highest, to);
+  }
+  const auto count = static_cast<std::size_t>(end - first);
+  for (int32_t y = lowest; y <= highest; ++y) {
+    uint8_t* row = screen_.pixels.data() + y * kPixelWidth + firstX + first;
+    const auto rowY = static_cast<uint16_t>(y);
+    // y - top wraps around above the segment's top: one comparison tells whether y is on it.
+    for (std::size_t k = 0; k < count; ++k)
+      row[k] = static_cast<uint16_t>(rowY - top[k]) <= height[k] ? c : row[k];
   }
 }
 

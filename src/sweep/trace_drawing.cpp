@@ -1,6 +1,9 @@
 #include "sweep/trace_drawing.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <span>
 
 #include "console/console.h"
 #include "display/graticule.h"
@@ -55,6 +58,21 @@ int16_t BarRow(const Program& p, int16_t value) {
   return row;
 }
 
+// One drawing operation for all the bars; column 0 gets no bar: the left edge stays red from top
+// to bottom. The break is looked at before each bar as it comes: when it is found, the bars
+// before it are drawn and the break ends the sweep there.
+void DrawBars(Program& p) {
+  const PlotGeometry& g = p.plot;
+  std::array<int16_t, kLastColumn> rows;
+  std::size_t count = 0;
+  while (count < rows.size() && !p.console.breakFlag().load(std::memory_order_relaxed)) {
+    rows[count] = BarRow(p, p.trace.at(count + 1));
+    ++count;
+  }
+  p.console.DrawVerticalSegments(Add16(g.plotLeft, 1), BaseRow(g), std::span(rows.data(), count), kBarColour);
+  if (count < rows.size()) p.console.CheckBreak();
+}
+
 void SweepBatch(Program& p) {
   BeginSweep(p);
   for (int16_t i = 0; i <= kLastColumn; ++i) {
@@ -63,11 +81,7 @@ void SweepBatch(Program& p) {
   }
   ShowStatusPanel(p);
   RedrawGraticuleLines(p);
-  // Column 0 gets no bar: the left edge stays red from top to bottom.
-  for (int16_t i = 1; i <= kLastColumn; ++i) {
-    p.console.CheckBreak();
-    DrawBar(p, i, BarRow(p, p.trace.at(i)));
-  }
+  DrawBars(p);
 }
 
 void SweepSequential(Program& p) {

@@ -1,6 +1,8 @@
 // The pixel plane: clearing against the clip rectangle, clipped lines and boxes, colour numbers.
 #include <algorithm>
+#include <random>
 #include <set>
+#include <vector>
 
 #include "console_fixture.h"
 
@@ -60,6 +62,40 @@ TEST_F(PixelPlane, VerticalSegmentIsClippedToTheRectangle) {
   for (int y = 50; y <= 60; ++y) expected.insert({100, y});
   EXPECT_EQ(Lit(), expected);
   EXPECT_EQ(screen().Pixel(100, 55), 2);
+}
+
+// A run of vertical segments in one operation sets the pixels that a DrawLine of each sets, and
+// no other: inside and across the clip, upward and downward, beyond the plane's edges, with
+// columns left and right of the clip, and without a clip.
+TEST_F(PixelPlane, VerticalSegmentsSetThePixelsOfTheirLines) {
+  struct Case {
+    const char* what;
+    int16_t firstX, fromY;
+    bool clip;
+  };
+  std::mt19937 random(7);
+  for (const Case& c : {Case{"the bars of the plot", 81, 367, true}, Case{"across the clip's sides", 40, 200, true},
+                        Case{"from the top edge, no clip", 300, 0, false}, Case{"left of the plane", -700, 100, true},
+                        Case{"right of the clip", 590, 100, true}}) {
+    std::vector<int16_t> toY(600);
+    for (int16_t& y : toY) y = static_cast<int16_t>(static_cast<int>(random() % 520) - 60);
+    auto start = [&] {
+      console.Reset();
+      FillPlane(1);
+      console.DrawLine(0, 0, 639, 399, 3, LineKind::Segment);
+      if (c.clip) PlotClip();
+    };
+    start();
+    for (std::size_t k = 0; k < toY.size(); ++k) {
+      const auto x = static_cast<int16_t>(c.firstX + static_cast<int>(k));
+      console.DrawLine(x, c.fromY, x, toY[k], 6, LineKind::Segment);
+    }
+    const auto expected = screen().pixels;
+    start();
+    console.DrawVerticalSegments(c.firstX, c.fromY, toY, 6);
+    EXPECT_TRUE(screen().pixels == expected) << c.what;
+  }
+  console.DrawVerticalSegments(100, 100, {}, 6);  // none at all
 }
 
 TEST_F(PixelPlane, FilledBoxOfOneColumnIsAVerticalLineWithBothEnds) {

@@ -142,6 +142,15 @@ TEST_F(Sweeps, BatchLeavesTheLeftEdgeRed) {
   for (int y = 50; y <= 370; ++y) ASSERT_EQ(screen().Pixel(80, y), 2) << y;
 }
 
+// The break, found where the bars of a batch sweep begin, ends the sweep before the first bar.
+TEST_F(Sweeps, BreakBeforeTheBarsLeavesThemUndrawn) {
+  p.trace = Trace(5);
+  const Plane before = screen().pixels;
+  rig.keys.RequestBreak();
+  EXPECT_THROW(DrawBars(p), BreakSignal);
+  EXPECT_TRUE(screen().pixels == before);
+}
+
 TEST_F(Sweeps, BatchKeepsTheOldTraceWhileMeasuring) {
   p.sweep.sweepMode = SweepMode::Batch;
   const auto first = Trace(3);
