@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 #include "runtime/host_error.h"
@@ -10,27 +12,36 @@
 namespace dsa98 {
 
 TraceWriter::TraceWriter(const std::string& path, std::string name, int64_t limitBytes)
-    : name_(std::move(name)), limit_(limitBytes), buffer_(new char[kBufferSize]), at_(buffer_.get()) {
+    : name_(std::move(name)), limit_(limitBytes), block_(new char[kBufferSize]), at_(block_.get()) {
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd_ < 0) throw HostError(HostErrorKind::Output, name_ + ": cannot be written: " + std::strerror(errno));
+  struct stat file {};
+  reserving_ = fstat(fd_, &file) == 0 && S_ISREG(file.st_mode);
+  for (int k = 1; k < kBlocks; ++k) empty_.emplace_back(new char[kBufferSize]);
   SetRoom();
+  try {
+    writer_ = std::thread([this] { WriteBlocks(); });
+  } catch (const std::system_error&) {
+    // Without the thread the program writes each block itself.
+  }
 }
 
 TraceWriter::~TraceWriter() {
   if (fd_ < 0) return;
-  Flush();
+  FinishWriting();
+  GiveBackReserve();
   ::close(fd_);
 }
 
 void TraceWriter::SetRoom() {
-  const int64_t left = std::max<int64_t>(limit_ - written_, 0);
-  room_ = buffer_.get() + std::min<int64_t>(left, static_cast<int64_t>(kBufferSize));
+  const int64_t left = std::max<int64_t>(limit_ - handedOver_, 0);
+  room_ = block_.get() + std::min<int64_t>(left, static_cast<int64_t>(kBufferSize));
 }
 
 bool TraceWriter::MakeRoom(size_t size) {
   if (state_ != State::Writing || fd_ < 0) return false;
-  const int64_t held = at_ - buffer_.get();
-  if (written_ + held + static_cast<int64_t>(size) > limit_) {
+  const int64_t held = at_ - block_.get();
+  if (handedOver_ + held + static_cast<int64_t>(size) > limit_) {
     Stop(State::StoppedAtLimit);
     return false;
   }
@@ -39,9 +50,12 @@ bool TraceWriter::MakeRoom(size_t size) {
 
 void TraceWriter::AppendSlowly(std::string_view record) {
   if (!MakeRoom(record.size())) return;
-  if (record.size() > kBufferSize) {  // larger than the buffer: written as it is
-    WriteOut(record.data(), record.size());
-    return;
+  // A record larger than a block fills as many as it takes.
+  while (record.size() > kBufferSize) {
+    std::memcpy(at_, record.data(), kBufferSize);
+    at_ += kBufferSize;
+    record.remove_prefix(kBufferSize);
+    if (!Flush()) return;
   }
   std::memcpy(at_, record.data(), record.size());
   at_ += record.size();
@@ -55,25 +69,87 @@ char* TraceWriter::ClaimSlowly(size_t size) {
 }
 
 bool TraceWriter::Flush() {
-  const bool written = WriteOut(buffer_.get(), static_cast<size_t>(at_ - buffer_.get()));
-  at_ = buffer_.get();
+  const auto size = static_cast<size_t>(at_ - block_.get());
+  handedOver_ += static_cast<int64_t>(size);
+  int failed = 0;
+  if (!writer_.joinable()) {
+    failed = size > 0 && writeErrno_ == 0 ? WriteOut(block_.get(), size) : writeErrno_;
+    if (failed != 0) writeErrno_ = failed;
+  } else if (size > 0) {
+    std::unique_lock lock(mutex_);
+    full_.push_back(FullBlock{std::move(block_), size});
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return !empty_.empty(); });
+    block_ = std::move(empty_.back());
+    empty_.pop_back();
+    failed = writeErrno_;
+  }
+  at_ = block_.get();
+  if (failed != 0) Fail(failed, "writing");
+  // A trace that has stopped takes nothing more into the new block.
   if (state_ == State::Writing) SetRoom();
-  return written;
+  else room_ = at_;
+  return failed == 0;
 }
 
-bool TraceWriter::WriteOut(const char* from, size_t size) {
+void TraceWriter::FinishWriting() {
+  Flush();
+  if (!writer_.joinable()) return;
+  {
+    std::lock_guard lock(mutex_);
+    finishing_ = true;
+  }
+  changed_.notify_all();
+  writer_.join();
+  if (writeErrno_ != 0) Fail(writeErrno_, "writing");
+}
+
+// The file system writes into blocks reserved for the file several times faster than into new
+// ones: 4 MB of port log a sweep at span 1600 took 1.6 ms of the system's time to write, 0.55 ms
+// with the reservation. Only a hint: where the file system cannot reserve, nothing changes.
+void TraceWriter::ReserveAhead(int64_t end) {
+  if (!reserving_ || end <= reserved_) return;
+  const int64_t upTo = std::min(limit_, std::max(end, reserved_ + kReserveStep));
+  if (fallocate(fd_, FALLOC_FL_KEEP_SIZE, reserved_, upTo - reserved_) != 0) {
+    reserving_ = false;
+    return;
+  }
+  reserved_ = upTo;
+}
+
+// The blocks reserved beyond the end of the trace are given back; the file keeps its size.
+void TraceWriter::GiveBackReserve() {
+  if (reserved_ > written_ && ftruncate(fd_, written_) == 0) reserved_ = written_;
+}
+
+void TraceWriter::WriteBlocks() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return !full_.empty() || finishing_; });
+    if (full_.empty()) return;
+    FullBlock block = std::move(full_.front());
+    full_.pop_front();
+    const bool failedBefore = writeErrno_ != 0;
+    lock.unlock();
+    const int failed = failedBefore ? 0 : WriteOut(block.data.get(), block.size);
+    lock.lock();
+    if (failed != 0) writeErrno_ = failed;
+    empty_.push_back(std::move(block.data));
+    changed_.notify_all();
+  }
+}
+
+int TraceWriter::WriteOut(const char* from, size_t size) {
+  ReserveAhead(written_ + static_cast<int64_t>(size));
   while (size > 0) {
     const ssize_t done = ::write(fd_, from, size);
     if (done < 0 && errno == EINTR) continue;
-    if (done < 0) {
-      Fail(errno, "writing");
-      return false;
-    }
+    if (done < 0) return errno;
     from += done;
     size -= static_cast<size_t>(done);
     written_ += done;
   }
-  return true;
+  return 0;
 }
 
 void TraceWriter::Fail(int errnoValue, const char* what) {
@@ -100,7 +176,8 @@ std::string LimitText(int64_t bytes) {
 
 std::string TraceWriter::Close() {
   if (fd_ < 0) return failure_;
-  Flush();
+  FinishWriting();
+  GiveBackReserve();
   const int closed = ::close(fd_);
   const int closeErrno = errno;
   fd_ = -1;

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include "platform/port/trace_writer.h"
 #include "runtime/host_error.h"
@@ -26,6 +32,67 @@ TEST(TraceWriter, RecordsBeyondTheBufferArriveWholeAndInOrder) {
   EXPECT_EQ(trace.Close(), "");
   EXPECT_EQ(trace.state(), TraceWriter::State::Writing);
   EXPECT_EQ(folder.Read("t"), expected);
+}
+
+// The file is written beside the program: while a block is free, records are taken at once even
+// when the file takes nothing (a pipe that nobody reads yet), and they arrive whole and in order
+// once it is read.
+TEST(TraceWriter, TheProgramDoesNotWaitForASlowFileWhileABlockIsFree) {
+  testing::TempFolder folder;
+  const std::string fifo = (folder.path() / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  std::string read;
+  std::atomic<bool> appended{false};
+  {
+    TraceWriter trace(fifo, "--port-log fifo", 1'000'000'000);
+    // Should the records wait for the file after all, it is read after a while, so that the test
+    // fails instead of hanging.
+    std::thread rescue([&] {
+      for (int waited = 0; waited < 300 && !appended; ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      char buffer[65536];
+      while (!appended) {
+        const ssize_t n = ::read(reader, buffer, sizeof buffer);
+        if (n > 0) read.append(buffer, static_cast<size_t>(n));
+      }
+    });
+    std::string expected;
+    const auto start = std::chrono::steady_clock::now();
+    for (int k = 0; expected.size() < (TraceWriter::kBlocks - 2) * TraceWriter::kBufferSize + 1000; ++k) {
+      const std::string record = "W 40 " + std::to_string(k % 100) + "\n";
+      trace.Append(record);
+      expected += record;
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    appended = true;
+    rescue.join();
+    EXPECT_LT(took, std::chrono::seconds(2));
+    std::thread drain([&] {
+      fcntl(reader, F_SETFL, 0);
+      char buffer[65536];
+      for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) read.append(buffer, static_cast<size_t>(n));
+    });
+    EXPECT_EQ(trace.Close(), "");
+    drain.join();
+    EXPECT_EQ(read, expected);
+  }
+  close(reader);
+}
+
+// The blocks reserved ahead of the writes are given back at the close: the file takes no more
+// room than its size needs (where the file system reserves at all).
+TEST(TraceWriter, TheReserveIsGivenBackAtTheClose) {
+  testing::TempFolder folder;
+  const std::string path = (folder.path() / "t").string();
+  TraceWriter trace(path, "--port-log t", 1'000'000'000);
+  const std::string record(1000, 'x');
+  for (int k = 0; k < 3000; ++k) trace.Append(record);
+  EXPECT_EQ(trace.Close(), "");
+  struct stat file {};
+  ASSERT_EQ(stat(path.c_str(), &file), 0);
+  EXPECT_EQ(file.st_size, 3'000'000);
+  EXPECT_LT(file.st_blocks * 512, file.st_size + 65536);
 }
 
 // The record that would pass the limit stops the trace: the file ends with the last whole record
