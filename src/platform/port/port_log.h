@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 
 #include "link/ports.h"
 #include "platform/port/trace_writer.h"
@@ -17,6 +18,9 @@ class PortLog : public Ports {
   int ReadSampleBits(SampleStatus& status, const std::atomic<bool>& breakRequested) override;
 
  private:
+  static constexpr size_t kLineSize = 8;  // "W 40 0A\n"
+  // A line made already.
+  void Put(const char* line);
   void Line(char kind, uint16_t port, uint8_t value);
   Ports& inner_;
   TraceWriter& out_;
