@@ -1,5 +1,6 @@
 #include "platform/port/port_vcd.h"
 
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -57,17 +58,13 @@ int PortVcd::ReadSampleBits(SampleStatus& status, const std::atomic<bool>& break
   const int done = inner_.ReadSampleBits(status, breakRequested);
   // The accesses in the order the transaction makes them, as far as it got, all at this time.
   const int64_t now = clock_.Nanoseconds();
-  for (int k = 0; k < done; ++k) {
-    switch (k % 3) {
-      case 0:
-        Record(now, LinesClockLow & (kLineData | kLineClock | kLineFrame), sample_);
-        break;
-      case 1:
-        Record(now, LinesIdle & (kLineData | kLineClock | kLineFrame), sample_);
-        break;
-      default:
-        Record(now, lines_, (status[k / 3] & kSampleBit) ? 1 : 0);
-    }
+  for (int bit = 0, k = 0; k < done; ++bit) {
+    Record(now, LinesClockLow & (kLineData | kLineClock | kLineFrame), sample_);
+    if (++k == done) break;
+    Record(now, LinesIdle & (kLineData | kLineClock | kLineFrame), sample_);
+    if (++k == done) break;
+    Record(now, lines_, (status[bit] & kSampleBit) ? 1 : 0);
+    ++k;
   }
   return done;
 }
@@ -80,7 +77,7 @@ void PortVcd::Record(int64_t now, int lines, int sample) {
   const int changed = lines ^ lines_;
   if (changed == 0 && sample == sample_) return;
   lastTime_ = now > lastTime_ ? now : lastTime_ + 1;
-  const int changes = (changed & 1) + ((changed >> 1) & 1) + ((changed >> 2) & 1) + (sample != sample_ ? 1 : 0);
+  const int changes = std::popcount(static_cast<unsigned>(changed)) + (sample != sample_ ? 1 : 0);
   SetStamp(lastTime_);
   // The step written straight into the trace: "#time", then a line for each wire that changed.
   char* at = out_.Claim(stampLength_ + static_cast<size_t>(3 * changes));
@@ -97,8 +94,18 @@ void PortVcd::Record(int64_t now, int lines, int sample) {
 }
 
 void PortVcd::SetStamp(int64_t time) {
-  // Within a sample read on the virtual clock the stamps go up by 1 ns: the text of the last one
-  // counts up in place, unless a digit carries out of the number.
+  // Within a sample read on the virtual clock the stamps go up by 1 ns: mostly only the last digit
+  // of the last one changes.
+  if (time == stampTime_ + 1 && stampLength_ > 0 && stamp_[stampLength_ - 2] != '9') [[likely]] {
+    stampTime_ = time;
+    ++stamp_[stampLength_ - 2];
+    return;
+  }
+  NewStamp(time);
+}
+
+void PortVcd::NewStamp(int64_t time) {
+  // One more than the last: the text counts up in place, unless a digit carries out of the number.
   if (time == stampTime_ + 1 && stampLength_ > 0) {
     stampTime_ = time;
     for (size_t k = stampLength_ - 2; k > 0; --k) {

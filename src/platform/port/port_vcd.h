@@ -30,10 +30,12 @@ class PortVcd : public Ports {
 
  private:
   void Header();
-  // One access: the levels after it, at the clock's time `now`.
-  void Record(int64_t now, int lines, int sample);
-  void StartDump(int64_t now, int lines, int sample);
+  // One access: the levels after it, at the clock's time `now`. Inlined into its few callers: a
+  // sample read on the virtual clock makes thirty in a row.
+  [[gnu::always_inline]] inline void Record(int64_t now, int lines, int sample);
+  [[gnu::cold, gnu::noinline]] void StartDump(int64_t now, int lines, int sample);
   void SetStamp(int64_t time);
+  [[gnu::noinline]] void NewStamp(int64_t time);
   Ports& inner_;
   Clock& clock_;
   TraceWriter& out_;
