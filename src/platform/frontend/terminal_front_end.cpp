@@ -87,13 +87,14 @@ void RemoveSignalHandlers() {
   }
 }
 
-// A thread of the front end, with the restoring signals blocked in it: their handler runs on the
-// program's own thread, never in the middle of a frame's write.
+// A thread of the front end, with the signals the program handles blocked in it: their handlers
+// (which may put the terminal back) run on the program's own threads, never in the middle of a
+// frame's write.
 template <typename Body>
 std::thread FrontEndThread(Body body) {
   sigset_t blocked, previous;
   sigemptyset(&blocked);
-  for (int signal : kRestoringSignals) sigaddset(&blocked, signal);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT}) sigaddset(&blocked, signal);
   pthread_sigmask(SIG_BLOCK, &blocked, &previous);
   try {
     std::thread thread(std::move(body));
