@@ -67,14 +67,7 @@ void HeadlessOperator::Present(const Screen& screen) {
 }
 
 void HeadlessOperator::TakeScreenshots(const Screen& screen) {
-  for (; screenshotsDue_ > 0; --screenshotsDue_) {
-    try {
-      const auto [plain, layer] = WriteScreenshots(screen, host_->View(), host_->settings().workdir, host_->Now());
-      host_->Note("screenshot " + ShownPath(plain) + " and " + layer.filename().string(), false);
-    } catch (const HostError& error) {
-      host_->Note(error.what(), true);
-    }
-  }
+  for (; screenshotsDue_ > 0; --screenshotsDue_) TakeHostScreenshots(*host_, screen);
 }
 
 }  // namespace dsa98

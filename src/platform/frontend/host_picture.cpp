@@ -10,6 +10,7 @@
 #include "platform/frontend/window_picture.h"
 #include "platform/render/font_rom.h"
 #include "platform/render/screenshot.h"
+#include "runtime/host_error.h"
 #include "runtime/text.h"
 
 namespace dsa98 {
@@ -217,6 +218,15 @@ std::pair<std::filesystem::path, std::filesystem::path> WriteScreenshots(const S
         WriteRgbPng(rgb.data(), kPixelWidth, height, path);
       });
   return {plain, layer};
+}
+
+void TakeHostScreenshots(HostLayer& host, const Screen& screen) {
+  try {
+    const auto [plain, layer] = WriteScreenshots(screen, host.View(), host.settings().workdir, host.Now());
+    host.Note("screenshot " + ShownPath(plain) + " and " + layer.filename().string(), false);
+  } catch (const HostError& error) {
+    host.Note(error.what(), true);
+  }
 }
 
 }  // namespace dsa98

@@ -44,5 +44,7 @@ std::vector<uint8_t> ComposeHostPicture(const Screen& screen, const HostView& vi
 std::pair<std::filesystem::path, std::filesystem::path> WriteScreenshots(const Screen& screen, const HostView& view,
                                                                          const std::filesystem::path& folder,
                                                                          const std::tm& localTime);
+// The same at the host layer's own time in its work folder, told in its readout (a failure too).
+void TakeHostScreenshots(HostLayer& host, const Screen& screen);
 
 }  // namespace dsa98

@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "console/clock.h"
@@ -138,12 +139,13 @@ TerminalFrontEnd::TerminalFrontEnd(KeyBuffer& keys, const Clock& clock, int inFd
       back_(std::make_unique<TerminalFrame>()), handed_(std::make_unique<TerminalFrame>()),
       drawing_(std::make_unique<TerminalFrame>()) {
   if (std::string reason = Unusable(inFd, outFd); !reason.empty()) throw HostError(HostErrorKind::Usage, reason);
-  if (tcgetattr(inFd_, &saved_) != 0)
+  termios saved{};
+  if (tcgetattr(inFd_, &saved) != 0)
     throw HostError(HostErrorKind::Device, Errno("the terminal front end cannot read the terminal's settings"));
   if (pipe2(wakeFds_, O_CLOEXEC) != 0)
     throw HostError(HostErrorKind::Device, Errno("the terminal front end cannot start its key reader"));
 
-  termios raw = saved_;
+  termios raw = saved;
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | ISIG | IEXTEN);
   raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
   raw.c_cflag |= CS8;
@@ -155,7 +157,7 @@ TerminalFrontEnd::TerminalFrontEnd(KeyBuffer& keys, const Clock& clock, int inFd
     close(wakeFds_[1]);
     throw HostError(HostErrorKind::Device, message);
   }
-  signalRestore.saved = saved_;
+  signalRestore.saved = saved;
   signalRestore.outFd.store(outFd_);
   signalRestore.inFd.store(inFd_);
   InstallSignalHandlers();
@@ -383,15 +385,8 @@ void TerminalFrontEnd::TakeHostKey(HostCommand command) {
 }
 
 void TerminalFrontEnd::TakeScreenshots(const Screen& screen) {
-  for (; screenshotsDue_ > 0; --screenshotsDue_) {
-    if (!host_) continue;
-    try {
-      const auto [plain, layer] = WriteScreenshots(screen, host_->View(), host_->settings().workdir, host_->Now());
-      host_->Note("screenshot " + ShownPath(plain) + " and " + layer.filename().string(), false);
-    } catch (const HostError& error) {
-      host_->Note(error.what(), true);
-    }
-  }
+  for (; screenshotsDue_ > 0; --screenshotsDue_)
+    if (host_) TakeHostScreenshots(*host_, screen);
 }
 
 }  // namespace dsa98

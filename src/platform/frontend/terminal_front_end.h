@@ -17,7 +17,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <termios.h>
 #include <thread>
 
 #include "console/keyboard.h"
@@ -89,7 +88,6 @@ class TerminalFrontEnd : public Operator {
   KeyBuffer& keys_;
   const bool realClock_;
   const int inFd_, outFd_;
-  termios saved_{};
   int wakeFds_[2] = {-1, -1};  // the destructor writes to [1] to stop the reader
   HostLayer* const host_;      // safe on every thread
   std::atomic<int> screenshotsDue_{0};  // F12 on the key reader's thread, taken on the program's

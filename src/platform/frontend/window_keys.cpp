@@ -1,5 +1,7 @@
 #include "platform/frontend/window_keys.h"
 
+#include <SDL.h>
+
 #include <stdexcept>
 #include <string_view>
 

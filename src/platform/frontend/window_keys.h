@@ -9,14 +9,16 @@
 // of host_keys.h and the mouse to the host layer; none of them reaches the analyzer.
 #pragma once
 
-#include <SDL.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "console/keyboard.h"
 #include "platform/frontend/host_keys.h"
+
+// SDL's types, declared here so that the window's users do not take in SDL's headers.
+union SDL_Event;
+struct SDL_KeyboardEvent;
 
 namespace dsa98 {
 

@@ -1,6 +1,8 @@
 // The window's keys: what each SDL event becomes.
 #include "platform/frontend/window_keys.h"
 
+#include <SDL.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
