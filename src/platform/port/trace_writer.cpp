@@ -13,8 +13,18 @@ namespace dsa98 {
 
 TraceWriter::TraceWriter(const std::string& path, std::string name, int64_t limitBytes)
     : name_(std::move(name)), limit_(limitBytes), block_(new char[kBufferSize]), at_(block_.get()) {
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Opened without waiting: a FIFO that no one reads is refused at once instead of holding the
+  // program before its first step. The writes then wait as writes do, on the writer's thread.
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd_ < 0 && errno == ENXIO)
+    throw HostError(HostErrorKind::Output, name_ + ": cannot be written: a FIFO that no one reads");
   if (fd_ < 0) throw HostError(HostErrorKind::Output, name_ + ": cannot be written: " + std::strerror(errno));
+  const int flags = ::fcntl(fd_, F_GETFL);
+  if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const std::string reason = std::strerror(errno);
+    ::close(fd_);
+    throw HostError(HostErrorKind::Output, name_ + ": cannot be written: " + reason);
+  }
   struct stat file {};
   reserving_ = fstat(fd_, &file) == 0 && S_ISREG(file.st_mode);
   for (int k = 1; k < kBlocks; ++k) empty_.emplace_back(new char[kBufferSize]);

@@ -142,5 +142,19 @@ TEST(TraceWriter, AFileThatCannotBeOpenedIsAnOpenError) {
   }
 }
 
+// A FIFO that no one reads would hold the open for ever; it is refused at once.
+TEST(TraceWriter, AFifoThatNoOneReadsIsRefusedAtOnce) {
+  testing::TempFolder folder;
+  const std::string fifo = (folder.path() / "log").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  try {
+    TraceWriter trace(fifo, "--port-log log", 1'000'000);
+    FAIL() << "opened";
+  } catch (const HostError& e) {
+    EXPECT_EQ(e.kind(), HostErrorKind::Output);
+    EXPECT_STREQ(e.what(), "--port-log log: cannot be written: a FIFO that no one reads");
+  }
+}
+
 }  // namespace
 }  // namespace dsa98
