@@ -12,7 +12,7 @@
 #include "console/keyboard.h"
 #include "runtime/files.h"
 #include "model/program.h"
-#include "platform/frontend/headless_operator.h"
+#include "platform/frontend/headless/headless_operator.h"
 #include "platform/clock/real_clock.h"
 #include "platform/sim/scene.h"
 #include "platform/sim/simulated_rf_unit.h"

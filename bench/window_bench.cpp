@@ -21,7 +21,7 @@
 #include "console/keyboard.h"
 #include "model/program.h"
 #include "platform/clock/real_clock.h"
-#include "platform/frontend/window_front_end.h"
+#include "platform/frontend/window/window_front_end.h"
 #include "platform/sim/scene.h"
 #include "platform/sim/simulated_rf_unit.h"
 #include "runtime/files.h"

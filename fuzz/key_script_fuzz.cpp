@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/frontend/key_script.h"
+#include "platform/frontend/headless/key_script.h"
 #include "runtime/host_error.h"
 #include "runtime/text.h"
 

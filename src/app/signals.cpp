@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "platform/frontend/terminal_front_end.h"
+#include "platform/frontend/terminal/terminal_front_end.h"
 
 namespace dsa98 {
 

@@ -1,0 +1,182 @@
+#include "platform/frontend/host/host_csv.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <numeric>
+#include <optional>
+#include <vector>
+
+#include "runtime/conversions.h"
+#include "runtime/host_error.h"
+#include "runtime/input_file.h"
+
+namespace dsa98 {
+
+namespace {
+
+// A reference file is a few hundred lines; anything far larger is no such file.
+constexpr std::size_t kMaxReferenceBytes = 4u << 20;
+constexpr int kTestPrnColumns = 500;
+
+void Append(std::string& out, double value, int decimals) {
+  char buffer[64];
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  out.append(buffer, error == std::errc() ? end : buffer);
+}
+
+// The single as the analyzer shows it on its panel and writes it to TEST.PRN, without the blank
+// of its sign.
+void AppendAsShown(std::string& out, float value) {
+  const Text text = SingleToText(value);
+  out += text.substr(text.find_first_not_of(' ') == Text::npos ? 0 : text.find_first_not_of(' '));
+}
+
+[[noreturn]] void Fail(const std::string& name, const std::string& what) {
+  throw HostError(HostErrorKind::Input, "reference " + name + ": " + what);
+}
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+  return text;
+}
+
+std::optional<double> Number(std::string_view text) {
+  text = Trimmed(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  double value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+    return std::nullopt;
+  return value;
+}
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  for (;;) {
+    const std::size_t at = text.find(separator);
+    parts.push_back(text.substr(0, at));
+    if (at == std::string_view::npos) return parts;
+    text.remove_prefix(at + 1);
+  }
+}
+
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines = Split(text, '\n');
+  for (std::string_view& line : lines)
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+// The points sorted by frequency, as the reference is looked up.
+void SortByFrequency(ReferenceTrace& reference) {
+  std::vector<std::size_t> order(reference.mhz.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return reference.mhz[a] < reference.mhz[b]; });
+  ReferenceTrace sorted{{}, {}, reference.source};
+  for (std::size_t k : order) {
+    sorted.mhz.push_back(reference.mhz[k]);
+    sorted.db.push_back(reference.db[k]);
+  }
+  reference = std::move(sorted);
+}
+
+ReferenceTrace ParseCsv(const std::vector<std::string_view>& lines, std::size_t header, const std::string& name) {
+  const std::vector<std::string_view> columns = Split(lines[header], ',');
+  auto indexOf = [&](std::string_view column) -> std::size_t {
+    const auto at = std::find(columns.begin(), columns.end(), column);
+    if (at == columns.end()) Fail(name, "its header has no " + std::string(column));
+    return static_cast<std::size_t>(at - columns.begin());
+  };
+  const std::size_t mhzAt = indexOf("frequency_mhz"), dbAt = indexOf("level_db");
+  ReferenceTrace reference{{}, {}, name};
+  for (std::size_t n = header + 1; n < lines.size(); ++n) {
+    if (lines[n].empty() || lines[n].front() == '#') continue;
+    const std::vector<std::string_view> fields = Split(lines[n], ',');
+    const auto mhz = fields.size() > mhzAt ? Number(fields[mhzAt]) : std::nullopt;
+    const auto db = fields.size() > dbAt ? Number(fields[dbAt]) : std::nullopt;
+    if (!mhz || !db) Fail(name, "line " + std::to_string(n + 1) + " has no frequency and level");
+    reference.mhz.push_back(*mhz);
+    reference.db.push_back(*db);
+  }
+  if (reference.mhz.empty()) Fail(name, "no rows");
+  SortByFrequency(reference);
+  return reference;
+}
+
+ReferenceTrace ParseTestPrn(const std::vector<std::string_view>& lines, const std::string& name) {
+  constexpr const char* kLayout = "neither a CSV of dsa98 nor a TEST.PRN (centre, span, bias, an empty line, 500 values)";
+  if (lines.size() < 4 + kTestPrnColumns || !Trimmed(lines[3]).empty()) Fail(name, kLayout);
+  const auto center = Number(lines[0]), span = Number(lines[1]), bias = Number(lines[2]);
+  if (!center || !span || !bias || *bias < -32768 || *bias > 32767) Fail(name, kLayout);
+  ReferenceTrace reference{{}, {}, name};
+  const double start = *center - *span / 2;
+  for (int i = 1; i <= kTestPrnColumns; ++i) {
+    const auto value = Number(lines[3 + i]);
+    if (!value || *value < -32768 || *value > 32767 || *value != std::floor(*value)) Fail(name, kLayout);
+    reference.mhz.push_back(start + *span * i / kLastColumn);
+    reference.db.push_back(
+        LevelOf(static_cast<int16_t>(*value), static_cast<int16_t>(*bias), AnalyzerPlot()).db);
+  }
+  SortByFrequency(reference);
+  return reference;
+}
+
+}  // namespace
+
+std::string SweepCsv(const CsvSweep& sweep) {
+  const SweepRecord& r = sweep.record;
+  const SweepSettings& s = r.sweep;
+  std::string out;
+  out.reserve(64 * kColumns);
+  out += "# dsa98 sweep " + std::to_string(sweep.sweepNumber) + "\n";
+  out += "# time " + sweep.time + "\n";
+  out += "# center_mhz ";
+  AppendAsShown(out, s.centerMHz);
+  out += "\n# span_mhz ";
+  AppendAsShown(out, s.spanMHz);
+  out += "\n# bias " + std::to_string(s.bias) + "\n";
+  out += "# attuv " + std::to_string(s.attUv) + "\n";
+  out += "# attcs " + std::to_string(s.attCs) + "\n";
+  out += "# level_db: the level on the scale, 0 dB on the top line, 10 dB a division; beyond 0 and -80 the bar is cut\n";
+  out += "column,frequency_mhz,trace,level_db";
+  const std::pair<const LevelTrace*, const char*> extras[] = {
+      {sweep.maxHold, ",max_hold_db"}, {sweep.minHold, ",min_hold_db"}, {sweep.average, ",average_db"}};
+  for (const auto& [trace, column] : extras)
+    if (trace) out += column;
+  out += "\n";
+  for (int i = 0; i < kColumns; ++i) {
+    out += std::to_string(i);
+    out += ',';
+    Append(out, ColumnMHz(s, r.samplesPerColumn, i), 3);
+    out += ',';
+    out += std::to_string(r.trace[i]);
+    out += ',';
+    Append(out, sweep.levels[i], 2);
+    for (const auto& [trace, column] : extras) {
+      if (!trace) continue;
+      out += ',';
+      Append(out, (*trace)[i], 2);
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+ReferenceTrace ParseReference(std::string_view text, const std::string& name) {
+  const std::vector<std::string_view> lines = Lines(text);
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    if (!lines[n].empty() && lines[n].front() == '#') continue;
+    if (lines[n].starts_with("column,")) return ParseCsv(lines, n, name);
+    break;
+  }
+  return ParseTestPrn(lines, name);
+}
+
+ReferenceTrace LoadReference(const std::filesystem::path& path) {
+  return ParseReference(ReadInputFile(path.string(), "the reference", kMaxReferenceBytes), path.string());
+}
+
+}  // namespace dsa98

@@ -1,0 +1,150 @@
+// The analyst's host layer beside the analyzer: markers with their frequency and level, hold and
+// average traces, a reference, a waterfall, the CSV of every sweep and snapshots of it, help.
+//
+// The analyzer shows it each drawn sweep (and, in sequential drawing, each drawn column) as a
+// SweepObserver, on its own thread; the front ends give it the host keys and the mouse and draw
+// what View() hands them, on theirs. Everything it keeps is guarded by one mutex that each side
+// holds only to copy: the analyzer never waits for a drawing, and nothing the layer does reaches
+// the analyzer.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/sweep_observer.h"
+#include "platform/frontend/host/host_keys.h"
+#include "platform/frontend/host/host_sweep.h"
+#include "platform/frontend/host/host_traces.h"
+
+namespace dsa98 {
+
+struct HostSettings {
+  int averageCount = 8;              // --average N
+  std::filesystem::path csv;         // --csv FILE, replaced after every sweep; empty: none
+  std::filesystem::path workdir;     // where the snapshots go
+  bool waterfall = false;            // --waterfall
+  bool window = false;               // the window's keys are named in the help
+  std::optional<ReferenceTrace> reference;  // --reference FILE, shown from the start
+  // The local time, for the CSV and the snapshots' names; tests set one of their own.
+  std::function<std::tm()> now;
+  // A CSV write that has to wait (a FIFO whose reader is slow) ends once this is set: the break.
+  const std::atomic<bool>* stopWaiting = nullptr;
+};
+
+struct MarkerReading {
+  int column = 0;
+  double mhz = 0;  // of the column's highest sample
+  Level level;
+};
+
+inline constexpr int kWaterfallRows = 64;
+using WaterfallRow = std::array<uint8_t, kColumns>;  // 0: no level; 1..255: -80..0 dB
+
+// What the front ends show, copied out of the layer.
+struct HostView {
+  bool haveSweep = false;  // a sweep, or in sequential drawing a column, has been seen
+  PlotGeometry plot{};
+  int firstBarColumn = 1;
+  std::array<double, kColumns> columnMHz{};
+  std::optional<MarkerReading> peak, marker;
+  // The traces that are on (and have a sweep), in dB on the scale; the reference is NaN where it
+  // has no point.
+  std::optional<LevelTrace> maxHold, minHold, average, reference;
+  bool maxHoldOn = false, minHoldOn = false, averageOn = false, referenceOn = false;
+  int averaged = 0, averageCount = 0;
+  std::string referenceSource;
+  bool layerShown = true;  // markers and traces over the plot
+  bool helpShown = false;
+  std::vector<std::string> help;  // while shown
+  std::string csv;                // the --csv file, or empty
+  bool pointer = false;           // the marker can be clicked (a window)
+  std::string status;             // the last thing the layer did, for the readout
+  bool waterfall = false;
+  std::vector<WaterfallRow> waterfallRows;  // newest first
+  int64_t sweeps = 0;
+};
+
+class HostLayer : public SweepObserver {
+ public:
+  explicit HostLayer(HostSettings settings);
+
+  // The analyzer's thread.
+  void ColumnDrawn(const AnalyzerView& view, int16_t column) noexcept override;
+  void SweepDrawn(const AnalyzerView& view) noexcept override;
+
+  // A front end's thread. Returns true for Screenshot, which the front end takes (it has the
+  // screen) with WriteScreenshots.
+  bool Apply(HostCommand command);
+  // The mouse in the plot: the marker to this column.
+  void SetMarker(int column);
+  bool helpShown() const;
+  // Every key of the operator, the analyzer's and the host's, is first offered here: while the
+  // help is shown it goes away and the key is taken (true); the front end then drops the key.
+  bool ConsumedByHelp();
+  HostView View() const;
+  // Changes whenever View() would.
+  uint64_t version() const { return version_.load(std::memory_order_acquire); }
+  // Called after every change, on the thread that made it (a window's wake-up). Set while
+  // nothing else uses the layer: before the analyzer's thread starts and after it has ended.
+  void SetOnChange(std::function<void()> onChange);
+
+  // What was written and what could not be, a line each for stderr ("dsa98: ..."), and whether a
+  // host output failed (the run then ends with status 2).
+  void Note(const std::string& message, bool failed);
+  // Only for the readout's last line, not for stderr.
+  void ShowStatus(const std::string& message);
+  std::vector<std::string> messages() const;
+  bool outputFailed() const;
+  const HostSettings& settings() const { return settings_; }
+  std::tm Now() const;
+
+ private:
+  void Changed();
+  void SetStatus(std::string status);
+  void TakeLiveColumn(const AnalyzerView& view, int column);
+  std::optional<MarkerReading> ReadAt(int column) const;
+  LevelTrace LiveLevels() const;
+  void MoveMarker(int by);
+  void MarkerToNextPeak(bool right);
+  void AddWaterfallRow(const LevelTrace& levels, bool samePlan);
+  std::string CsvOfLastSweep() const;
+  void WriteCsvSnapshot();
+  void WriteSweepCsv(const std::string& text) noexcept;
+
+  const HostSettings settings_;
+  mutable std::mutex mutex_;
+  std::atomic<uint64_t> version_{0};
+  std::function<void()> onChange_;  // not guarded: see SetOnChange
+
+  // Guarded by mutex_.
+  SweepRecord last_;      // the last whole sweep
+  LevelTrace lastLevels_{};
+  bool haveLast_ = false;
+  SweepRecord live_;      // what the screen shows now: the last sweep, or the new one so far
+  bool haveLive_ = false;
+  int64_t sweeps_ = 0;
+  int peakColumn_ = 0;
+  std::optional<int> marker_;
+  HostTraces traces_;
+  std::optional<ReferenceTrace> reference_;
+  bool referenceOn_ = false;
+  bool layerShown_ = true;
+  bool helpShown_ = false;
+  std::vector<WaterfallRow> waterfall_;  // newest first
+  std::string status_;
+  std::chrono::steady_clock::time_point statusSince_{};
+  std::vector<std::string> messages_;
+  bool outputFailed_ = false;
+  bool csvStopped_ = false;  // --csv failed once; not tried again
+};
+
+}  // namespace dsa98

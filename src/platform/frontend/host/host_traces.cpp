@@ -1,0 +1,106 @@
+#include "platform/frontend/host/host_traces.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace dsa98 {
+
+PlanKey PlanKeyOf(const SweepSettings& s) {
+  return PlanKey{s.pllStartWord, s.ifOffsetMHz, s.spanMHz, s.stepMultiple, s.stepCount, s.bias};
+}
+
+HostTraces::HostTraces(int averageCount) : averageCount_(std::max(averageCount, 1)) {}
+
+void HostTraces::Add(const LevelTrace& levels, const PlanKey& key) {
+  const bool samePlan = last_ && key == lastKey_;
+  last_ = levels;
+  lastKey_ = key;
+  for (int k = 0; k < kTraceKinds; ++k) {
+    const auto kind = static_cast<TraceKind>(k);
+    if (!shown_[k]) continue;
+    if (samePlan) TakeIn(kind, levels);
+    else Start(kind);
+  }
+}
+
+void HostTraces::Toggle(TraceKind kind) {
+  const int k = Index(kind);
+  shown_[k] = !shown_[k];
+  if (shown_[k]) Start(kind);
+}
+
+void HostTraces::Clear() {
+  shown_.fill(false);
+  filled_.fill(false);
+  history_.clear();
+}
+
+const LevelTrace* HostTraces::trace(TraceKind kind) const {
+  const int k = Index(kind);
+  return shown_[k] && filled_[k] ? &traces_[k] : nullptr;
+}
+
+void HostTraces::Start(TraceKind kind) {
+  filled_[Index(kind)] = false;
+  if (kind == TraceKind::Average) history_.clear();
+  if (last_) TakeIn(kind, *last_);
+}
+
+void HostTraces::TakeIn(TraceKind kind, const LevelTrace& levels) {
+  const int k = Index(kind);
+  LevelTrace& held = traces_[k];
+  switch (kind) {
+    case TraceKind::MaxHold:
+    case TraceKind::MinHold:
+      if (!filled_[k]) {
+        held = levels;
+      } else {
+        for (int i = 0; i < kColumns; ++i)
+          held[i] = kind == TraceKind::MaxHold ? std::max(held[i], levels[i]) : std::min(held[i], levels[i]);
+      }
+      break;
+    case TraceKind::Average:
+      history_.push_back(levels);
+      if (static_cast<int>(history_.size()) > averageCount_) history_.pop_front();
+      // Summed afresh each time: a running sum would drift.
+      held.fill(0.0);
+      for (const LevelTrace& sweep : history_)
+        for (int i = 0; i < kColumns; ++i) held[i] += sweep[i];
+      for (double& level : held) level /= static_cast<double>(history_.size());
+      break;
+  }
+  filled_[k] = true;
+}
+
+ReferenceTrace ReferenceOf(const SweepRecord& record, const LevelTrace& levels, const std::string& source) {
+  ReferenceTrace reference;
+  reference.source = source;
+  for (int i = record.FirstBarColumn(); i < kColumns; ++i) {
+    reference.mhz.push_back(ColumnMHz(record.sweep, record.samplesPerColumn, i));
+    reference.db.push_back(levels[i]);
+  }
+  return reference;
+}
+
+LevelTrace ReferenceOnColumns(const ReferenceTrace& reference, const std::array<double, kColumns>& columnMHz) {
+  LevelTrace out;
+  out.fill(std::numeric_limits<double>::quiet_NaN());
+  const std::vector<double>& f = reference.mhz;
+  if (f.empty()) return out;
+  for (int i = 0; i < kColumns; ++i) {
+    const double at = columnMHz[i];
+    if (at < f.front() || at > f.back()) continue;
+    const auto upper = std::lower_bound(f.begin(), f.end(), at);
+    const auto k = static_cast<std::size_t>(upper - f.begin());
+    if (f[k] == at || k == 0) {
+      out[i] = reference.db[k];
+      continue;
+    }
+    const double share = (at - f[k - 1]) / (f[k] - f[k - 1]);
+    out[i] = reference.db[k - 1] + share * (reference.db[k] - reference.db[k - 1]);
+  }
+  return out;
+}
+
+}  // namespace dsa98

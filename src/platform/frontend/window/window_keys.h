@@ -1,0 +1,56 @@
+// The window's keyboard: SDL's events turned into the analyzer's keys and the window's own keys.
+//
+// Printable characters come from SDL's text input, so that "+", "<", ">" and "?" arrive as what
+// the keyboard layout makes of them; every UTF-8 character that Shift-JIS can encode becomes a
+// character key, the others are dropped. Enter (also on the keypad), Backspace, Delete and the
+// left and right arrows come from key presses. Ctrl+C is the break. The keypad always types its
+// digits, signs and point, whatever the Num Lock state, as the PC-98's keypad does. F11 and F12
+// belong to the window (full screen, screenshots), the other function keys, the Alt combinations
+// of host_keys.h and the mouse to the host layer; none of them reaches the analyzer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/keyboard.h"
+#include "platform/frontend/host/host_keys.h"
+
+// SDL's types, declared here so that the window's users do not take in SDL's headers.
+union SDL_Event;
+struct SDL_KeyboardEvent;
+
+namespace dsa98 {
+
+struct WindowInput {
+  enum class Kind : uint8_t { Key, Break, FullScreen, Screenshot, Host, Pointer };
+  Kind kind = Kind::Key;
+  Key key;                                   // Kind::Key only
+  HostCommand command = HostCommand::Help;   // Kind::Host only
+  int x = 0, y = 0;                          // Kind::Pointer: where the left button is, in window points
+
+  static WindowInput Of(Key key) { return WindowInput{Kind::Key, std::move(key)}; }
+  static WindowInput Only(Kind kind) { return WindowInput{kind, {}}; }
+  static WindowInput Host(HostCommand command) { return WindowInput{Kind::Host, {}, command}; }
+  static WindowInput Pointer(int x, int y) { return WindowInput{Kind::Pointer, {}, HostCommand::Help, x, y}; }
+  friend bool operator==(const WindowInput&, const WindowInput&) = default;
+};
+
+class WindowKeyTranslator {
+ public:
+  // What one event means; most events mean nothing.
+  std::vector<WindowInput> Translate(const SDL_Event& event);
+
+ private:
+  std::vector<WindowInput> KeyDown(const SDL_KeyboardEvent& key);
+  std::vector<WindowInput> TextInput(const char* utf8);
+
+  std::vector<WindowInput> HostKey(const SDL_KeyboardEvent& key);
+
+  // A keypad key with Num Lock on, and an Alt combination, also send their character as text
+  // input, right after the key press: that text is the same key and is dropped once.
+  std::string keypadText_;
+  bool altEcho_ = false;
+};
+
+}  // namespace dsa98

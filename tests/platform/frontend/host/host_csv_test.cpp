@@ -1,0 +1,156 @@
+// The CSV of a sweep, the references read back from a CSV or a TEST.PRN, and the files the host
+// writes: replaced whole, written in place where the target is no file of ours, never replacing
+// a file when new.
+#include "platform/frontend/host/host_csv.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "control/planning.h"
+#include "platform/frontend/host/output_files.h"
+#include "runtime/host_error.h"
+#include "support/fakes.h"
+
+namespace dsa98 {
+namespace {
+
+SweepRecord Record() {
+  SweepRecord r;
+  r.sweep.centerMHz = 500;
+  r.sweep.spanRequestMHz = 100;
+  r.sweep.bias = 400;
+  r.sweep.attUv = 10;
+  r.sweep.attCs = 20;
+  ChooseBand(r.sweep);
+  PlanNextSweep(r.sweep);
+  r.plot = AnalyzerPlot();
+  r.samplesPerColumn = 4;
+  for (int i = 0; i < kColumns; ++i) r.trace[i] = static_cast<int16_t>(525 + i);
+  return r;
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(HostCsvTest, AHeaderThenARowPerColumn) {
+  const SweepRecord record = Record();
+  const LevelTrace levels = LevelsOf(record);
+  LevelTrace held;
+  held.fill(-12.345);
+  const std::string csv = SweepCsv(CsvSweep{record, levels, &held, nullptr, nullptr, 7, "2025-03-07T09:05:03"});
+  const std::vector<std::string> lines = LinesOf(csv);
+  ASSERT_EQ(lines.size(), 9u + kColumns);
+  EXPECT_EQ(lines[0], "# dsa98 sweep 7");
+  EXPECT_EQ(lines[1], "# time 2025-03-07T09:05:03");
+  EXPECT_EQ(lines[2], "# center_mhz 500");
+  EXPECT_EQ(lines[3], "# span_mhz 100");
+  EXPECT_EQ(lines[4], "# bias 400");
+  EXPECT_EQ(lines[5], "# attuv 10");
+  EXPECT_EQ(lines[6], "# attcs 20");
+  EXPECT_EQ(lines[8], "column,frequency_mhz,trace,level_db,max_hold_db");
+  EXPECT_EQ(lines[9], "0,450.000,525,-79.99,-12.35");
+  EXPECT_EQ(lines[9 + 250], "250,500.000,775,-63.71,-12.35");
+  EXPECT_EQ(lines.back(), "500,550.000,1025,-47.43,-12.35");
+}
+
+TEST(HostCsvTest, ACsvReadsBackAsAReference) {
+  const SweepRecord record = Record();
+  const LevelTrace levels = LevelsOf(record);
+  const ReferenceTrace reference =
+      ParseReference(SweepCsv(CsvSweep{record, levels, nullptr, nullptr, nullptr, 1, "t"}), "old.csv");
+  ASSERT_EQ(reference.mhz.size(), static_cast<std::size_t>(kColumns));
+  EXPECT_DOUBLE_EQ(reference.mhz[250], 500.0);
+  EXPECT_DOUBLE_EQ(reference.db[250], -63.71);
+  EXPECT_EQ(reference.source, "old.csv");
+}
+
+TEST(HostCsvTest, ATestPrnReadsBackAsAReference) {
+  std::string prn = " 500\r\n 100\r\n 400\r\n\r\n";
+  for (int i = 1; i <= 500; ++i) prn += (i == 250 ? " 1293" : " 525") + std::string("\r\n");
+  const ReferenceTrace reference = ParseReference(prn, "TEST.PRN");
+  ASSERT_EQ(reference.mhz.size(), 500u);
+  EXPECT_NEAR(reference.mhz[0], 450.2, 1e-9) << "column 1";
+  EXPECT_DOUBLE_EQ(reference.mhz[249], 500.0) << "column 250";
+  EXPECT_NEAR(reference.db[249], -29.99, 0.01);
+  EXPECT_NEAR(reference.db[0], -79.99, 0.01);
+}
+
+TEST(HostCsvTest, AFileThatIsNeitherIsRefused) {
+  for (const std::string& text : {std::string("hello\n"), std::string("column,trace\n1,2\n"),
+                                  std::string(" 500\r\n 100\r\n 400\r\n\r\n 1\r\n")}) {
+    try {
+      ParseReference(text, "some.txt");
+      FAIL() << "accepted: " << text;
+    } catch (const HostError& error) {
+      EXPECT_EQ(error.kind(), HostErrorKind::Input);
+      EXPECT_NE(std::string(error.what()).find("some.txt"), std::string::npos) << error.what();
+    }
+  }
+  testing::TempFolder folder;
+  EXPECT_THROW(LoadReference(folder.path()), HostError) << "a folder";
+  EXPECT_THROW(LoadReference(folder.path() / "missing.csv"), HostError);
+}
+
+TEST(HostOutputTest, AFileIsReplacedWholeKeepingItsPermissions) {
+  testing::TempFolder folder;
+  const auto path = folder.path() / "sweep.csv";
+  ReplaceFile(path, "first\n");
+  EXPECT_EQ(folder.Read("sweep.csv"), "first\n");
+  ::chmod(path.c_str(), 0640);
+  ReplaceFile(path, "second\n");
+  EXPECT_EQ(folder.Read("sweep.csv"), "second\n");
+  struct stat info {};
+  ::stat(path.c_str(), &info);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) files += entry.is_regular_file();
+  EXPECT_EQ(files, 1) << "no temporary file left behind";
+}
+
+TEST(HostOutputTest, WhatIsNoFileOfOursIsWrittenInPlaceAndKept) {
+  testing::TempFolder folder;
+  folder.Write("target.csv", "old\n");
+  const auto link = folder.path() / "link.csv";
+  std::filesystem::create_symlink(folder.path() / "target.csv", link);
+  ReplaceFile(link, "through the link\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(folder.Read("target.csv"), "through the link\n");
+  ReplaceFile("/dev/null", "nothing\n");
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+  // A FIFO that nobody reads is an error, not a wait.
+  const auto fifo = folder.path() / "fifo.csv";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_THROW(ReplaceFile(fifo, "x\n"), HostError);
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  EXPECT_THROW(ReplaceFile(folder.path(), "x\n"), HostError) << "a folder";
+  EXPECT_THROW(ReplaceFile(folder.path() / "no" / "such.csv", "x\n"), HostError);
+}
+
+TEST(HostOutputTest, ANewFileNeverReplacesOne) {
+  testing::TempFolder folder;
+  folder.Write("dsa98-20250307-090503.csv", "someone else's");
+  std::tm time{};
+  time.tm_year = 125, time.tm_mon = 2, time.tm_mday = 7, time.tm_hour = 9, time.tm_min = 5, time.tm_sec = 3;
+  const std::string name = TimeStampedName(time, ".csv");
+  EXPECT_EQ(name, "dsa98-20250307-090503.csv");
+  auto write = [](const std::filesystem::path& path) { ReplaceFile(path, "mine\n"); };
+  EXPECT_EQ(WriteNewFileInFolder(folder.path(), name, write).filename(), "dsa98-20250307-090503-2.csv");
+  EXPECT_EQ(folder.Read("dsa98-20250307-090503.csv"), "someone else's");
+  EXPECT_EQ(folder.Read("dsa98-20250307-090503-2.csv"), "mine\n");
+  auto failing = [](const std::filesystem::path&) { throw HostError(HostErrorKind::Output, "full"); };
+  EXPECT_THROW(WriteNewFileInFolder(folder.path(), name, failing), HostError);
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) files += entry.is_regular_file();
+  EXPECT_EQ(files, 2) << "the failed one left nothing behind";
+}
+
+}  // namespace
+}  // namespace dsa98
