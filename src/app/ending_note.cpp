@@ -1,7 +1,6 @@
 #include "app/ending_note.h"
 
-#include <system_error>
-
+#include "platform/frontend/host/output_files.h"
 #include "runtime/program_end.h"
 
 namespace dsa98 {
@@ -25,12 +24,6 @@ bool IsFileCode(FatalCode code) {
   }
 }
 
-std::string Folder(const std::filesystem::path& workdir) {
-  std::error_code error;
-  std::filesystem::path absolute = std::filesystem::absolute(workdir, error);
-  return (error ? workdir : absolute.lexically_normal()).string();
-}
-
 }  // namespace
 
 std::string FatalEndingNote(FatalCode code, uint32_t place, const Text& lastFileName,
@@ -39,13 +32,13 @@ std::string FatalEndingNote(FatalCode code, uint32_t place, const Text& lastFile
   if (IsFileCode(code)) {
     note += ": ";
     if (!lastFileName.empty()) note += Utf8FromSjis(lastFileName) + " ";
-    return note + "in " + Folder(workdir);
+    return note + "in " + ShownPath(workdir);
   }
   return note + " at address " + FatalPlaceText(place);
 }
 
 std::string RejectedCorrectionFileNote(const Text& calFileName, const std::filesystem::path& workdir) {
-  return "dsa98: " + Utf8FromSjis(calFileName) + " in " + Folder(workdir) +
+  return "dsa98: " + Utf8FromSjis(calFileName) + " in " + ShownPath(workdir) +
          " was rejected: a value in it is missing, zero or too large";
 }
 
