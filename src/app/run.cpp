@@ -125,12 +125,8 @@ int CloseTraces(PortChain& chain, int status) {
   for (TraceWriter* trace : {chain.logFile.get(), chain.vcdFile.get()}) {
     if (trace == nullptr) continue;
     const std::string message = trace->Close();
-    if (trace->state() == TraceWriter::State::Failed) {
-      ReportHostError(std::cerr, HostError(HostErrorKind::Output, message));
-      if (status == kExitNormal) status = kExitUsage;
-    } else if (!message.empty()) {
-      std::cerr << "dsa98: " << message << "\n";
-    }
+    if (!message.empty()) ReportHostNote(std::cerr, message);
+    if (trace->state() == TraceWriter::State::Failed && status == kExitNormal) status = kExitUsage;
   }
   return status;
 }
@@ -251,7 +247,7 @@ int CloseFiles(Files& files, int status) {
   try {
     files.CloseAllFiles();
   } catch (const FatalErrorSignal& fatal) {
-    std::cerr << "dsa98: closing the files failed (error " << CodeNumber(fatal.code) << ")\n";
+    ReportHostNote(std::cerr, "closing the files failed (error " + std::to_string(CodeNumber(fatal.code)) + ")");
     if (status == kExitNormal) status = kExitFatal;
   }
   return status;
