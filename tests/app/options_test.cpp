@@ -19,7 +19,9 @@ void PrintTo(const Options& o, std::ostream* out) {
        << ", tail [";
   for (const std::string& word : o.tail) *out << "\"" << word << "\" ";
   *out << "], files " << o.screenshot << " " << o.textDump << " " << o.scene << " " << o.portLog << " "
-       << o.portVcd << "}";
+       << o.portVcd << ", trace limit " << o.traceLimitMegabytes << ", csv \"" << o.csv << "\", average "
+       << o.averageCount << ", waterfall " << o.waterfall << ", reference \"" << o.reference << "\", center \""
+       << o.center << "\", span \"" << o.span << "\"}";
 }
 
 namespace {
