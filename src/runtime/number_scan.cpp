@@ -1,8 +1,7 @@
 // Number text to value: the lenient scan (also telling whether the number is all the text holds),
 // and the rounding of values to integers.
-#include <cmath>
+#include <algorithm>
 #include <cstdlib>
-#include <limits>
 #include <string>
 
 #include "runtime/conversions.h"
