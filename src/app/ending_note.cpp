@@ -1,6 +1,6 @@
 #include "app/ending_note.h"
 
-#include "platform/frontend/host/output_files.h"
+#include "host/output_files.h"
 #include "runtime/program_end.h"
 
 namespace dsa98 {

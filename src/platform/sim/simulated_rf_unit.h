@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "link/ports.h"
-#include "platform/port/line_decoder.h"
-#include "platform/port/protocol_checker.h"
+#include "protocol/line_decoder.h"
+#include "protocol/protocol_checker.h"
 #include "platform/sim/rf_response.h"
 #include "platform/sim/scene.h"
 

@@ -7,7 +7,7 @@
 #include "model/program.h"
 #include "link/link.h"
 #include "link/ports.h"
-#include "platform/port/protocol_checker.h"
+#include "protocol/protocol_checker.h"
 #include "platform/sim/rf_response.h"
 #include "platform/sim/simulated_rf_unit.h"
 #include "support/case_names.h"

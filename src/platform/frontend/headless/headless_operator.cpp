@@ -4,9 +4,9 @@
 #include <string>
 #include <utility>
 
-#include "platform/frontend/host/host_layer.h"
-#include "platform/frontend/host/host_picture.h"
-#include "platform/frontend/host/output_files.h"
+#include "host/host_layer.h"
+#include "host/host_picture.h"
+#include "host/output_files.h"
 #include "runtime/host_error.h"
 
 namespace dsa98 {

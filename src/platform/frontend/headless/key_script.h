@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "console/keyboard.h"
-#include "platform/frontend/host/host_keys.h"
+#include "host/host_keys.h"
 
 namespace dsa98 {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/frontend/host/host_help.h"
-#include "platform/frontend/host/host_readout.h"
+#include "host/host_help.h"
+#include "host/host_readout.h"
 
 namespace dsa98 {
 

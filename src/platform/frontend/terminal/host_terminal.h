@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/screen.h"
-#include "platform/frontend/host/host_layer.h"
+#include "host/host_layer.h"
 #include "platform/frontend/terminal/terminal_frame.h"
 
 namespace dsa98 {

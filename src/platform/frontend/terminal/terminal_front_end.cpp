@@ -15,9 +15,9 @@
 
 #include "console/clock.h"
 #include "runtime/host_error.h"
-#include "platform/frontend/host/host_layer.h"
-#include "platform/frontend/host/host_picture.h"
-#include "platform/frontend/host/output_files.h"
+#include "host/host_layer.h"
+#include "host/host_picture.h"
+#include "host/output_files.h"
 #include "platform/frontend/terminal/host_terminal.h"
 #include "platform/frontend/terminal/terminal_frame.h"
 #include "platform/frontend/terminal/terminal_keys.h"

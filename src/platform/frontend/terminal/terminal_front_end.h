@@ -22,8 +22,8 @@
 #include "console/keyboard.h"
 #include "console/operator.h"
 #include "console/screen.h"
-#include "platform/frontend/host/host_keys.h"
-#include "platform/frontend/host/host_readout.h"
+#include "host/host_keys.h"
+#include "host/host_readout.h"
 
 namespace dsa98 {
 

@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "console/clock.h"
-#include "platform/frontend/host/host_layer.h"
-#include "platform/frontend/host/host_picture.h"
-#include "platform/frontend/host/output_files.h"
+#include "host/host_layer.h"
+#include "host/host_picture.h"
+#include "host/output_files.h"
 #include "platform/frontend/window/window_picture.h"
 #include "platform/render/renderer.h"
 

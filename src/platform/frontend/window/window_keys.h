@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "console/keyboard.h"
-#include "platform/frontend/host/host_keys.h"
+#include "host/host_keys.h"
 
 // SDL's types, declared here so that the window's users do not take in SDL's headers.
 union SDL_Event;

@@ -10,7 +10,7 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "platform/frontend/host/output_files.h"
+#include "host/output_files.h"
 #include "platform/render/renderer.h"
 #include "platform/render/screenshot.h"
 #include "runtime/host_error.h"

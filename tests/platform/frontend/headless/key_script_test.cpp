@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/frontend/headless/headless_operator.h"
-#include "platform/frontend/host/host_layer.h"
-#include "platform/frontend/host/preset_entry.h"
+#include "host/host_layer.h"
+#include "host/preset_entry.h"
 #include "support/fakes.h"
 
 namespace dsa98 {

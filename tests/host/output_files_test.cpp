@@ -1,5 +1,5 @@
 // The screenshots of the host keys and of the window: named by the time, never replacing a file.
-#include "platform/frontend/host/output_files.h"
+#include "host/output_files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // What the host layer reads off a sweep: the frequencies of samples and columns from the plan,
 // and the level on the scale of a trace value from its bar row.
-#include "platform/frontend/host/host_sweep.h"
+#include "host/host_sweep.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The hold and average traces against sequences of sweeps worked out by hand, and the reference
 // trace on the columns of another plan.
-#include "platform/frontend/host/host_traces.h"
+#include "host/host_traces.h"
 
 #include <gtest/gtest.h>
 

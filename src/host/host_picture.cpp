@@ -1,12 +1,12 @@
-#include "platform/frontend/host/host_picture.h"
+#include "host/host_picture.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
 
-#include "platform/frontend/host/host_readout.h"
-#include "platform/frontend/host/output_files.h"
+#include "host/host_readout.h"
+#include "host/output_files.h"
 #include "platform/render/font_rom.h"
 #include "platform/render/screenshot.h"
 #include "runtime/host_error.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "link/ports.h"
-#include "platform/port/line_decoder.h"
-#include "platform/port/line_sequences.h"
+#include "protocol/line_decoder.h"
+#include "protocol/line_sequences.h"
 
 namespace dsa98 {
 namespace {

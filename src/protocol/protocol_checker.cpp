@@ -1,4 +1,4 @@
-#include "platform/port/protocol_checker.h"
+#include "protocol/protocol_checker.h"
 
 #include <cstdio>
 

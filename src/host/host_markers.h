@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "platform/frontend/host/host_sweep.h"
+#include "host/host_sweep.h"
 
 namespace dsa98 {
 

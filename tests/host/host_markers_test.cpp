@@ -1,6 +1,6 @@
 // The searches of the markers on traces of levels: the highest bar, and the next peak that stands
 // out of the ripple.
-#include "platform/frontend/host/host_markers.h"
+#include "host/host_markers.h"
 
 #include <gtest/gtest.h>
 

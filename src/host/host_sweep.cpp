@@ -1,4 +1,4 @@
-#include "platform/frontend/host/host_sweep.h"
+#include "host/host_sweep.h"
 
 #include <algorithm>
 

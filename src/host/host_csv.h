@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/frontend/host/host_sweep.h"
-#include "platform/frontend/host/host_traces.h"
+#include "host/host_sweep.h"
+#include "host/host_traces.h"
 
 namespace dsa98 {
 

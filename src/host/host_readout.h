@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/frontend/host/host_layer.h"
+#include "host/host_layer.h"
 
 namespace dsa98 {
 

@@ -1,13 +1,13 @@
-#include "platform/frontend/host/host_layer.h"
+#include "host/host_layer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "platform/frontend/host/host_csv.h"
-#include "platform/frontend/host/host_help.h"
-#include "platform/frontend/host/host_markers.h"
-#include "platform/frontend/host/output_files.h"
+#include "host/host_csv.h"
+#include "host/host_help.h"
+#include "host/host_markers.h"
+#include "host/output_files.h"
 #include "runtime/host_error.h"
 
 namespace dsa98 {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "console/screen.h"
-#include "platform/frontend/host/host_layer.h"
+#include "host/host_layer.h"
 #include "platform/render/renderer.h"
 
 namespace dsa98 {

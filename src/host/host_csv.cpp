@@ -1,4 +1,4 @@
-#include "platform/frontend/host/host_csv.h"
+#include "host/host_csv.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "platform/frontend/host/host_keys.h"
+#include "host/host_keys.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "platform/frontend/host/host_readout.h"
+#include "host/host_readout.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The CSV of a sweep, the references read back from a CSV or a TEST.PRN, and the files the host
 // writes: replaced whole, written in place where the target is no file of ours, never replacing
 // a file when new.
-#include "platform/frontend/host/host_csv.h"
+#include "host/host_csv.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "control/planning.h"
-#include "platform/frontend/host/output_files.h"
+#include "host/output_files.h"
 #include "runtime/host_error.h"
 #include "support/fakes.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "link/ports.h"
-#include "platform/port/line_decoder.h"
+#include "protocol/line_decoder.h"
 
 namespace dsa98 {
 

@@ -1,4 +1,4 @@
-#include "platform/frontend/host/host_traces.h"
+#include "host/host_traces.h"
 
 #include <algorithm>
 #include <cmath>

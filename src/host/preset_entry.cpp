@@ -1,4 +1,4 @@
-#include "platform/frontend/host/preset_entry.h"
+#include "host/preset_entry.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "platform/frontend/host/host_markers.h"
+#include "host/host_markers.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,7 +1,7 @@
 // The host layer beside the program over the simulated RF unit: the peak marker finds a carrier of
 // the scene at its frequency and level in both bands and both drawing modes; the movable marker,
 // its next-peak search and the delta; the help that shows and goes; what the layer never touches.
-#include "platform/frontend/host/host_layer.h"
+#include "host/host_layer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <cstdio>
 
 #include "model/program.h"
-#include "platform/frontend/host/host_help.h"
-#include "platform/frontend/host/host_readout.h"
+#include "host/host_help.h"
+#include "host/host_readout.h"
 #include "platform/sim/scene.h"
 #include "support/case_names.h"
 #include "support/simulated_rig.h"

@@ -1,4 +1,4 @@
-#include "platform/frontend/host/output_files.h"
+#include "host/output_files.h"
 
 #include <fcntl.h>
 #include <unistd.h>

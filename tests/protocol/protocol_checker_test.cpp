@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "link/ports.h"
-#include "platform/port/protocol_checker.h"
-#include "platform/port/line_sequences.h"
+#include "protocol/protocol_checker.h"
+#include "protocol/line_sequences.h"
 #include "support/fakes.h"
 
 namespace dsa98 {

@@ -1,4 +1,4 @@
-#include "platform/frontend/host/host_help.h"
+#include "host/host_help.h"
 
 #include <algorithm>
 #include <array>

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/frontend/host/host_sweep.h"
+#include "host/host_sweep.h"
 
 namespace dsa98 {
 

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "model/sweep_observer.h"
-#include "platform/frontend/host/host_keys.h"
-#include "platform/frontend/host/host_sweep.h"
-#include "platform/frontend/host/host_traces.h"
+#include "host/host_keys.h"
+#include "host/host_sweep.h"
+#include "host/host_traces.h"
 
 namespace dsa98 {
 
