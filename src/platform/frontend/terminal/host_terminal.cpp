@@ -11,8 +11,6 @@ namespace dsa98 {
 
 namespace {
 
-constexpr int kCellWidth = kPixelWidth / kTextColumns;
-constexpr int kCellHeight = kPixelHeight / kTextRows;
 constexpr int kLabels = 9;               // 0 dB to -80 dB, one a graticule line and the bottom edge
 constexpr int kLabelColumns = 5;         // "-80dB" in the five columns left of the plot
 constexpr int kLabelColour = 7;
