@@ -60,11 +60,11 @@ void BM_SweepAcquisition(benchmark::State& state) {
   for (auto _ : state) {
     bench.p.ports.WritePort(kDataPort, LinesIdle);
     BeginSweep(bench.p);
-    for (int16_t i = 0; i <= 500; ++i) AcquireColumn(bench.p, i);
+    for (int16_t i = 0; i <= kLastColumn; ++i) AcquireColumn(bench.p, i);
     benchmark::DoNotOptimize(bench.p.trace.data());
     benchmark::ClobberMemory();
   }
-  const int64_t samplesPerSweep = 501 * static_cast<int64_t>(bench.p.samplesPerColumn);
+  const int64_t samplesPerSweep = kColumns * static_cast<int64_t>(bench.p.samplesPerColumn);
   state.SetItemsProcessed(state.iterations() * samplesPerSweep);
   state.counters["steps"] = stepCount;
   state.counters["samples"] = static_cast<double>(samplesPerSweep);

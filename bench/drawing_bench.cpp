@@ -45,11 +45,11 @@ struct Bench {
   Bench() {
     InitDisplayTables(program);
     DrawGraticule(program);
-    console.SetClip(80, 50, 580, 370);
+    console.SetClip(kPlotLeft, kPlotTop, kPlotRight, kPlotBottom);
     SweepSettings& s = program.sweep;
     s.stepMultiple = 4, s.stepMHz = 0.1f, s.stepCount = 500, s.spanMHz = 50, s.bias = 150;
     s.attUv = 10, s.attCs = 20, s.pllStartWord = 59000, s.startMHz = 75, s.centerMHz = 100, s.stopMHz = 125;
-    for (int i = 0; i <= 500; ++i) program.trace[i] = static_cast<int16_t>(4 * ((i * 37) % 1024));
+    for (int i = 0; i <= kLastColumn; ++i) program.trace[i] = static_cast<int16_t>(4 * ((i * 37) % 1024));
   }
   KeyBuffer keys;
   NoOperator frontEnd;
@@ -67,9 +67,9 @@ void BatchDrawing(benchmark::State& state, Bench& b) {
   for (auto _ : state) {
     ShowStatusPanel(p);
     for (int16_t v = 0; v <= p.plot.lastVLine; ++v)
-      b.console.DrawLine(p.plot.vLineX[v], 50, p.plot.vLineX[v], 370, 2, LineKind::FilledBox);
+      b.console.DrawLine(p.plot.vLineX[v], kPlotTop, p.plot.vLineX[v], kPlotBottom, 2, LineKind::FilledBox);
     for (int16_t h = 0; h <= p.plot.lastHLine; ++h)
-      b.console.DrawLine(80, p.plot.hLineY[h], 580, p.plot.hLineY[h], 2, LineKind::Segment);
+      b.console.DrawLine(kPlotLeft, p.plot.hLineY[h], kPlotRight, p.plot.hLineY[h], 2, LineKind::Segment);
     DrawBars(p);
     benchmark::ClobberMemory();
   }
@@ -87,7 +87,7 @@ BENCHMARK(BM_BatchDrawing)->Unit(benchmark::kMicrosecond);
 void BM_BatchDrawingAtNoiseFloor(benchmark::State& state) {
   Bench b;
   b.program.sweep.bias = 400;
-  for (int i = 0; i <= 500; ++i) b.program.trace[i] = static_cast<int16_t>(600 + (i * 37) % 50);
+  for (int i = 0; i <= kLastColumn; ++i) b.program.trace[i] = static_cast<int16_t>(600 + (i * 37) % 50);
   BatchDrawing(state, b);
 }
 BENCHMARK(BM_BatchDrawingAtNoiseFloor)->Unit(benchmark::kMicrosecond);
@@ -98,14 +98,14 @@ void BM_SequentialDrawing(benchmark::State& state) {
   Program& p = b.program;
   const PlotGeometry& g = p.plot;
   for (auto _ : state) {
-    for (int16_t i = 0; i <= 500; ++i) {
-      const int16_t row = BarRow(p, p.trace[i]);
+    for (int16_t i = 0; i <= kLastColumn; ++i) {
+      const int16_t row = BarRow(p.trace[i], p.sweep.bias, g);
       const int16_t x = static_cast<int16_t>(g.plotLeft + i);
       b.console.DrawLine(x, g.plotTop, x, g.plotBottom, 0, LineKind::Segment);
       for (int16_t h = 0; h <= g.lastHLine; ++h) b.console.SetPixel(x, g.hLineY[h], 2);
       for (int16_t v = 0; v <= g.lastVLine; ++v)
         if (g.vLineX[v] == x) b.console.DrawLine(x, g.plotTop, x, g.plotBottom, 2, LineKind::Segment);
-      b.console.DrawLine(x, 367, x, row, -1, LineKind::Segment);
+      b.console.DrawLine(x, BaseRow(g), x, row, -1, LineKind::Segment);
     }
     benchmark::ClobberMemory();
   }

@@ -36,7 +36,7 @@ void BM_RealClockSweep(benchmark::State& state) {
   Program p(console, unit, clock, files);
   SetUpSweep(p, spanMHz, SweepMode::Batch);
 
-  const int samples = 501 * (p.sweep.stepCount / 500);
+  const int samples = kColumns * (p.sweep.stepCount / kLastColumn);
   const double delays = (2.0 * kDelayCount + samples * (kDelayCount / 10 + kDelayCount)) * kPassSeconds;
   double measured = 0;
   for (auto _ : state) {

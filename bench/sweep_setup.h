@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "control/planning.h"
 #include "display/graticule.h"
+#include "model/plot_geometry.h"
 #include "model/program.h"
 
 namespace dsa98 {
@@ -17,7 +18,7 @@ inline constexpr int16_t kBenchDelayCount = 100;
 inline void SetUpSweep(Program& p, float spanMHz, SweepMode mode) {
   InitDisplayTables(p);
   DrawGraticule(p);
-  p.console.SetClip(80, 50, 580, 370);
+  p.console.SetClip(kPlotLeft, kPlotTop, kPlotRight, kPlotBottom);
   SweepSettings& s = p.sweep;
   s.delayCount = kBenchDelayCount;
   s.sweepMode = mode;

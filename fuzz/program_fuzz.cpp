@@ -46,9 +46,7 @@ constexpr int64_t kMostSamples = 24000;
 // The program's pass time: the calibrated delay count is 100.
 constexpr double kPassSeconds = 25e-6;
 
-constexpr int16_t kColumns = 501;
-constexpr int kSampleStore = 20001;
-constexpr float kWidestSpanMHz = 1600.0f;
+constexpr int kSampleStore = kLastSampleNumber + 1;
 
 // The input's share of work is spent: the run ends here, which is no finding.
 struct WorkSpent {};
@@ -118,7 +116,7 @@ void CheckFrame(const Program& p, const SimulatedRfUnit& unit) {
 void CheckSweep(const Program& p, const WatchedPorts& ports, const SimulatedRfUnit& unit) {
   const SweepSettings& s = p.sweep;
   const Screen& screen = p.console.screen();
-  Expect(s.spanMHz >= 0.0f && s.spanMHz <= kWidestSpanMHz, "a plan of " + std::to_string(s.spanMHz) + " MHz");
+  Expect(s.spanMHz >= 0.0f && s.spanMHz <= kLargestSpanMHz, "a plan of " + std::to_string(s.spanMHz) + " MHz");
   const int32_t q = p.samplesPerColumn;
   Expect(q >= 0 && q * (kColumns - 1) + q < kSampleStore,
          "a plan of " + std::to_string(q) + " samples a column numbers samples beyond the store");

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "model/sweep_settings.h"
 #include "runtime/host_error.h"
 #include "runtime/number_scan.h"
 #include "version.h"
@@ -213,7 +214,7 @@ std::unique_ptr<CLI::App> MakeParser(Options& o) {
   AddValue(*app, "--center", "MHZ", "type this centre at the first entry (0 to 10000)",
            [&o](const std::string& v) { o.center = Entry(v, 0, 10000, "from 0 to 10000"); });
   AddValue(*app, "--span", "MHZ", "type this span at the first entry (0 to 1600; needs --center)",
-           [&o](const std::string& v) { o.span = Entry(v, 0, 1600, "from 0 to 1600"); });
+           [&o](const std::string& v) { o.span = Entry(v, 0, kLargestSpanMHz, "from 0 to 1600"); });
   AddFlag(*app, "-h,--help", "show this help and exit", o.help);
   AddFlag(*app, "--version", "show the version and exit", o.version);
   return app;

@@ -16,9 +16,6 @@ namespace dsa98 {
 
 namespace {
 
-constexpr float kLargestSpanRequestMHz = 1600.0f;
-constexpr float kSmallestSpanMHz = 12.5f;
-
 // The keys U, D, "+" and "-" stop at the limits of their int16 field instead of overflowing; 6 and
 // 4 stop at the last centre that can be planned.
 int16_t MovedWithinInt16(int16_t value, int32_t change) {
@@ -36,7 +33,7 @@ void ApplyFrequencyKeys(SweepSettings& s, const Text& key, int16_t keyCount) {
 }
 
 void ClampSpanRequest(SweepSettings& s, const Text& key) {
-  if (s.spanRequestMHz > kLargestSpanRequestMHz) s.spanRequestMHz = s.spanRequestMHz / 2.0f;
+  if (s.spanRequestMHz > kLargestSpanMHz) s.spanRequestMHz = s.spanRequestMHz / 2.0f;
   if (s.spanRequestMHz < kSmallestSpanMHz) s.spanRequestMHz = 0.0f;
   if (s.spanRequestMHz == 0.0f && key == "8") s.spanRequestMHz = kSmallestSpanMHz;
 }

@@ -6,6 +6,7 @@
 #include "runtime/files.h"
 #include "runtime/program_end.h"
 #include "model/program.h"
+#include "model/trace.h"
 #include "display/status_panel.h"
 
 namespace dsa98 {
@@ -15,7 +16,6 @@ namespace {
 constexpr char kPausePrompt[] = "Pause [R:Restart / ?:End of Excute]  ";
 constexpr char kTraceFileName[] = "TEST.PRN";
 constexpr int16_t kTraceChannel = 1;
-constexpr int16_t kSavedColumns = 500;
 
 void DrainKeys(Console& console) {
   while (!console.ReadKeyNoWait().empty()) console.CheckBreak();
@@ -62,7 +62,7 @@ void SaveTrace(Program& p) {
   files.WriteText(kTraceChannel, IntToText(p.sweep.bias));
   files.WriteText(kTraceChannel, "");
   console.WriteText("", TextEnd::LineEnd);
-  for (int16_t i = 1; i <= kSavedColumns; ++i) {
+  for (int16_t i = 1; i <= kLastColumn; ++i) {
     console.CheckBreak();
     const Text value = IntToText(p.trace[i]);
     files.WriteText(kTraceChannel, value);

@@ -6,17 +6,12 @@
 #include "runtime/checked_arith.h"
 #include "runtime/conversions.h"
 #include "runtime/program_end.h"
+#include "model/trace.h"
 #include "sweep/acquisition.h"
 
 namespace dsa98 {
 
 namespace {
-
-// The PLL grid: the single nearest to 25 kHz in MHz (0.02500000037252903).
-constexpr float kGridMHz = 0.025f;
-
-// The largest span the sample store holds: 16000 steps of 100 kHz, 32 samples a column.
-constexpr float kLargestSpanMHz = 1600.0f;
 
 // The number of the nearest grid point, halves upward. A frequency whose channel number is beyond
 // the single range (a centre above about 8.5E+36 MHz) is the overflow error right here.
@@ -59,7 +54,7 @@ void QuantiseSpan(SweepSettings& s) {
     r = CutToGrid(r, 25);
     s.stepMultiple = 1;
   } else if (r > 0.0f) {
-    r = 12.5f;
+    r = kSmallestSpanMHz;
     s.stepMultiple = 1;
   } else if (r == 0.0f) {
     s.stepMultiple = 0;
@@ -73,7 +68,7 @@ void QuantiseSpan(SweepSettings& s) {
 
 void ChooseStepCount(SweepSettings& s) {
   if (s.stepMultiple == 0) {
-    s.stepCount = 500;
+    s.stepCount = kLastColumn;  // one sample a column
     return;
   }
   const float step = static_cast<float>(s.stepMultiple) * kGridMHz;

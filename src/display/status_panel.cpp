@@ -53,7 +53,7 @@ void ShowSecondSettingsRow(Console& console, NumberTextMemo& numbers, const Swee
   console.WriteText("ATTcs=", TextEnd::Stay);
   console.WriteNumber(s.attCs, TextEnd::NextZone);
   console.WriteText("Zstart=", TextEnd::Stay);
-  const float z = CheckSingle(s.pllStartWord * 0.025f);
+  const float z = CheckSingle(s.pllStartWord * kGridMHz);
   WriteSingle(console, numbers, z, TextEnd::LineEnd);
 }
 

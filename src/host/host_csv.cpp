@@ -17,7 +17,7 @@ namespace {
 
 // A reference file is a few hundred lines; anything far larger is no such file.
 constexpr std::size_t kMaxReferenceBytes = 4u << 20;
-constexpr int kTestPrnColumns = 500;
+constexpr int kTestPrnColumns = kLastColumn;  // the values of columns 1..500
 
 void Append(std::string& out, double value, int decimals) {
   char buffer[64];

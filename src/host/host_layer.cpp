@@ -14,7 +14,7 @@ namespace dsa98 {
 
 namespace {
 
-constexpr double kWaterfallBottomDb = -80.0;
+constexpr double kWaterfallBottomDb = kBottomEdgeDb;
 constexpr std::chrono::seconds kStatusShown{5};
 
 std::tm LocalNow() {

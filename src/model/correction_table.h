@@ -5,6 +5,8 @@
 #include <bitset>
 #include <cstdint>
 
+#include "model/trace.h"
+
 namespace dsa98 {
 
 using CalTable = std::array<std::array<int16_t, 16>, 2>;  // band 0..1 x entry 0..15, 100 MHz apart
@@ -26,8 +28,8 @@ struct ColumnCorrections {
     int16_t entry = 0, nextEntry = 0, interpolation = 0;
   };
   Plan plan;
-  std::bitset<501> known;  // the columns worked out for this plan
-  std::array<Column, 501> columns{};
+  std::bitset<kColumns> known;  // the columns worked out for this plan
+  std::array<Column, kColumns> columns{};
 };
 
 }  // namespace dsa98

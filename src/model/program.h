@@ -1,7 +1,6 @@
 // The program-wide state: one instance for the whole run, passed by reference to every part.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "model/correction_table.h"
@@ -9,6 +8,7 @@
 #include "model/plot_geometry.h"
 #include "model/sweep_observer.h"
 #include "model/sweep_settings.h"
+#include "model/trace.h"
 #include "runtime/number_text_memo.h"
 #include "runtime/text.h"
 
@@ -24,8 +24,8 @@ struct Program {
       : console(console), ports(ports), clock(clock), files(files) {}
 
   SweepSettings sweep{};
-  std::array<int16_t, 501> trace{};     // one corrected value per display column 0..500
-  std::array<int16_t, 20001> samples{};  // raw samples of the current sweep, by sample number
+  Trace trace{};      // one corrected value per display column 0..500
+  Samples samples{};  // raw samples of the current sweep, by sample number
   int16_t samplesPerColumn = 0;
   CalTable calTable{};
   ColumnCorrections columnCorrections;

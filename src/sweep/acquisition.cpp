@@ -8,6 +8,7 @@
 #include "runtime/conversions.h"
 #include "runtime/program_end.h"
 #include "model/program.h"
+#include "model/trace.h"
 #include "link/link.h"
 #include "link/ports.h"
 #include "sweep/program_link.h"
@@ -83,7 +84,7 @@ void BeginSweep(Program& p) {
   SendSetupFrame(link, p.sweep);
   // The frame has just ended at the idle lines; the program writes them once more all the same.
   p.ports.WritePort(kDataPort, LinesIdle);
-  p.samplesPerColumn = Quot16(p.sweep.stepCount, 500);
+  p.samplesPerColumn = Quot16(p.sweep.stepCount, kLastColumn);
 }
 
 void AcquireColumn(Program& p, int16_t column) {

@@ -1,6 +1,5 @@
 #include "sweep/trace_drawing.h"
 
-#include <algorithm>
 #include <array>
 #include <atomic>
 #include <span>
@@ -8,20 +7,18 @@
 #include "console/console.h"
 #include "display/graticule.h"
 #include "display/status_panel.h"
+#include "model/level_scale.h"
 #include "model/program.h"
+#include "model/trace.h"
 #include "runtime/checked_arith.h"
-#include "runtime/conversions.h"
 #include "sweep/acquisition.h"
 
 namespace dsa98 {
 
 namespace {
 
-constexpr int16_t kLastColumn = 500;
 constexpr int16_t kEraseColour = 0;
 constexpr int16_t kBarColour = -1;  // the foreground
-
-int16_t BaseRow(const PlotGeometry& g) { return Sub16(g.plotBottom, 3); }
 
 void DrawBar(Program& p, int16_t column, int16_t row) {
   const PlotGeometry& g = p.plot;
@@ -33,7 +30,7 @@ void DrawBar(Program& p, int16_t column, int16_t row) {
 void RedrawColumn(Program& p, int16_t column) {
   const PlotGeometry& g = p.plot;
   Console& console = p.console;
-  const int16_t row = BarRow(p, p.trace.at(column));
+  const int16_t row = BarRow(p.trace.at(column), p.sweep.bias, g);
   const int16_t x = Add16(g.plotLeft, column);
   console.DrawLine(x, g.plotTop, x, g.plotBottom, kEraseColour, LineKind::Segment);
   for (int16_t h = 0; h <= g.lastHLine; ++h) console.SetPixel(x, g.hLineY.at(h), kGraticuleColour);
@@ -44,17 +41,12 @@ void RedrawColumn(Program& p, int16_t column) {
 
 }  // namespace
 
-int16_t BarRow(const Program& p, int16_t value) {
-  float t = static_cast<float>(value) * 2.5f;
-  t = t / 1024.0f;
-  float u = 1.0f - t;
-  u = u * static_cast<float>(p.plot.plotHeight);
-  u = u / 3.0f;
-  u = u + static_cast<float>(p.sweep.bias);
-  // A bias far beyond +-24000 would carry the row out of int16; it is held at the limit instead.
-  u = std::clamp(u, -32768.0f, 32767.0f);
-  int16_t row = RoundToInt16(u);
-  if (row > p.plot.plotBottom) row = BaseRow(p.plot);
+int16_t BaseRow(const PlotGeometry& plot) { return Sub16(plot.plotBottom, 3); }
+
+// The row on the level scale; one below the plot is drawn as the base row alone.
+int16_t BarRow(int16_t value, int16_t bias, const PlotGeometry& plot) {
+  int16_t row = ScaleRowOf(value, bias, plot.plotHeight).rounded;
+  if (row > plot.plotBottom) row = BaseRow(plot);
   return row;
 }
 
@@ -66,7 +58,7 @@ void DrawBars(Program& p) {
   std::array<int16_t, kLastColumn> rows;
   std::size_t count = 0;
   while (count < rows.size() && !p.console.breakFlag().load(std::memory_order_relaxed)) {
-    rows[count] = BarRow(p, p.trace.at(count + 1));
+    rows[count] = BarRow(p.trace.at(count + 1), p.sweep.bias, g);
     ++count;
   }
   p.console.DrawVerticalSegments(Add16(g.plotLeft, 1), BaseRow(g), std::span(rows.data(), count), kBarColour);

@@ -5,9 +5,13 @@
 
 namespace dsa98 {
 
+struct PlotGeometry;
 struct Program;
 
-int16_t BarRow(const Program& p, int16_t value);
+// The row of the top of the bar of a trace value with this display offset.
+int16_t BarRow(int16_t value, int16_t bias, const PlotGeometry& plot);
+// The row every bar stands on: three rows above the bottom edge.
+int16_t BaseRow(const PlotGeometry& plot);
 // The bars of a batch sweep's columns 1..500, from the trace.
 void DrawBars(Program& p);
 void SweepBatch(Program& p);

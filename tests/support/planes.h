@@ -34,7 +34,7 @@ inline void PaintLevelLabels(Plane& plane) {
 
 // The bar of a column from the base row 367 to the row of the value, cut by the box.
 inline void PaintBar(Plane& plane, const Program& p, int column, int16_t value) {
-  const int row = BarRow(p, value);
+  const int row = BarRow(value, p.sweep.bias, p.plot);
   const int top = std::max(50, std::min(row, 367)), bottom = std::min(370, std::max(row, 367));
   for (int y = top; y <= bottom; ++y) plane[y * kPixelWidth + 80 + column] = 7;
 }

@@ -78,8 +78,8 @@ TEST(SweepAgainstSimulatedUnit, EqualCarriersInBothBandsComeOutEqualAtTheRowOfTh
   EXPECT_NEAR(lowPeak, 1753.6 - 15.36 * 30, 4);
   EXPECT_NEAR(highPeak, lowPeak, 4);
 
-  EXPECT_NEAR(BarRow(low.p, lowPeak), ExpectedRow(-30), 1);
-  EXPECT_NEAR(BarRow(high.p, highPeak), ExpectedRow(-30), 1);
+  EXPECT_NEAR(BarRow(lowPeak, low.p.sweep.bias, low.p.plot), ExpectedRow(-30), 1);
+  EXPECT_NEAR(BarRow(highPeak, high.p.sweep.bias, high.p.plot), ExpectedRow(-30), 1);
   EXPECT_EQ(ExpectedRow(-30), 170);
 }
 
@@ -87,10 +87,10 @@ TEST(SweepAgainstSimulatedUnit, LevelsAcrossTheScaleLandOnTheirRows) {
   for (double dbm : {-10.0, -50.0, -70.0}) {
     SimulatedSweep run(QuietScene({{1250.0, dbm}}));
     run.Sweep(1250, 100);
-    EXPECT_NEAR(BarRow(run.p, run.p.trace[run.PeakColumn()]), ExpectedRow(dbm), 1) << dbm << " dBm in band 1";
+    EXPECT_NEAR(BarRow(run.p.trace[run.PeakColumn()], run.p.sweep.bias, run.p.plot), ExpectedRow(dbm), 1) << dbm << " dBm in band 1";
     SimulatedSweep band0(QuietScene({{700.0, dbm}}));
     band0.Sweep(700, 100);
-    EXPECT_NEAR(BarRow(band0.p, band0.p.trace[band0.PeakColumn()]), ExpectedRow(dbm), 1) << dbm << " dBm in band 0";
+    EXPECT_NEAR(BarRow(band0.p.trace[band0.PeakColumn()], band0.p.sweep.bias, band0.p.plot), ExpectedRow(dbm), 1) << dbm << " dBm in band 0";
   }
 }
 

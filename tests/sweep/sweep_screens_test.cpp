@@ -93,8 +93,8 @@ TEST(SweepScreens, BatchSweepOfTwoCarriers) {
   ExpectPlane(a.screen(), ExpectedPlane(a.p, false));
   ExpectPanel(a.p, a.screen(), "[一括]"_sj);
   // The carrier of -30 dBm at 520 MHz stands at column 350, up to about the row of -30 dB.
-  EXPECT_NEAR(BarRow(a.p, a.p.trace[350]), 170, 2);
-  EXPECT_EQ(a.screen().Pixel(430, BarRow(a.p, a.p.trace[350])), 7);
+  EXPECT_NEAR(BarRow(a.p.trace[350], a.p.sweep.bias, a.p.plot), 170, 2);
+  EXPECT_EQ(a.screen().Pixel(430, BarRow(a.p.trace[350], a.p.sweep.bias, a.p.plot)), 7);
   ExpectPicture(a.screen());
 }
 
@@ -108,7 +108,7 @@ TEST(SweepScreens, SequentialSweepAfterABatchSweep) {
   EXPECT_EQ(a.unit().checker().Total(), 0) << a.unit().checker().Summary();
   ExpectPlane(a.screen(), ExpectedPlane(a.p, true));
   ExpectPanel(a.p, a.screen(), "[順次]"_sj);
-  EXPECT_NEAR(BarRow(a.p, a.p.trace[100]), 290, 2);  // the -60 dBm carrier at 470 MHz
+  EXPECT_NEAR(BarRow(a.p.trace[100], a.p.sweep.bias, a.p.plot), 290, 2);  // the -60 dBm carrier at 470 MHz
   ExpectPicture(a.screen());
 }
 

@@ -4,10 +4,13 @@
 
 #include <deque>
 #include <functional>
+#include <tuple>
 
 #include "console/console.h"
 #include "display/graticule.h"
 #include "link/ports.h"
+#include "model/level_scale.h"
+#include "model/plot_geometry.h"
 #include "support/case_names.h"
 #include "support/fakes.h"
 #include "support/planes.h"
@@ -30,8 +33,7 @@ class BarRowTable : public ::testing::TestWithParam<BarRowCase> {};
 TEST_P(BarRowTable, RowOfTheBarTop) {
   TestRig rig;
   InitDisplayTables(rig.program);
-  rig.program.sweep.bias = GetParam().bias;
-  EXPECT_EQ(BarRow(rig.program, GetParam().value), GetParam().row);
+  EXPECT_EQ(BarRow(GetParam().value, GetParam().bias, rig.program.plot), GetParam().row);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -45,6 +47,46 @@ INSTANTIATE_TEST_SUITE_P(
                       BarRowCase{32767, -32768, 367}, BarRowCase{-32768, 32767, -32768}),
     [](const auto& info) {
       return "Bias" + testing::NumberName(info.param.bias) + "_Value" + testing::NumberName(info.param.value);
+    });
+
+// The bar ends where the level scale puts the value: the level that the scale reads for it (what
+// the host layer shows) lies on the bar's row, within half a row, wherever the bar ends inside the
+// plot; a value the scale puts below the plot reads below the bottom edge and its bar is the base
+// row alone. Over plots of other heights too, and biases out to the int16 limits.
+struct ScalePlot {
+  const char* name;
+  int16_t top, bottom;
+};
+
+class BarRowOnTheScale : public ::testing::TestWithParam<std::tuple<int16_t, int16_t, ScalePlot>> {};
+
+TEST_P(BarRowOnTheScale, TheLevelReadForTheValueLiesOnTheBarsRow) {
+  const auto [value, bias, box] = GetParam();
+  PlotGeometry plot = PlotBox();
+  plot.plotTop = box.top, plot.plotBottom = box.bottom, plot.plotHeight = static_cast<int16_t>(box.bottom - box.top);
+  const int16_t bar = BarRow(value, bias, plot);
+  const double db = ScaleDbOfRow(ScaleRowOf(value, bias, plot.plotHeight).exact, plot);
+  const double levelRow = RowOfScaleDb(db, plot);
+  if (levelRow >= 32767.5 || levelRow < -32768.5) {
+    EXPECT_EQ(bar, levelRow < 0 ? -32768 : BaseRow(plot)) << "held within int16";
+  } else if (levelRow > plot.plotBottom + 0.5) {
+    EXPECT_EQ(bar, BaseRow(plot));
+    EXPECT_LT(db, ScaleDbOfRow(plot.plotBottom, plot));
+  } else {
+    EXPECT_NEAR(levelRow, bar, 0.5 + 1e-6);
+  }
+}
+
+constexpr ScalePlot kScalePlots[] = {{"Analyzer", 50, 370}, {"Half", 100, 260}, {"Tall", 0, 2000}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BarRowOnTheScale,
+    ::testing::Combine(::testing::Values<int16_t>(-32768, -4000, -1, 0, 1, 400, 410, 525, 1293, 1754, 4092, 32767),
+                       ::testing::Values<int16_t>(-32768, -24000, -300, 0, 263, 264, 400, 24000, 32767),
+                       ::testing::ValuesIn(kScalePlots)),
+    [](const auto& info) {
+      return "Value" + testing::NumberName(std::get<0>(info.param)) + "_Bias" +
+             testing::NumberName(std::get<1>(info.param)) + "_" + std::get<2>(info.param).name;
     });
 
 // Serves the RF unit's samples on the status port, most significant bit first; when none is left,

@@ -1,10 +1,10 @@
 #include "platform/sim/simulated_rf_unit.h"
 
+#include "model/sweep_settings.h"
+
 namespace dsa98 {
 
 namespace {
-
-constexpr double kChannelMHz = 0.025;
 
 double IfOffsetMHz(int band) { return band == 1 ? 480.0 : 1400.0; }
 
