@@ -6,8 +6,8 @@
 #include "runtime/checked_arith.h"
 #include "runtime/conversions.h"
 #include "runtime/program_end.h"
+#include "model/correction_table.h"
 #include "model/trace.h"
-#include "sweep/acquisition.h"
 
 namespace dsa98 {
 

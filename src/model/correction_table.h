@@ -5,11 +5,16 @@
 #include <bitset>
 #include <cstdint>
 
+#include "model/sweep_settings.h"
 #include "model/trace.h"
 
 namespace dsa98 {
 
 using CalTable = std::array<std::array<int16_t, 16>, 2>;  // band 0..1 x entry 0..15, 100 MHz apart
+
+// The frequency of a column's first sample in whole MHz, counted from the start of its band's
+// table (band 1 starts at 1000 MHz). An int16: beyond it, the overflow error.
+int16_t ColumnTableMHz(const SweepSettings& s, int16_t firstStep);
 
 // What the correction of each display column takes from the plan: the same in every sweep of
 // one plan, so the acquisition works it out at a column's first sweep and keeps it while the plan

@@ -71,12 +71,6 @@ void AddCorrection(Program& p, int16_t column, int16_t firstStep) {
 
 }  // namespace
 
-int16_t ColumnTableMHz(const SweepSettings& s, int16_t firstStep) {
-  int16_t c = RoundToInt16(static_cast<float>(firstStep) * s.stepMHz + s.startMHz);
-  if (s.band == 1) c = Sub16(c, 1000);
-  return c;
-}
-
 void BeginSweep(Program& p) {
   p.console.MoveCursor(1, 1);
   p.console.WriteText("Now loading", TextEnd::LineEnd);
