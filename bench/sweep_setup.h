@@ -9,17 +9,17 @@
 #include "control/planning.h"
 #include "display/graticule.h"
 #include "model/plot_geometry.h"
-#include "model/program.h"
+#include "control/program.h"
 
 namespace dsa98 {
 
 inline constexpr int16_t kBenchDelayCount = 100;
 
 inline void SetUpSweep(Program& p, float spanMHz, SweepMode mode) {
-  InitDisplayTables(p);
-  DrawGraticule(p);
+  InitDisplayTables(p.state.plot, p.state.glyphRows);
+  DrawGraticule(p.console, p.state.plot, p.state.glyphRows);
   p.console.SetClip(kPlotLeft, kPlotTop, kPlotRight, kPlotBottom);
-  SweepSettings& s = p.sweep;
+  SweepSettings& s = p.state.sweep;
   s.delayCount = kBenchDelayCount;
   s.sweepMode = mode;
   s.autoStep = 1;

@@ -26,7 +26,7 @@
 #include "control/main_cycle.h"
 #include "fuzz_support.h"
 #include "link/ports.h"
-#include "model/program.h"
+#include "control/program.h"
 #include "platform/clock/virtual_clock.h"
 #include "platform/frontend/headless/headless_operator.h"
 #include "platform/frontend/headless/key_script.h"
@@ -101,7 +101,7 @@ class WatchedPorts : public Ports {
 
 // What the unit was told: the frame's bytes as it decoded them, against the plan.
 void CheckFrame(const Program& p, const SimulatedRfUnit& unit) {
-  const SweepSettings& s = p.sweep;
+  const SweepSettings& s = p.state.sweep;
   const UnitSettings& u = unit.settings();
   Expect(unit.HasFrame(), "a sweep without a frame");
   const auto low = [](int16_t v) { return static_cast<uint8_t>(v & 255); };
@@ -114,10 +114,10 @@ void CheckFrame(const Program& p, const SimulatedRfUnit& unit) {
 
 // After each sweep, at the key poll that follows it.
 void CheckSweep(const Program& p, const WatchedPorts& ports, const SimulatedRfUnit& unit) {
-  const SweepSettings& s = p.sweep;
+  const SweepSettings& s = p.state.sweep;
   const Screen& screen = p.console.screen();
   Expect(s.spanMHz >= 0.0f && s.spanMHz <= kLargestSpanMHz, "a plan of " + std::to_string(s.spanMHz) + " MHz");
-  const int32_t q = p.samplesPerColumn;
+  const int32_t q = p.state.samplesPerColumn;
   Expect(q >= 0 && q * (kColumns - 1) + q < kSampleStore,
          "a plan of " + std::to_string(q) + " samples a column numbers samples beyond the store");
   Expect(ports.framed, "a key poll after a sweep without a frame");

@@ -15,7 +15,7 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "control/main_cycle.h"
-#include "model/program.h"
+#include "control/program.h"
 #include "platform/clock/real_clock.h"
 #include "platform/clock/virtual_clock.h"
 #include "platform/frontend/headless/headless_operator.h"
@@ -209,7 +209,7 @@ int RunCycle(Program& p, const KeyBuffer& keys) {
     MainCycle(p);
   } catch (const ProgramEndSignal& end) {
     if (end.status == kExitCorrectionFile)
-      std::cerr << RejectedCorrectionFileNote(p.calFileName, p.files.workdir()) << "\n";
+      std::cerr << RejectedCorrectionFileNote(p.state.calFileName, p.files.workdir()) << "\n";
     return end.status;
   } catch (const FatalErrorSignal& fatal) {
     p.files.AbandonOutput();

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <limits>
 
-#include "runtime/checked_arith.h"
-#include "runtime/conversions.h"
 #include "control/pause_and_save.h"
 #include "control/planning.h"
-#include "model/program.h"
+#include "control/program.h"
+#include "runtime/checked_arith.h"
+#include "runtime/conversions.h"
 
 namespace dsa98 {
 
@@ -41,20 +41,20 @@ void ClampSpanRequest(SweepSettings& s, const Text& key) {
 }  // namespace
 
 CycleEntry DispatchKey(Program& p) {
-  SweepSettings& s = p.sweep;
-  const int16_t keyCount = TextLength(p.keyText);
-  p.keyText = LeftText(p.keyText, 1);
-  const Text& key = p.keyText;
+  SweepSettings& s = p.state.sweep;
+  const int16_t keyCount = TextLength(p.state.keyText);
+  p.state.keyText = LeftText(p.state.keyText, 1);
+  const Text& key = p.state.keyText;
 
   ApplyFrequencyKeys(s, key, keyCount);
   if (UpperCase(key) == "U") s.bias = MovedWithinInt16(s.bias, keyCount);
   if (UpperCase(key) == "D") s.bias = MovedWithinInt16(s.bias, -keyCount);
   if (UpperCase(key) == "<") s.sweepMode = SweepMode::Batch;
   if (UpperCase(key) == ">") s.sweepMode = SweepMode::Sequential;
-  if (UpperCase(key) == "P") PauseSweep(p);
+  if (UpperCase(key) == "P") PauseSweep(p.console, p.files, p.state);
   if (key == "0") return CycleEntry::ParameterEntry;
   if (key == "9") return CycleEntry::FullStart;
-  if (key == "7") SaveTraceAndEnd(p);
+  if (key == "7") SaveTraceAndEnd(p.console, p.files, p.state);
   if (key == "+") s.attUv = MovedWithinInt16(s.attUv, keyCount);
   if (key == "-") s.attUv = MovedWithinInt16(s.attUv, -keyCount);
   if (key == "1") s.spanRequestMHz = 0.0f;

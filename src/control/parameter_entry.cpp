@@ -4,7 +4,7 @@
 #include "console/console.h"
 #include "runtime/conversions.h"
 #include "control/planning.h"
-#include "model/program.h"
+#include "model/sweep_settings.h"
 
 namespace dsa98 {
 
@@ -36,17 +36,16 @@ bool CentreAcceptable(float centre) {
 
 }  // namespace
 
-void EnterParameters(Program& p) {
-  Console& console = p.console;
-  p.sweep.spanRequestMHz = 0.0f;
+void EnterParameters(Console& console, SweepSettings& s) {
+  s.spanRequestMHz = 0.0f;
   BlankEntryRows(console);
   console.SetForeground(7);
   console.MoveCursor(1, 1);
   console.WriteText("Delay = ", TextEnd::Stay);
-  console.WriteNumber(p.sweep.delayCount, TextEnd::LineEnd);
-  p.sweep.centerMHz = console.PromptNumber("Center MHz ", CentreAcceptable);
-  p.sweep.spanRequestMHz = console.PromptNumber("Span   MHz ", SpanAcceptable);
-  ChooseBand(p.sweep);
+  console.WriteNumber(s.delayCount, TextEnd::LineEnd);
+  s.centerMHz = console.PromptNumber("Center MHz ", CentreAcceptable);
+  s.spanRequestMHz = console.PromptNumber("Span   MHz ", SpanAcceptable);
+  ChooseBand(s);
 }
 
 }  // namespace dsa98

@@ -4,7 +4,6 @@
 #include "console/console.h"
 #include "model/level_scale.h"
 #include "model/plot_geometry.h"
-#include "model/program.h"
 #include "display/glyph_font.h"
 
 namespace dsa98 {
@@ -22,8 +21,7 @@ int16_t DivisionY(const PlotGeometry& g, int16_t i) {
 
 }  // namespace
 
-void InitDisplayTables(Program& p) {
-  PlotGeometry& g = p.plot;
+void InitDisplayTables(PlotGeometry& g, GlyphRows& glyphRows) {
   g = PlotBox();
 
   g.lastVLine = -1;
@@ -35,31 +33,29 @@ void InitDisplayTables(Program& p) {
   g.lastHLine = kScaleDivisions - 1;  // no line on the bottom edge
   for (int16_t i = 0; i <= g.lastHLine; ++i) g.hLineY.at(i) = DivisionY(g, i);
 
-  FillGlyphRows(p.glyphRows);
+  FillGlyphRows(glyphRows);
 }
 
-void RedrawGraticuleLines(Program& p) {
-  const PlotGeometry& g = p.plot;
+void RedrawGraticuleLines(Console& console, const PlotGeometry& g) {
   for (int16_t v = 0; v <= g.lastVLine; ++v) {
     const int16_t x = g.vLineX.at(v);
-    p.console.DrawLine(x, g.plotTop, x, g.plotBottom, kGraticuleColour, LineKind::FilledBox);
+    console.DrawLine(x, g.plotTop, x, g.plotBottom, kGraticuleColour, LineKind::FilledBox);
   }
   for (int16_t h = 0; h <= g.lastHLine; ++h) {
     const int16_t y = g.hLineY.at(h);
-    p.console.DrawLine(g.plotLeft, y, g.plotRight, y, kGraticuleColour, LineKind::Segment);
+    console.DrawLine(g.plotLeft, y, g.plotRight, y, kGraticuleColour, LineKind::Segment);
   }
 }
 
-void DrawGraticule(Program& p) {
-  const PlotGeometry& g = p.plot;
-  p.console.ResetClip();
-  RedrawGraticuleLines(p);
+void DrawGraticule(Console& console, const PlotGeometry& g, const GlyphRows& glyphRows) {
+  console.ResetClip();
+  RedrawGraticuleLines(console, g);
 
   // The level scale: 0 at the top line down to -80 at the bottom edge.
   for (int16_t i = 0; i <= kScaleDivisions; ++i) {
     int16_t y = DivisionY(g, i);
     float value = static_cast<float>(Sub16(kTopLineDb, Mul16(kDbPerDivision, i)));
-    DrawGlyphNumber(p, value, 4, Sub16(g.plotLeft, 45), Add16(y, 6), kLabelColour);
+    DrawGlyphNumber(console, glyphRows, value, 4, Sub16(g.plotLeft, 45), Add16(y, 6), kLabelColour);
   }
 }
 

@@ -4,7 +4,7 @@
 #include "console/console.h"
 #include "runtime/conversions.h"
 #include "runtime/number_text_memo.h"
-#include "model/program.h"
+#include "model/sweep_settings.h"
 #include "runtime/sjis_literal.h"
 
 namespace dsa98 {
@@ -124,14 +124,12 @@ void ShowModeTag(Console& console, SweepMode sweepMode) {
 
 }  // namespace
 
-void ShowStatusPanel(Program& p) {
-  Console& console = p.console;
-  const SweepSettings& s = p.sweep;
+void ShowStatusPanel(Console& console, NumberTextMemo& numbers, const SweepSettings& s) {
   if (s.sweepMode != SweepMode::Sequential) console.ClearScreen();
   ShowTitle(console);
-  ShowFirstSettingsRow(console, p.panelNumbers, s);
-  ShowSecondSettingsRow(console, p.panelNumbers, s);
-  ShowFrequencyScale(console, p.panelNumbers, s);
+  ShowFirstSettingsRow(console, numbers, s);
+  ShowSecondSettingsRow(console, numbers, s);
+  ShowFrequencyScale(console, numbers, s);
   ShowKeyLegend(console);
   ShowModeTag(console, s.sweepMode);
 }

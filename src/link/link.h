@@ -10,6 +10,7 @@
 namespace dsa98 {
 
 class Clock;
+class Console;
 struct SweepSettings;
 
 // The largest delayCount the calibration keeps: the frame waits 2 x delayCount passes, an int16.
@@ -35,6 +36,10 @@ struct LinkContext {
   int16_t delayCount;
   AfterDelay afterDelay{};
 };
+
+// The link over these ports with the console's break and this delay count. On the real clock the
+// console shows at the end of each delay what a long sweep has drawn so far.
+LinkContext LinkOf(Console& console, Ports& ports, Clock& clock, int16_t delayCount);
 
 void Delay(const LinkContext& link, int16_t n);
 // The passes of one second's worth of time of day: the delayCount that makes a Delay last the

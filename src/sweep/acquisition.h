@@ -5,9 +5,9 @@
 
 namespace dsa98 {
 
-struct Program;
+struct SweepRun;
 
-void BeginSweep(Program& p);
-void AcquireColumn(Program& p, int16_t column);
+void BeginSweep(SweepRun& run);
+void AcquireColumn(SweepRun& run, int16_t column);
 
 }  // namespace dsa98

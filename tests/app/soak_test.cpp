@@ -18,7 +18,7 @@
 
 #include "console/console.h"
 #include "control/main_cycle.h"
-#include "model/program.h"
+#include "control/program.h"
 #include "platform/clock/virtual_clock.h"
 #include "platform/sim/scene.h"
 #include "platform/sim/simulated_rf_unit.h"
@@ -126,7 +126,7 @@ class SoakOperator : public Operator {
   void Type(const std::string& key) { keys_.Push(Key::Character(key)); }
 
   std::string Command() {
-    const SweepSettings& s = program_->sweep;
+    const SweepSettings& s = program_->state.sweep;
     switch (Below(24)) {
       case 0: return s.spanRequestMHz <= 100.0f ? "8" : "2";
       case 1: return "2";

@@ -25,34 +25,36 @@ TEST_P(CentreLimits, TheLastCentreSweepsAtEverySpanAndTheNextOneCannotBePlanned)
   testing::SimulatedRig rig(DefaultScene());
   rig.StartUp();
   Program& p = rig.p;
-  DrawGraticule(p);
-  p.sweep.centerMHz = GetParam().enteredCentre;
-  ChooseBand(p.sweep);
-  const float last = CentreWithinPlan(p.sweep, GetParam().towards);
+  DrawGraticule(p.console, p.state.plot, p.state.glyphRows);
+  p.state.sweep.centerMHz = GetParam().enteredCentre;
+  ChooseBand(p.state.sweep);
+  const float last = CentreWithinPlan(p.state.sweep, GetParam().towards);
   const float next = last + (GetParam().towards > 0 ? 0.025f : -0.025f);
 
   for (float span : {0.0f, 12.5f, 100.0f, 1600.0f}) {
     for (SweepMode mode : {SweepMode::Batch, SweepMode::Sequential}) {
-      p.sweep.centerMHz = last;
-      p.sweep.spanRequestMHz = span;
-      p.sweep.sweepMode = mode;
+      p.state.sweep.centerMHz = last;
+      p.state.sweep.spanRequestMHz = span;
+      p.state.sweep.sweepMode = mode;
       EXPECT_EQ(testing::FatalCodeOf([&] {
-                  PlanNextSweep(p.sweep);
-                  if (mode == SweepMode::Batch) SweepBatch(p);
-                  else SweepSequential(p);
+                  PlanNextSweep(p.state.sweep);
+                  SweepRun run = SweepRunOf(p);
+                  if (mode == SweepMode::Batch) SweepBatch(run);
+                  else SweepSequential(run);
                 }),
                 -1)
           << "centre " << last << " span " << span;
     }
   }
-  SweepSettings beyond = p.sweep;
+  SweepSettings beyond = p.state.sweep;
   beyond.centerMHz = next;
   EXPECT_FALSE(CentreCanBePlanned(beyond)) << next;
   beyond.spanRequestMHz = 1600.0f;
   EXPECT_EQ(testing::FatalCodeOf([&] {
-              p.sweep = beyond;
-              PlanNextSweep(p.sweep);
-              SweepBatch(p);
+              p.state.sweep = beyond;
+              PlanNextSweep(p.state.sweep);
+              SweepRun run = SweepRunOf(p);
+              SweepBatch(run);
             }),
             6)
       << next;

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "model/program.h"
+#include "control/program.h"
 #include "host/host_help.h"
 #include "host/host_readout.h"
 #include "platform/sim/scene.h"
@@ -40,13 +40,14 @@ class WatchedRig : public testing::SimulatedRig {
   // One sweep, shown to the layer as the main cycle shows it.
   void Sweep(float centerMHz, float spanMHz, SweepMode mode = SweepMode::Batch) {
     Plan(centerMHz, spanMHz);
-    p.sweep.sweepMode = mode;
-    if (mode == SweepMode::Batch) SweepBatch(p);
-    else SweepSequential(p);
-    layer.SweepDrawn(ViewOf(p));
+    p.state.sweep.sweepMode = mode;
+    SweepRun run = Run();
+    if (mode == SweepMode::Batch) SweepBatch(run);
+    else SweepSequential(run);
+    layer.SweepDrawn(ViewOf(p.state));
   }
 
-  double StepMHz() const { return p.sweep.stepMultiple * 0.025; }
+  double StepMHz() const { return p.state.sweep.stepMultiple * 0.025; }
 
   HostLayer layer;
 };
@@ -70,7 +71,7 @@ TEST_P(HostPeakTest, ThePeakMarkerReadsTheCarrier) {
   EXPECT_NEAR(view.peak->level.db, c.carrierDbm, 1.0);
   EXPECT_EQ(view.peak->level.place, ScalePlace::On);
   // The column is the one of the carrier's frequency on the frequency scale.
-  EXPECT_NEAR(view.columnMHz[view.peak->column], c.carrierMHz, rig.p.sweep.spanMHz / 500 + rig.StepMHz());
+  EXPECT_NEAR(view.columnMHz[view.peak->column], c.carrierMHz, rig.p.state.sweep.spanMHz / 500 + rig.StepMHz());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,12 +124,13 @@ TEST(HostMarkerTest, InSequentialDrawingTheMarkerReadsTheColumnsDrawnSoFar) {
   const int column = rig.layer.View().marker->column;
   // The next sweep sees the carrier 30 dB lower; after the carrier's column it reads the new level
   // while the peak marker keeps the last whole sweep.
-  rig.p.sweep.attUv = static_cast<int16_t>(rig.p.sweep.attUv + 30);
+  rig.p.state.sweep.attUv = static_cast<int16_t>(rig.p.state.sweep.attUv + 30);
   rig.Plan(500, 100);
-  BeginSweep(rig.p);
+  SweepRun run = rig.Run();
+  BeginSweep(run);
   for (int16_t i = 0; i <= column; ++i) {
-    AcquireColumn(rig.p, i);
-    rig.layer.ColumnDrawn(ViewOf(rig.p), i);
+    AcquireColumn(run, i);
+    rig.layer.ColumnDrawn(ViewOf(rig.p.state), i);
   }
   const HostView view = rig.layer.View();
   EXPECT_NEAR(view.marker->level.db, -50, 1.0);

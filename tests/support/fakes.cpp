@@ -35,6 +35,4 @@ std::string TempFolder::Read(const std::string& name) const {
   return content.str();
 }
 
-TestRig::TestRig(std::vector<std::string> tail) : files(folder.path(), std::move(tail)) {}
-
 }  // namespace dsa98::testing

@@ -1,5 +1,5 @@
 // Test doubles for the program's outside world: a port that records, an operator that never
-// types, a clock that takes no time. Enough to run any part of the program on its own Program.
+// types, a clock that takes no time, a folder of the test's own.
 #pragma once
 
 #include <cstdint>
@@ -12,12 +12,11 @@
 
 #include "console/clock.h"
 #include "console/console.h"
-#include "runtime/files.h"
 #include "console/keyboard.h"
 #include "console/operator.h"
-#include "model/program.h"
 #include "link/link.h"
 #include "link/ports.h"
+#include "runtime/files.h"
 
 namespace dsa98::testing {
 
@@ -105,23 +104,6 @@ class TempFolder {
 
  private:
   std::filesystem::path path_;
-};
-
-// Everything a part of the program needs, wired together with the fakes above.
-struct TestRig {
-  explicit TestRig(std::vector<std::string> tail = {});
-  TempFolder folder;
-  KeyBuffer keys;
-  QuietOperator frontEnd{keys};
-  InstantClock clock;
-  RecordingPorts ports;
-  Console console{keys, frontEnd, clock};
-  Files files;
-  Program program{console, ports, clock, files};
-
-  // The link over these ports (or others) with the program's delay count as it is now.
-  LinkContext Link() { return LinkOver(ports); }
-  LinkContext LinkOver(Ports& over) { return LinkContext{over, clock, keys.breakFlag(), program.sweep.delayCount}; }
 };
 
 }  // namespace dsa98::testing

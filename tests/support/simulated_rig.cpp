@@ -21,10 +21,10 @@ void SimulatedRig::StartUp() {
 }
 
 void SimulatedRig::Plan(float centerMHz, float spanMHz) {
-  p.sweep.centerMHz = centerMHz;
-  p.sweep.spanRequestMHz = spanMHz;
-  ChooseBand(p.sweep);
-  PlanNextSweep(p.sweep);
+  p.state.sweep.centerMHz = centerMHz;
+  p.state.sweep.spanRequestMHz = spanMHz;
+  ChooseBand(p.state.sweep);
+  PlanNextSweep(p.state.sweep);
   p.ports.WritePort(kDataPort, LinesIdle);
 }
 

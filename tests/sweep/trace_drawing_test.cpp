@@ -9,17 +9,19 @@
 #include "console/console.h"
 #include "display/graticule.h"
 #include "link/ports.h"
+#include "model/analyzer_state.h"
 #include "model/level_scale.h"
 #include "model/plot_geometry.h"
 #include "support/case_names.h"
-#include "support/fakes.h"
+#include "support/sweep_rig.h"
 #include "support/planes.h"
 #include "runtime/sjis_literal.h"
+#include "sweep/sweep_run.h"
 
 namespace dsa98 {
 namespace {
 
-using testing::TestRig;
+using testing::SweepRig;
 using testing::Plane;
 
 struct BarRowCase {
@@ -31,9 +33,9 @@ struct BarRowCase {
 class BarRowTable : public ::testing::TestWithParam<BarRowCase> {};
 
 TEST_P(BarRowTable, RowOfTheBarTop) {
-  TestRig rig;
-  InitDisplayTables(rig.program);
-  EXPECT_EQ(BarRow(GetParam().value, GetParam().bias, rig.program.plot), GetParam().row);
+  AnalyzerState a;
+  InitDisplayTables(a.plot, a.glyphRows);
+  EXPECT_EQ(BarRow(GetParam().value, GetParam().bias, a.plot), GetParam().row);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -120,10 +122,10 @@ class SamplePorts : public Ports {
 class Sweeps : public ::testing::Test {
  protected:
   Sweeps() {
-    InitDisplayTables(p);
-    DrawGraticule(p);
+    InitDisplayTables(a.plot, a.glyphRows);
+    DrawGraticule(rig.console, a.plot, a.glyphRows);
     rig.console.SetClip(80, 50, 580, 370);
-    SweepSettings& s = p.sweep;
+    SweepSettings& s = a.sweep;
     s.stepCount = 500;  // one sample per column
     s.stepMultiple = 1;
     s.stepMHz = 0.1f;
@@ -157,47 +159,52 @@ class Sweeps : public ::testing::Test {
     return plane;
   }
 
-  void PaintBar(Plane& plane, int column, int16_t value) { testing::PaintBar(plane, p, column, value); }
+  void PaintBar(Plane& plane, int column, int16_t value) { testing::PaintBar(plane, a, column, value); }
   void ExpectPlane(const Plane& expected) { testing::ExpectPlane(screen(), expected); }
 
+  // One sweep over the sample ports.
+  void Batch() { testing::SweepBatchOver(Run()); }
+  void Sequential() { testing::SweepSequentialOver(Run()); }
+  SweepRun Run() { return SweepRun{rig.console, rig.LinkOver(ports, a.sweep.delayCount), a, rig.caches}; }
+
   const Screen& screen() { return rig.console.screen(); }
-  TestRig rig;
+  SweepRig rig;
   SamplePorts ports;
-  Program p{rig.console, ports, rig.clock, rig.files};
+  AnalyzerState& a = rig.state;
 };
 
 TEST_F(Sweeps, BatchDrawsColumns1To500OverTheGraticule) {
-  p.sweep.sweepMode = SweepMode::Batch;
+  a.sweep.sweepMode = SweepMode::Batch;
   const auto trace = Trace(1);
   Queue(trace);
-  SweepBatch(p);
-  EXPECT_EQ(p.trace, trace);
+  Batch();
+  EXPECT_EQ(a.trace, trace);
   ExpectPlane(Expected(trace, false));
 }
 
 TEST_F(Sweeps, BatchLeavesTheLeftEdgeRed) {
-  p.sweep.sweepMode = SweepMode::Batch;
+  a.sweep.sweepMode = SweepMode::Batch;
   auto trace = Trace(2);
   trace[0] = 4092;
   Queue(trace);
-  SweepBatch(p);
+  Batch();
   for (int y = 50; y <= 370; ++y) ASSERT_EQ(screen().Pixel(80, y), 2) << y;
 }
 
 // The break, found where the bars of a batch sweep begin, ends the sweep before the first bar.
 TEST_F(Sweeps, BreakBeforeTheBarsLeavesThemUndrawn) {
-  p.trace = Trace(5);
+  a.trace = Trace(5);
   const Plane before = screen().pixels;
   rig.keys.RequestBreak();
-  EXPECT_THROW(DrawBars(p), BreakSignal);
+  EXPECT_THROW(DrawBars(rig.console, a), BreakSignal);
   EXPECT_TRUE(screen().pixels == before);
 }
 
 TEST_F(Sweeps, BatchKeepsTheOldTraceWhileMeasuring) {
-  p.sweep.sweepMode = SweepMode::Batch;
+  a.sweep.sweepMode = SweepMode::Batch;
   const auto first = Trace(3);
   Queue(first);
-  SweepBatch(p);
+  Batch();
   const Plane before = screen().pixels;
   Queue(Trace(4));
   int checked = 0;
@@ -208,17 +215,17 @@ TEST_F(Sweeps, BatchKeepsTheOldTraceWhileMeasuring) {
       ++checked;
     }
   };
-  SweepBatch(p);
+  Batch();
   EXPECT_EQ(checked, 1);
   ExpectPlane(Expected(Trace(4), false));
 }
 
 TEST_F(Sweeps, SequentialDrawsEveryColumnAndRestoresTheVerticalLines) {
-  p.sweep.sweepMode = SweepMode::Sequential;
+  a.sweep.sweepMode = SweepMode::Sequential;
   auto trace = Trace(5);
   trace[0] = 1024;  // row 140: the bar covers the edge line from 140 down
   Queue(trace);
-  SweepSequential(p);
+  Sequential();
   ExpectPlane(Expected(trace, true));
   EXPECT_EQ(screen().Pixel(80, 139), 2);
   EXPECT_EQ(screen().Pixel(80, 140), 7);
@@ -227,18 +234,18 @@ TEST_F(Sweeps, SequentialDrawsEveryColumnAndRestoresTheVerticalLines) {
 }
 
 TEST_F(Sweeps, SequentialAfterBatchShowsTheOldBarsRightOfTheCurrentColumn) {
-  p.sweep.sweepMode = SweepMode::Batch;
+  a.sweep.sweepMode = SweepMode::Batch;
   const auto old = Trace(6);
   Queue(old);
-  SweepBatch(p);
+  Batch();
   const Plane batchPlane = screen().pixels;
 
-  p.sweep.sweepMode = SweepMode::Sequential;
+  a.sweep.sweepMode = SweepMode::Sequential;
   const auto fresh = Trace(7);
   Queue(fresh);
   const int stop = 200;  // column 200's sample never comes
   ports.stopBefore = ports.served + stop;
-  EXPECT_THROW(SweepSequential(p), SamplePorts::OutOfSamples);
+  EXPECT_THROW(Sequential(), SamplePorts::OutOfSamples);
 
   // Right of the current column: the old bars, under the graticule lines drawn before column 0.
   Plane expected = Expected(fresh, true);
@@ -254,12 +261,12 @@ TEST_F(Sweeps, SequentialAfterBatchShowsTheOldBarsRightOfTheCurrentColumn) {
 }
 
 TEST_F(Sweeps, SequentialOnAClearedPlotShowsNothingRightOfTheCurrentColumn) {
-  p.sweep.sweepMode = SweepMode::Sequential;
+  a.sweep.sweepMode = SweepMode::Sequential;
   rig.console.ClearScreen();
   const auto trace = Trace(8);
   Queue(trace);
   ports.stopBefore = 100;
-  EXPECT_THROW(SweepSequential(p), SamplePorts::OutOfSamples);
+  EXPECT_THROW(Sequential(), SamplePorts::OutOfSamples);
   Plane expected = Expected(trace, true);
   // Right of column 100 only the graticule of the redraw stands.
   for (int y = 50; y <= 370; ++y)

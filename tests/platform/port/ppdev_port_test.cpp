@@ -9,11 +9,12 @@
 
 #include "control/planning.h"
 #include "link/ports.h"
-#include "model/program.h"
+#include "control/program.h"
 #include "platform/port/ppdev_port.h"
 #include "runtime/host_error.h"
 #include "support/case_names.h"
 #include "support/fakes.h"
+#include "support/program_rig.h"
 #include "support/fatal_code.h"
 #include "sweep/acquisition.h"
 
@@ -172,16 +173,17 @@ TEST_P(MidSweepFailures, AreDeviceError57WithThePortReleased) {
   device.failLaterRequest = GetParam().request;
   device.callsBeforeFailure = GetParam().callsBeforeFailure;
   PpdevPort port("/dev/parport0", StatusPin::Busy, 0.0, device);
-  testing::TestRig rig;
+  testing::ProgramRig rig;
   Program p(rig.console, port, rig.clock, rig.files);
-  p.sweep.delayCount = 100;
-  p.sweep.centerMHz = 500.0f;
-  p.sweep.spanRequestMHz = 100.0f;
-  ChooseBand(p.sweep);
-  PlanNextSweep(p.sweep);
+  p.state.sweep.delayCount = 100;
+  p.state.sweep.centerMHz = 500.0f;
+  p.state.sweep.spanRequestMHz = 100.0f;
+  ChooseBand(p.state.sweep);
+  PlanNextSweep(p.state.sweep);
   const int code = testing::FatalCodeOf([&] {
-    BeginSweep(p);
-    for (int16_t column = 0; column <= 500; ++column) AcquireColumn(p, column);
+    SweepRun run = SweepRunOf(p);
+    BeginSweep(run);
+    for (int16_t column = 0; column <= 500; ++column) AcquireColumn(run, column);
   });
   EXPECT_EQ(code, 57);
   ASSERT_GE(device.calls.size(), 2u);

@@ -13,7 +13,7 @@
 #include "control/planning.h"
 #include "link/link.h"
 #include "link/ports.h"
-#include "model/program.h"
+#include "control/program.h"
 #include "platform/clock/virtual_clock.h"
 #include "platform/port/port_log.h"
 #include "platform/port/port_vcd.h"
@@ -51,14 +51,15 @@ class ProgramRun {
 
   // A whole sweep of the acquisition; returns its samples.
   std::vector<int16_t> Sweep(float centerMHz, float spanMHz) {
-    p.sweep.centerMHz = centerMHz;
-    p.sweep.spanRequestMHz = spanMHz;
-    ChooseBand(p.sweep);
-    PlanNextSweep(p.sweep);
+    p.state.sweep.centerMHz = centerMHz;
+    p.state.sweep.spanRequestMHz = spanMHz;
+    ChooseBand(p.state.sweep);
+    PlanNextSweep(p.state.sweep);
     p.ports.WritePort(kDataPort, LinesIdle);
-    BeginSweep(p);
-    for (int16_t i = 0; i <= 500; ++i) AcquireColumn(p, i);
-    return {p.samples.begin(), p.samples.end()};
+    SweepRun run = SweepRunOf(p);
+    BeginSweep(run);
+    for (int16_t i = 0; i <= 500; ++i) AcquireColumn(run, i);
+    return {p.state.samples.begin(), p.state.samples.end()};
   }
 
   std::string Log() {
@@ -109,7 +110,7 @@ TEST(SampleBits, AtOnceAndOneByOneGiveTheSameSamplesTracesAndVerdicts) {
   };
   for (const Plan plan : {Plan{500, 100}, Plan{800, 1600}, Plan{1500, 12.5f}, Plan{100, 0}}) {
     EXPECT_EQ(atOnce.Sweep(plan.center, plan.span), oneByOne.Sweep(plan.center, plan.span)) << plan.span;
-    EXPECT_EQ(atOnce.p.trace, oneByOne.p.trace) << plan.span;
+    EXPECT_EQ(atOnce.p.state.trace, oneByOne.p.state.trace) << plan.span;
   }
   // Accesses the program never makes, between the sweeps: reported the same way.
   for (ProgramRun* run : {&atOnce, &oneByOne}) {

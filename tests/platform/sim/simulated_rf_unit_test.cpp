@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "control/planning.h"
-#include "model/program.h"
+#include "control/program.h"
 #include "link/link.h"
 #include "link/ports.h"
 #include "protocol/protocol_checker.h"
@@ -12,6 +12,7 @@
 #include "platform/sim/simulated_rf_unit.h"
 #include "support/case_names.h"
 #include "support/fakes.h"
+#include "support/program_rig.h"
 
 namespace dsa98 {
 namespace {
@@ -28,7 +29,7 @@ Scene QuietScene(std::vector<Carrier> carriers = {}) {
 // A program wired to the simulated unit, planned for centre and span as entered.
 struct SimRig {
   SimRig(const Scene& scene, float centre, float span) : unit(scene) {
-    SweepSettings& s = rig.program.sweep;
+    SweepSettings& s = rig.program.state.sweep;
     s.centerMHz = centre;
     s.spanRequestMHz = span;
     s.attCs = 20;
@@ -42,7 +43,7 @@ struct SimRig {
   std::vector<int16_t> Sweep(int count) {
     const LinkContext link = rig.LinkOver(unit);
     unit.WritePort(kDataPort, LinesIdle);
-    SendSetupFrame(link, program.sweep);
+    SendSetupFrame(link, program.state.sweep);
     unit.WritePort(kDataPort, LinesIdle);
     std::vector<int16_t> samples;
     for (int k = 0; k < count; ++k) {
@@ -51,14 +52,14 @@ struct SimRig {
     }
     return samples;
   }
-  testing::TestRig rig;
+  testing::ProgramRig rig;
   SimulatedRfUnit unit;
   Program& program = rig.program;
 };
 
 TEST(SimulatedRfUnit, DecodesTheFrameIntoTheSettingsSent) {
   SimRig sim(QuietScene(), 1500.0f, 100.0f);
-  sim.program.sweep.attUv = 13;
+  sim.program.state.sweep.attUv = 13;
   sim.Sweep(0);
   ASSERT_TRUE(sim.unit.HasFrame());
   const UnitSettings& u = sim.unit.settings();
@@ -113,8 +114,8 @@ TEST(SimulatedRfUnit, NoiseFloorAloneGivesTheFloorsLevel) {
 TEST(SimulatedRfUnit, AttenuatorsAboveTheShippedValuesLowerTheLevel) {
   SimRig plain(QuietScene({{800.0, -20.0}}), 800.0f, 0.0f);
   SimRig attenuated(QuietScene({{800.0, -20.0}}), 800.0f, 0.0f);
-  attenuated.program.sweep.attUv = 15;  // 5 dB
-  attenuated.program.sweep.attCs = 25;  // 5 dB
+  attenuated.program.state.sweep.attUv = 15;  // 5 dB
+  attenuated.program.state.sweep.attCs = 25;  // 5 dB
   int16_t a = plain.Sweep(1)[0];
   int16_t b = attenuated.Sweep(1)[0];
   // 10 dB at 3.84 counts per dB, within the A/D converter's step, times 4.
@@ -169,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(BothBands, LevelLaw,
                          });
 
 TEST(SimulatedRfUnit, ReadBeforeAnyFrameGivesZeroAndIsReported) {
-  testing::TestRig rig;
+  testing::ProgramRig rig;
   SimulatedRfUnit unit(DefaultScene());
   EXPECT_EQ(ReadSample(rig.LinkOver(unit)), 0);
   EXPECT_EQ(unit.checker().Count(ProtocolChecker::ReadBeforeFrame), 1);
@@ -179,7 +180,7 @@ TEST(SimulatedRfUnit, ReadBeforeAnyFrameGivesZeroAndIsReported) {
 TEST(SimulatedRfUnit, CheckerIsSilentForTheProgramsSequences) {
   SimRig sim(DefaultScene(), 500.0f, 100.0f);
   sim.Sweep(1002);
-  sim.program.sweep.band = 1;
+  sim.program.state.sweep.band = 1;
   sim.Sweep(10);
   EXPECT_EQ(sim.unit.checker().Total(), 0);
   EXPECT_EQ(sim.unit.ProtocolSummary(), "");
