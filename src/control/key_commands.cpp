@@ -26,8 +26,8 @@ int16_t MovedWithinInt16(int16_t value, int32_t change) {
 
 void ApplyFrequencyKeys(SweepSettings& s, const Text& key, int16_t keyCount) {
   const float n = static_cast<float>(keyCount);
-  if (key == "6") s.centerMHz = CentreWithinPlan(s, CheckSingle(n * s.spanMHz / 100.0f + s.centerMHz));
-  if (key == "4") s.centerMHz = CentreWithinPlan(s, CheckSingle(s.centerMHz - n * s.spanMHz / 100.0f));
+  if (key == "6") s.centerMHz = CenterWithinPlan(s, CheckSingle(n * s.spanMHz / 100.0f + s.centerMHz));
+  if (key == "4") s.centerMHz = CenterWithinPlan(s, CheckSingle(s.centerMHz - n * s.spanMHz / 100.0f));
   if (key == "8") s.spanRequestMHz = CheckSingle(n * s.spanRequestMHz * 2.0f);
   if (key == "2") s.spanRequestMHz = CheckSingle(n * s.spanRequestMHz / 2.0f);
 }

@@ -27,11 +27,11 @@ bool SpanAcceptable(float span) { return !(span < 0.0f); }
 // A centre beyond what the planning holds (the PLL word, or a column frequency beyond the int16
 // range at the widest span: 32767, 1E+30, -33000) would end the run at its first sweep with the
 // overflow error; it is turned away the same way.
-bool CentreAcceptable(float centre) {
+bool CenterAcceptable(float center) {
   SweepSettings s{};
-  s.centerMHz = centre;
+  s.centerMHz = center;
   ChooseBand(s);
-  return CentreCanBePlanned(s);
+  return CenterCanBePlanned(s);
 }
 
 }  // namespace
@@ -43,7 +43,7 @@ void EnterParameters(Console& console, SweepSettings& s) {
   console.MoveCursor(1, 1);
   console.WriteText("Delay = ", TextEnd::Stay);
   console.WriteNumber(s.delayCount, TextEnd::LineEnd);
-  s.centerMHz = console.PromptNumber("Center MHz ", CentreAcceptable);
+  s.centerMHz = console.PromptNumber("Center MHz ", CenterAcceptable);
   s.spanRequestMHz = console.PromptNumber("Span   MHz ", SpanAcceptable);
   ChooseBand(s);
 }

@@ -97,7 +97,7 @@ void PlanNextSweep(SweepSettings& s) {
   PlanSweep(s);
 }
 
-bool CentreCanBePlanned(SweepSettings s) {
+bool CenterCanBePlanned(SweepSettings s) {
   s.spanRequestMHz = kLargestSpanMHz;
   try {
     PlanNextSweep(s);
@@ -110,11 +110,11 @@ bool CentreCanBePlanned(SweepSettings s) {
   return true;
 }
 
-float CentreWithinPlan(const SweepSettings& s, float wanted) {
+float CenterWithinPlan(const SweepSettings& s, float wanted) {
   SweepSettings at = s;
-  auto plannable = [&at](float centre) {
-    at.centerMHz = centre;
-    return CentreCanBePlanned(at);
+  auto plannable = [&at](float center) {
+    at.centerMHz = center;
+    return CenterCanBePlanned(at);
   };
   if (plannable(wanted) || !plannable(s.centerMHz)) return wanted;
   // Halving between the grid channel that can be planned and the one that cannot.

@@ -58,7 +58,7 @@ void ShowSecondSettingsRow(Console& console, NumberTextMemo& numbers, const Swee
 }
 
 // A frequency of row 25, centred on the column c.
-void ShowCentredLabel(Console& console, NumberTextMemo& numbers, float frequency, int16_t c) {
+void ShowCenteredLabel(Console& console, NumberTextMemo& numbers, float frequency, int16_t c) {
   float shown = CheckSingle(frequency * 100.0f);
   shown = shown / 100.0f;
   const Text t = numbers.Single(shown);
@@ -85,17 +85,17 @@ void BlankRow25(Console& console, int16_t column) {
 
 void ShowFrequencyScale(Console& console, NumberTextMemo& numbers, const SweepSettings& s) {
   BlankRow25(console, 4);
-  ShowCentredLabel(console, numbers, s.startMHz, 10);
+  ShowCenteredLabel(console, numbers, s.startMHz, 10);
   ShowOffsetLabel(console, numbers, "(-", s.spanMHz, 40.0f, 14);
   ShowOffsetLabel(console, numbers, "(-", s.spanMHz, 20.0f, 26);
   console.MoveCursor(24, 40);
   console.WriteText("( 0 )", TextEnd::Stay);
   BlankRow25(console, 36);
-  ShowCentredLabel(console, numbers, s.centerMHz, 42);
+  ShowCenteredLabel(console, numbers, s.centerMHz, 42);
   ShowOffsetLabel(console, numbers, "(+", s.spanMHz, 20.0f, 52);
   ShowOffsetLabel(console, numbers, "(+", s.spanMHz, 40.0f, 64);
   BlankRow25(console, 67);
-  ShowCentredLabel(console, numbers, s.stopMHz, 73);
+  ShowCenteredLabel(console, numbers, s.stopMHz, 73);
 }
 
 void ShowKeyLegend(Console& console) {

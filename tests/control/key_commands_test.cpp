@@ -131,7 +131,7 @@ TEST_F(DispatchKeyTest, CommandsRepeatCountsAndClamps) {
 
 // Pressed often enough, 6 and 4 would move the centre beyond what the planning holds; they stop at
 // the last centre that can be planned, and stay there when pressed again.
-TEST_F(DispatchKeyTest, SixAndFourStopAtTheLastCentreThatCanBePlanned) {
+TEST_F(DispatchKeyTest, SixAndFourStopAtTheLastCenterThatCanBePlanned) {
   SweepSettings& s = rig.program.state.sweep;
   struct Case {
     const char* keys;
@@ -144,10 +144,10 @@ TEST_F(DispatchKeyTest, SixAndFourStopAtTheLastCentreThatCanBePlanned) {
     for (int press = 0; press < 2; ++press) {
       rig.program.state.keyText = c.keys;
       DispatchKey(rig.program);
-      EXPECT_TRUE(CentreCanBePlanned(s)) << c.keys << " " << s.centerMHz;
+      EXPECT_TRUE(CenterCanBePlanned(s)) << c.keys << " " << s.centerMHz;
       SweepSettings next = s;
       next.centerMHz += c.step;
-      EXPECT_FALSE(CentreCanBePlanned(next)) << c.keys << " " << s.centerMHz;
+      EXPECT_FALSE(CenterCanBePlanned(next)) << c.keys << " " << s.centerMHz;
     }
     EXPECT_GT(std::abs(s.centerMHz - c.from), 60.0f) << c.keys;
   }

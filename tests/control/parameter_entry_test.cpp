@@ -78,7 +78,7 @@ TEST_F(EnterParametersTest, ValuesAndBand) {
   }
 }
 
-TEST_F(EnterParametersTest, TwoValuesAtTheCentrePromptAreAskedAgain) {
+TEST_F(EnterParametersTest, TwoValuesAtTheCenterPromptAreAskedAgain) {
   Type({"500,100", "500", "100"});
   EnterParameters(rig.console, rig.program.state.sweep);
   EXPECT_EQ(RowText(2), Row("Center MHz ? 500,100"));
@@ -107,17 +107,17 @@ TEST_F(EnterParametersTest, NegativeSpanIsAskedAgain) {
 
 // A centre the planning cannot hold would end the run at its first sweep with the overflow
 // error; it is asked again with the rows of a bad entry.
-TEST_F(EnterParametersTest, ACentreThatCannotBePlannedIsAskedAgain) {
-  for (const char* centre : {"32767", "40000", "1E30", "-33000", "31968"}) {
+TEST_F(EnterParametersTest, ACenterThatCannotBePlannedIsAskedAgain) {
+  for (const char* center : {"32767", "40000", "1E30", "-33000", "31968"}) {
     ProgramRig bad;
-    for (const char* e : {centre, "500", "100"}) bad.frontEnd.lines.push_back(Entry(e));
+    for (const char* e : {center, "500", "100"}) bad.frontEnd.lines.push_back(Entry(e));
     EnterParameters(bad.console, bad.program.state.sweep);
     ProgramRig other;
     for (const char* e : {"1x", "500", "100"}) other.frontEnd.lines.push_back(Entry(e));
     EnterParameters(other.console, other.program.state.sweep);
     for (int row = 3; row <= 6; ++row)
-      EXPECT_EQ(bad.console.screen().RowText(row), other.console.screen().RowText(row)) << centre << " row " << row;
-    EXPECT_EQ(bad.program.state.sweep.centerMHz, 500.0f) << centre;
+      EXPECT_EQ(bad.console.screen().RowText(row), other.console.screen().RowText(row)) << center << " row " << row;
+    EXPECT_EQ(bad.program.state.sweep.centerMHz, 500.0f) << center;
   }
 }
 

@@ -133,7 +133,7 @@ TEST_F(SaveTest, FileHoldsHeaderAndFiveHundredValues) {
   EXPECT_EQ(lines, 504);
 }
 
-TEST_F(SaveTest, SingleTextsOfCentreAndSpan) {
+TEST_F(SaveTest, SingleTextsOfCenterAndSpan) {
   rig.program.state.sweep.centerMHz = 123.45f;
   rig.program.state.sweep.spanMHz = 12.5f;
   rig.program.state.sweep.bias = -3;

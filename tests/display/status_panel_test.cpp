@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, ZstepPattern,
                                            ZstepCase{10.5f, "Zstep=  10.50 "}, ZstepCase{100.0f, "Zstep= 100.00 "}),
                          [](const auto& info) { return "Step" + testing::NumberName(info.param.stepMHz); });
 
-TEST_F(StatusPanel, FrequencyLabelsAreCentred) {
+TEST_F(StatusPanel, FrequencyLabelsAreCentered) {
   a.sweep.startMHz = 75;     // " 75": h = 1
   a.sweep.centerMHz = 100;   // " 100": h = 2
   a.sweep.stopMHz = 999.5f;  // " 999.5": h = 3
