@@ -28,13 +28,8 @@ float CutToGrid(float r, int32_t grid) {
 }  // namespace
 
 void ChooseBand(SweepSettings& s) {
-  if (s.centerMHz < 1000.0f) {
-    s.band = 0;
-    s.ifOffsetMHz = 1400.0f;
-  } else {
-    s.band = 1;
-    s.ifOffsetMHz = 480.0f;
-  }
+  s.band = s.centerMHz < kBandOneFromMHz ? 0 : 1;
+  s.ifOffsetMHz = kIfOffsetMHz[s.band];
 }
 
 void QuantiseSpan(SweepSettings& s) {

@@ -17,6 +17,11 @@ static_assert(kGridMHz == 0.025f);
 inline constexpr float kLargestSpanMHz = 1600.0f;
 inline constexpr float kSmallestSpanMHz = 12.5f;
 
+// The two bands: band 1 from 1000 MHz up, band 0 below it (chosen by the centre as entered). The
+// PLL runs at the frequency plus the band's IF offset.
+inline constexpr float kBandOneFromMHz = 1000.0f;
+inline constexpr float kIfOffsetMHz[2] = {1400.0f, 480.0f};
+
 // How a sweep is drawn; 0 until the calibration sets batch drawing. An int16 like every other
 // setting of the record.
 enum class SweepMode : int16_t { None = 0, Batch = 1, Sequential = 2 };
