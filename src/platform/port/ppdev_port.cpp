@@ -66,7 +66,8 @@ void PpdevPort::OpenAndClaim() {
     throw HostError(HostErrorKind::Device,
                     "cannot open the parallel port " + device_ + ": " + reason +
                         " (is the ppdev module loaded? to use the port without root, add your user to the "
-                        "'lp' group and log in again)");
+                        "'lp' group and log in again; the udev rule 60-dsa98-parport.rules gives the port to "
+                        "that group, see man dsa98)");
   }
   // Exclusive use must be asked for before the claim; the lp driver or another program may hold it.
   if (ops_.Ioctl(fd_, PPEXCL, nullptr) < 0) {

@@ -122,6 +122,7 @@ TEST(PpdevPort, OpenFailureHintsAtTheLpGroup) {
     EXPECT_NE(message.find("/dev/parport0"), std::string::npos) << message;
     EXPECT_NE(message.find("Permission denied"), std::string::npos) << message;
     EXPECT_NE(message.find("'lp' group"), std::string::npos) << message;
+    EXPECT_NE(message.find("udev rule 60-dsa98-parport.rules"), std::string::npos) << message;
   }
   EXPECT_EQ(device.calls, (std::vector<std::string>{"open /dev/parport0"}));
 }
