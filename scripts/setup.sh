@@ -7,6 +7,10 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev googletest 
 if [ "${1:-}" = "fuzz" ]; then
   packages+=(clang-14 libclang-rt-14-dev)
 fi
+# The package preset: CPack's dependency list (dpkg-shlibdeps, file) and the package's checks.
+if [ "${1:-}" = "package" ]; then
+  packages+=(dpkg-dev file lintian mandoc man-db desktop-file-utils)
+fi
 
 missing=()
 for package in "${packages[@]}"; do
