@@ -42,15 +42,15 @@ TEST(PortVcd, HeaderDeclaresFourOneBitWiresInNanoseconds) {
 TEST(PortVcd, DumpStartsAtTheFirstWriteThenRecordsChanges) {
   VcdRig rig;
   rig.clock.now = 1000;
-  rig.vcd.WritePort(kDataPort, 10);  // C=1
+  rig.vcd.WritePort(DataPort, 10);  // C=1
   rig.clock.now = 2000;
-  rig.vcd.WritePort(kDataPort, 15);  // F=1 D=1
-  rig.vcd.WritePort(kDataPort, 11);  // same nanosecond: F=0 one ns later
+  rig.vcd.WritePort(DataPort, 15);  // F=1 D=1
+  rig.vcd.WritePort(DataPort, 11);  // same nanosecond: F=0 one ns later
   rig.clock.now = 2500;
-  rig.vcd.WritePort(kDataPort, 11);  // no change, no stamp
+  rig.vcd.WritePort(DataPort, 11);  // no change, no stamp
   rig.inner.statusBytes = {0x04};
   rig.clock.now = 3000;
-  rig.vcd.ReadPort(kStatusPort);
+  rig.vcd.ReadPort(StatusPort);
   const std::string written = rig.Written();
   const std::string headerEnd = "$enddefinitions $end\n";
   const size_t headerSize = written.find(headerEnd) + headerEnd.size();
