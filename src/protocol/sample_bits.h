@@ -41,10 +41,14 @@ constexpr int BitOfAccess(int k) { return k / kAccessesPerBit; }
 // The status bytes of the ten bit reads of a sample, in the order read.
 using SampleStatus = std::array<uint8_t, kSampleBits>;
 
+// The one read among a bit's accesses, after its two writes.
+inline constexpr int kBitRead = 2;
+static_assert(kBitAccesses[0].kind == AccessKind::Write && kBitAccesses[1].kind == AccessKind::Write &&
+              kBitAccesses[kBitRead].kind == AccessKind::Read);
 // The first bit's falling edge repeats the read start's level: the clock rises once for each bit.
 static_assert(kBitAccesses[0].value == kReadStart[1]);
 // The lines as a read leaves them, after the last write of its last bit: at rest.
 inline constexpr uint8_t kLinesAfterRead = kBitAccesses[1].value;
-static_assert(kLinesAfterRead == LinesIdle && kBitAccesses[2].kind == AccessKind::Read);
+static_assert(kLinesAfterRead == LinesIdle);
 
 }  // namespace dsa98

@@ -52,17 +52,7 @@ constexpr auto kBitLines = [] {
   return lines;
 }();
 constexpr size_t kBitLinesEach = sizeof(LineText) * kAccessesPerBit;
-constexpr int kReadsPerBit = [] {
-  int reads = 0;
-  for (const PortAccess& access : kBitAccesses) reads += access.kind == AccessKind::Read ? 1 : 0;
-  return reads;
-}();
-static_assert(kReadsPerBit == 1);
-constexpr size_t kReadLineAt = [] {
-  size_t at = 0;
-  while (kBitAccesses[at].kind != AccessKind::Read) ++at;
-  return at * sizeof(LineText);
-}();
+constexpr size_t kReadLineAt = sizeof(LineText) * kBitRead;
 
 }  // namespace
 
