@@ -1,8 +1,8 @@
 // The simulated RF unit behind the port (--rf sim).
 //
 // It reads the lines as the hardware would, through the line decoder it shares with its protocol
-// checker (CheckedLines): each frame's ten bytes set the PLL start word, the step multiple, the attenuators and
-// the band. After a frame each read start converts one sample at the current PLL frequency and
+// checker (CheckedLines): each frame's ten bytes set the PLL start word, the step multiple, the
+// attenuators and the band. After a frame each read start converts one sample at the current PLL frequency and
 // steps the PLL by stepMultiple x 25 kHz; each rising clock edge of the read then presents the
 // next of its 10 bits on status bit 2, most significant first. A read before any frame gives 0.
 #pragma once
