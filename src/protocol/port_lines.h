@@ -34,6 +34,7 @@ enum LineState : uint8_t {
   LinesFrameStart = 15,   // F=1 C=1 D=1: the frame-start pulse
 };
 
+// Whether a byte written is one of the five.
 constexpr bool IsLineState(unsigned value) {
   return value == LinesClockLow || value == LinesClockLowData || value == LinesIdle || value == LinesData ||
          value == LinesFrameStart;
