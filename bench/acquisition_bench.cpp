@@ -58,7 +58,7 @@ void BM_SweepAcquisition(benchmark::State& state) {
   bench.Plan(800, static_cast<float>(state.range(0)));
   const int16_t stepCount = bench.p.state.sweep.stepCount;
   for (auto _ : state) {
-    bench.p.ports.WritePort(kDataPort, LinesIdle);
+    bench.p.ports.WritePort(DataPort, LinesIdle);
     SweepRun run = SweepRunOf(bench.p);
     BeginSweep(run);
     for (int16_t i = 0; i <= kLastColumn; ++i) AcquireColumn(run, i);

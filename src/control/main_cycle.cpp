@@ -40,7 +40,7 @@ void ShowLoadingScreen(Console& console, const Text& bannerText) {
 
 void RunFullStart(Program& p) {
   AnalyzerState& a = p.state;
-  p.ports.WritePort(kDataPort, LinesIdle);
+  p.ports.WritePort(DataPort, LinesIdle);
   p.console.ResetClip();
   p.console.SetForeground(7);
   p.console.ClearScreen();
@@ -59,7 +59,7 @@ namespace {
 void RunParameterEntry(Program& p) {
   const PlotGeometry& g = p.state.plot;
   p.console.CheckBreak();
-  p.ports.WritePort(kDataPort, LinesIdle);
+  p.ports.WritePort(DataPort, LinesIdle);
   EnterParameters(p.console, p.state.sweep);
   DrawGraticule(p.console, g, p.state.glyphRows);
   p.console.SetClip(g.plotLeft, g.plotTop, g.plotRight, g.plotBottom);
@@ -77,7 +77,7 @@ void RunPlanAndSweep(Program& p) {
   const SweepSettings& s = p.state.sweep;
   p.console.CheckBreak();
   PlanNextSweep(p.state.sweep);
-  p.ports.WritePort(kDataPort, LinesIdle);
+  p.ports.WritePort(DataPort, LinesIdle);
   SweepRun run = SweepRunOf(p);
   if (s.sweepMode == SweepMode::Batch) SweepBatch(run);
   if (s.sweepMode == SweepMode::Sequential) SweepSequential(run);

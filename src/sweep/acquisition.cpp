@@ -77,7 +77,7 @@ void BeginSweep(SweepRun& run) {
   run.console.WriteText("Now loading", TextEnd::LineEnd);
   SendSetupFrame(run.link, a.sweep);
   // The frame has just ended at the idle lines; the program writes them once more all the same.
-  run.link.ports.WritePort(kDataPort, LinesIdle);
+  run.link.ports.WritePort(DataPort, LinesIdle);
   a.samplesPerColumn = Quot16(a.sweep.stepCount, kLastColumn);
 }
 

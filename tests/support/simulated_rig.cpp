@@ -25,7 +25,7 @@ void SimulatedRig::Plan(float centerMHz, float spanMHz) {
   p.state.sweep.spanRequestMHz = spanMHz;
   ChooseBand(p.state.sweep);
   PlanNextSweep(p.state.sweep);
-  p.ports.WritePort(kDataPort, LinesIdle);
+  p.ports.WritePort(DataPort, LinesIdle);
 }
 
 }  // namespace dsa98::testing
