@@ -6,7 +6,7 @@ namespace dsa98 {
 
 namespace {
 
-double IfOffsetMHz(int band) { return band == 1 ? 480.0 : 1400.0; }
+double IfOffsetMHz(int band) { return kIfOffsetMHz[band == 1 ? 1 : 0]; }
 
 }  // namespace
 
