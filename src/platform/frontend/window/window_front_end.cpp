@@ -92,7 +92,7 @@ WindowFrontEnd::WindowFrontEnd(std::unique_ptr<WindowDisplay> display, KeyBuffer
                                Settings settings)
     : display_(std::move(display)), keys_(keys), realClock_(clock.IsReal()), settings_(std::move(settings)),
       host_(settings_.host), pictureHeight_(host_ ? HostPictureHeight(host_->settings().waterfall) : kPixelHeight),
-      shown_(std::make_unique<Screen>()), rgb_(static_cast<std::size_t>(kPixelWidth) * pictureHeight_ * 3) {
+      shown_(std::make_unique<Screen>()), rgb_(kPixelWidth, pictureHeight_) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   const int scale = std::clamp(settings_.scale, 1, 8);
@@ -349,16 +349,16 @@ void WindowFrontEnd::ShowInTitle(const std::string& text) {
 
 void WindowFrontEnd::Draw() {
   const auto now = steady_clock::now();
-  ComposeFrame(*shown_, rgb_.data());
+  ComposeFrame(*shown_, rgb_.frame());
   shownLit_ = shownCursor_ && CursorLit(MillisecondsSince(cursorSince_, now));
-  if (shownLit_) DrawCursor(rgb_.data(), shown_->cursorRow, shown_->cursorColumn);
+  if (shownLit_) DrawCursor(rgb_.frame(), shown_->cursorRow, shown_->cursorColumn);
   if (host_) {
     hostVersion_ = host_->version();
     const HostView view = host_->View();
-    DrawHostOverlay(view, rgb_.data());
-    DrawHostStrip(view, rgb_.data());
+    DrawHostOverlay(view, rgb_);
+    DrawHostStrip(view, rgb_);
   }
-  SDL_UpdateTexture(texture_, nullptr, rgb_.data(), kPixelWidth * 3);
+  SDL_UpdateTexture(texture_, nullptr, rgb_.bytes().data(), kPixelWidth * 3);
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
   const PictureRect fit = FitPicture(width, height, kPixelWidth, pictureHeight_);
