@@ -43,7 +43,10 @@ HostLayer::HostLayer(HostSettings settings)
 
 std::tm HostLayer::Now() const { return settings_.now ? settings_.now() : LocalNow(); }
 
-void HostLayer::SetOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
+void HostLayer::SetOnChange(std::function<void()> onChange) {
+  std::lock_guard lock(onChangeMutex_);
+  onChange_ = std::move(onChange);
+}
 
 // What the layer did last is shown for a while; the first sweep after that takes it away.
 void HostLayer::SetStatus(std::string status) {
@@ -51,8 +54,10 @@ void HostLayer::SetStatus(std::string status) {
   statusSince_ = std::chrono::steady_clock::now();
 }
 
-void HostLayer::Changed() {
-  version_.fetch_add(1, std::memory_order_acq_rel);
+void HostLayer::Touch() { version_.fetch_add(1, std::memory_order_acq_rel); }
+
+void HostLayer::Told() {
+  std::lock_guard lock(onChangeMutex_);
   if (onChange_) onChange_();
 }
 
@@ -62,10 +67,11 @@ void HostLayer::ColumnDrawn(const AnalyzerView& view, int16_t column) noexcept {
   try {
     std::lock_guard lock(mutex_);
     TakeLiveColumn(view, column);
+    Touch();
   } catch (...) {
     // Only memory can fail here; the layer then misses a column.
   }
-  Changed();
+  Told();
 }
 
 void HostLayer::TakeLiveColumn(const AnalyzerView& view, int column) {
@@ -102,11 +108,12 @@ void HostLayer::SweepDrawn(const AnalyzerView& view) noexcept {
     traces_.Add(lastLevels_, PlanKeyOf(last_.sweep));
     if (settings_.waterfall) AddWaterfallRow(lastLevels_, samePlan);
     if (!settings_.csv.empty() && !csvStopped_) csv = CsvOfLastSweep();
+    Touch();
   } catch (...) {
     // Only memory can fail here; the layer then misses the sweep.
   }
   if (!csv.empty()) WriteSweepCsv(csv);
-  Changed();
+  Told();
 }
 
 void HostLayer::AddWaterfallRow(const LevelTrace& levels, bool samePlan) {
@@ -184,8 +191,9 @@ bool HostLayer::Apply(HostCommand command) {
       case HostCommand::CsvSnapshot:
       case HostCommand::Screenshot: break;
     }
+    Touch();
   }
-  Changed();
+  Told();
   return false;
 }
 
@@ -209,13 +217,9 @@ void HostLayer::SetMarker(int column) {
     std::lock_guard lock(mutex_);
     if (!haveLive_) return;
     marker_ = std::clamp(column, live_.FirstBarColumn(), kLastColumn);
+    Touch();
   }
-  Changed();
-}
-
-bool HostLayer::helpShown() const {
-  std::lock_guard lock(mutex_);
-  return helpShown_;
+  Told();
 }
 
 bool HostLayer::ConsumedByHelp() {
@@ -223,8 +227,9 @@ bool HostLayer::ConsumedByHelp() {
     std::lock_guard lock(mutex_);
     if (!helpShown_) return false;
     helpShown_ = false;
+    Touch();
   }
-  Changed();
+  Told();
   return true;
 }
 
@@ -234,12 +239,13 @@ void HostLayer::WriteCsvSnapshot() {
     std::lock_guard lock(mutex_);
     if (!haveLast_) {
       SetStatus("no sweep yet for a CSV snapshot");
+      Touch();
     } else {
       text = CsvOfLastSweep();
     }
   }
   if (text.empty()) {
-    Changed();
+    Told();
     return;
   }
   try {
@@ -258,16 +264,18 @@ void HostLayer::Note(const std::string& message, bool failed) {
     messages_.push_back("dsa98: " + message);
     SetStatus(message);
     outputFailed_ = outputFailed_ || failed;
+    Touch();
   }
-  Changed();
+  Told();
 }
 
 void HostLayer::ShowStatus(const std::string& message) {
   {
     std::lock_guard lock(mutex_);
     SetStatus(message);
+    Touch();
   }
-  Changed();
+  Told();
 }
 
 std::vector<std::string> HostLayer::messages() const {
@@ -293,9 +301,18 @@ std::optional<MarkerReading> HostLayer::ReadAt(int column) const {
   return reading;
 }
 
-HostView HostLayer::View() const {
-  HostView v;
+std::shared_ptr<const HostView> HostLayer::View() const {
   std::lock_guard lock(mutex_);
+  const uint64_t version = version_.load(std::memory_order_relaxed);
+  if (!view_ || viewVersion_ != version) {
+    view_ = std::make_shared<const HostView>(MakeView());
+    viewVersion_ = version;
+  }
+  return view_;
+}
+
+HostView HostLayer::MakeView() const {
+  HostView v;
   v.haveSweep = haveLive_;
   v.plot = live_.plot;
   v.firstBarColumn = live_.FirstBarColumn();

@@ -5,16 +5,17 @@
 // SweepObserver, on its own thread; the front ends give it the host keys and the mouse and draw
 // what View() hands them, on theirs. Everything it keeps is guarded by one mutex that each side
 // holds only to copy: the analyzer never waits for a drawing, and nothing the layer does reaches
-// the analyzer.
+// the analyzer. SetOnChange may be called at any time; once it returns, the callback before it is
+// not called any more.
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <ctime>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -24,6 +25,7 @@
 #include "host/host_keys.h"
 #include "host/host_sweep.h"
 #include "host/host_traces.h"
+#include "host/host_view.h"
 
 namespace dsa98 {
 
@@ -40,39 +42,6 @@ struct HostSettings {
   const std::atomic<bool>* stopWaiting = nullptr;
 };
 
-struct MarkerReading {
-  int column = 0;
-  double mhz = 0;  // of the column's highest sample
-  Level level;
-};
-
-inline constexpr int kWaterfallRows = 64;
-using WaterfallRow = std::array<uint8_t, kColumns>;  // 0: no level; 1..255: -80..0 dB
-
-// What the front ends show, copied out of the layer.
-struct HostView {
-  bool haveSweep = false;  // a sweep, or in sequential drawing a column, has been seen
-  PlotGeometry plot{};
-  int firstBarColumn = 1;
-  std::array<double, kColumns> columnMHz{};
-  std::optional<MarkerReading> peak, marker;
-  // The traces that are on (and have a sweep), in dB on the scale; the reference is NaN where it
-  // has no point.
-  std::optional<LevelTrace> maxHold, minHold, average, reference;
-  bool maxHoldOn = false, minHoldOn = false, averageOn = false, referenceOn = false;
-  int averaged = 0, averageCount = 0;
-  std::string referenceSource;
-  bool layerShown = true;  // markers and traces over the plot
-  bool helpShown = false;
-  std::vector<std::string> help;  // while shown
-  std::string csv;                // the --csv file, or empty
-  bool pointer = false;           // the marker can be clicked (a window)
-  std::string status;             // the last thing the layer did, for the readout
-  bool waterfall = false;
-  std::vector<WaterfallRow> waterfallRows;  // newest first
-  int64_t sweeps = 0;
-};
-
 class HostLayer : public SweepObserver {
  public:
   explicit HostLayer(HostSettings settings);
@@ -86,15 +55,16 @@ class HostLayer : public SweepObserver {
   bool Apply(HostCommand command);
   // The mouse in the plot: the marker to this column.
   void SetMarker(int column);
-  bool helpShown() const;
   // Every key of the operator, the analyzer's and the host's, is first offered here: while the
   // help is shown it goes away and the key is taken (true); the front end then drops the key.
   bool ConsumedByHelp();
-  HostView View() const;
+  // The newest view. Made once after each change, by the first reader that asks; every reader
+  // until the next change shares it.
+  std::shared_ptr<const HostView> View() const;
   // Changes whenever View() would.
   uint64_t version() const { return version_.load(std::memory_order_acquire); }
-  // Called after every change, on the thread that made it (a window's wake-up). Set while
-  // nothing else uses the layer: before the analyzer's thread starts and after it has ended.
+  // Called after every change, on the thread that made it (a window's wake-up). It must not
+  // call the layer.
   void SetOnChange(std::function<void()> onChange);
 
   // What was written and what could not be, a line each for stderr ("dsa98: ..."), and whether a
@@ -108,7 +78,9 @@ class HostLayer : public SweepObserver {
   std::tm Now() const;
 
  private:
-  void Changed();
+  // With the lock held: the state has changed. Then, without it, Told() tells the front end.
+  void Touch();
+  void Told();
   void SetStatus(std::string status);
   void TakeLiveColumn(const AnalyzerView& view, int column);
   std::optional<MarkerReading> ReadAt(int column) const;
@@ -119,11 +91,13 @@ class HostLayer : public SweepObserver {
   std::string CsvOfLastSweep() const;
   void WriteCsvSnapshot();
   void WriteSweepCsv(const std::string& text) noexcept;
+  HostView MakeView() const;
 
   const HostSettings settings_;
   mutable std::mutex mutex_;
   std::atomic<uint64_t> version_{0};
-  std::function<void()> onChange_;  // not guarded: see SetOnChange
+  std::mutex onChangeMutex_;  // held while onChange_ is called or set
+  std::function<void()> onChange_;
 
   // Guarded by mutex_.
   SweepRecord last_;      // the last whole sweep
@@ -145,6 +119,8 @@ class HostLayer : public SweepObserver {
   std::vector<std::string> messages_;
   bool outputFailed_ = false;
   bool csvStopped_ = false;  // --csv failed once; not tried again
+  mutable std::shared_ptr<const HostView> view_;  // of viewVersion_
+  mutable uint64_t viewVersion_ = 0;
 };
 
 }  // namespace dsa98

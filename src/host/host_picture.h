@@ -9,6 +9,7 @@
 
 #include "console/screen.h"
 #include "host/host_layer.h"
+#include "host/host_view.h"
 #include "platform/render/rgb_image.h"
 
 namespace dsa98 {

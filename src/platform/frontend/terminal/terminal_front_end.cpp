@@ -4,7 +4,7 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
-#include <optional>
+#include <memory>
 #include <utility>
 #include <fcntl.h>
 #include <poll.h>
@@ -303,7 +303,7 @@ void TerminalFrontEnd::Draw(const Screen& screen) {
     return;
   }
   bool changed = false;
-  std::optional<HostView> view;
+  std::shared_ptr<const HostView> view;
   if (host_) view = host_->View();
   for (int row = 1; row <= kTextRows; ++row) {
     std::string text = view ? ComposeHostTerminalRow(screen, *view, row) : ComposeTerminalRow(screen, row);

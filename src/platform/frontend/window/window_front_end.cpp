@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -296,9 +297,9 @@ void WindowFrontEnd::Point(int windowX, int windowY) {
   // Window points to output pixels (more of them on a high-density display), then to picture pixels.
   const int64_t outX = int64_t{windowX} * width / windowWidth, outY = int64_t{windowY} * height / windowHeight;
   const int64_t x = (outX - fit.x) * kPixelWidth / fit.width, y = (outY - fit.y) * pictureHeight_ / fit.height;
-  const HostView view = host_->View();
-  if (y < 0 || y >= pictureHeight_ || x < view.plot.plotLeft || x > view.plot.plotRight) return;
-  host_->SetMarker(static_cast<int>(x - view.plot.plotLeft));
+  const std::shared_ptr<const HostView> view = host_->View();
+  if (y < 0 || y >= pictureHeight_ || x < view->plot.plotLeft || x > view->plot.plotRight) return;
+  host_->SetMarker(static_cast<int>(x - view->plot.plotLeft));
 }
 
 // The window goes at once; the program ends through the break, without saving anything.
@@ -324,7 +325,7 @@ void WindowFrontEnd::SaveScreenshot() {
   try {
     std::filesystem::path path;
     if (host_) {
-      const auto [plain, layer] = WriteScreenshots(*shown_, host_->View(), settings_.workdir, local);
+      const auto [plain, layer] = WriteScreenshots(*shown_, *host_->View(), settings_.workdir, local);
       path = plain;
       messages_.push_back("dsa98: screenshot " + ShownPath(plain));
       messages_.push_back("dsa98: screenshot with the host layer " + ShownPath(layer));
@@ -354,9 +355,9 @@ void WindowFrontEnd::Draw() {
   if (shownLit_) DrawCursor(rgb_.frame(), shown_->cursorRow, shown_->cursorColumn);
   if (host_) {
     hostVersion_ = host_->version();
-    const HostView view = host_->View();
-    DrawHostOverlay(view, rgb_);
-    DrawHostStrip(view, rgb_);
+    const std::shared_ptr<const HostView> view = host_->View();
+    DrawHostOverlay(*view, rgb_);
+    DrawHostStrip(*view, rgb_);
   }
   SDL_UpdateTexture(texture_, nullptr, rgb_.bytes().data(), kPixelWidth * 3);
   int width = 0, height = 0;
