@@ -4,9 +4,9 @@
 #include <cmath>
 #include <utility>
 
-#include "host/host_csv.h"
 #include "host/host_help.h"
 #include "host/host_markers.h"
+#include "host/host_picture.h"
 #include "host/output_files.h"
 #include "runtime/host_error.h"
 
@@ -35,11 +35,18 @@ uint8_t WaterfallCode(double db) {
   return static_cast<uint8_t>(1 + std::lround(share * 254));
 }
 
+std::optional<LevelTrace> CopyOf(const LevelTrace* trace) {
+  if (!trace) return std::nullopt;
+  return *trace;
+}
+
 }  // namespace
 
 HostLayer::HostLayer(HostSettings settings)
     : settings_(std::move(settings)), traces_(settings_.averageCount), reference_(settings_.reference),
       referenceOn_(settings_.reference.has_value()) {}
+
+HostLayer::~HostLayer() { FinishWriting(); }
 
 std::tm HostLayer::Now() const { return settings_.now ? settings_.now() : LocalNow(); }
 
@@ -93,26 +100,28 @@ void HostLayer::TakeLiveColumn(const AnalyzerView& view, int column) {
 }
 
 void HostLayer::SweepDrawn(const AnalyzerView& view) noexcept {
-  std::string csv;
   try {
-    std::lock_guard lock(mutex_);
-    const bool samePlan = haveLast_ && PlanKeyOf(last_.sweep) == PlanKeyOf(view.sweep);
-    last_.Take(view);
-    lastLevels_ = LevelsOf(last_);
-    haveLast_ = true;
-    live_ = last_;
-    haveLive_ = true;
-    ++sweeps_;
-    if (!status_.empty() && std::chrono::steady_clock::now() - statusSince_ > kStatusShown) status_.clear();
-    peakColumn_ = HighestColumn(lastLevels_, last_.FirstBarColumn());
-    traces_.Add(lastLevels_, PlanKeyOf(last_.sweep));
-    if (settings_.waterfall) AddWaterfallRow(lastLevels_, samePlan);
-    if (!settings_.csv.empty() && !csvStopped_) csv = CsvOfLastSweep();
-    Touch();
+    std::shared_ptr<const CsvSweep> csv;
+    {
+      std::lock_guard lock(mutex_);
+      const bool samePlan = haveLast_ && PlanKeyOf(last_.sweep) == PlanKeyOf(view.sweep);
+      last_.Take(view);
+      lastLevels_ = LevelsOf(last_);
+      haveLast_ = true;
+      live_ = last_;
+      haveLive_ = true;
+      ++sweeps_;
+      if (!status_.empty() && std::chrono::steady_clock::now() - statusSince_ > kStatusShown) status_.clear();
+      peakColumn_ = HighestColumn(lastLevels_, last_.FirstBarColumn());
+      traces_.Add(lastLevels_, PlanKeyOf(last_.sweep));
+      if (settings_.waterfall) AddWaterfallRow(lastLevels_, samePlan);
+      if (!settings_.csv.empty() && !csvStopped_) csv = std::make_shared<const CsvSweep>(CsvOfLastSweep());
+      Touch();
+    }
+    if (csv) csvWriter_.Hand([this, csv] { WriteSweepCsv(*csv); });
   } catch (...) {
-    // Only memory can fail here; the layer then misses the sweep.
+    // Only memory can fail here; the layer then misses the sweep, or its CSV.
   }
-  if (!csv.empty()) WriteSweepCsv(csv);
   Told();
 }
 
@@ -125,33 +134,26 @@ void HostLayer::AddWaterfallRow(const LevelTrace& levels, bool samePlan) {
   if (static_cast<int>(waterfall_.size()) > kWaterfallRows) waterfall_.pop_back();
 }
 
-std::string HostLayer::CsvOfLastSweep() const {
-  return SweepCsv(CsvSweep{last_, lastLevels_, traces_.trace(TraceKind::MaxHold), traces_.trace(TraceKind::MinHold),
-                           traces_.trace(TraceKind::Average), sweeps_, IsoTime(Now())});
+CsvSweep HostLayer::CsvOfLastSweep() const {
+  CsvSweep csv = CsvSweepOf(last_, lastLevels_);
+  csv.maxHold = CopyOf(traces_.trace(TraceKind::MaxHold));
+  csv.minHold = CopyOf(traces_.trace(TraceKind::MinHold));
+  csv.average = CopyOf(traces_.trace(TraceKind::Average));
+  csv.sweepNumber = sweeps_;
+  csv.time = IsoTime(Now());
+  return csv;
 }
 
-// A CSV that cannot be written is told once; the run goes on without it and ends with status 2.
-void HostLayer::WriteSweepCsv(const std::string& text) noexcept {
-  try {
-    ReplaceFile(settings_.csv, text, settings_.stopWaiting);
-  } catch (const HostError& error) {
-    {
-      std::lock_guard lock(mutex_);
-      csvStopped_ = true;
-    }
-    Note(std::string(error.what()) + " (--csv is not written any more)", true);
-  } catch (...) {
-  }
+void HostLayer::FinishWriting() {
+  csvWriter_.Finish();
+  fileWriter_.Finish();
 }
 
 // ---- The front ends' side ----
 
 bool HostLayer::Apply(HostCommand command) {
   if (command == HostCommand::Screenshot) return true;
-  if (command == HostCommand::CsvSnapshot) {
-    WriteCsvSnapshot();
-    return false;
-  }
+  std::optional<HostWriter::Job> snapshot;
   {
     std::lock_guard lock(mutex_);
     switch (command) {
@@ -178,6 +180,7 @@ bool HostLayer::Apply(HostCommand command) {
         waterfall_.clear();
         SetStatus("traces and marker cleared");
         break;
+      case HostCommand::CsvSnapshot: snapshot = CsvSnapshotJob(); break;
       case HostCommand::NextPeakLeft: MarkerToNextPeak(false); break;
       case HostCommand::NextPeakRight: MarkerToNextPeak(true); break;
       case HostCommand::MarkerToPeak:
@@ -188,11 +191,12 @@ bool HostLayer::Apply(HostCommand command) {
       case HostCommand::MarkerLeftTen: MoveMarker(-10); break;
       case HostCommand::MarkerRightTen: MoveMarker(10); break;
       case HostCommand::Layer: layerShown_ = !layerShown_; break;
-      case HostCommand::CsvSnapshot:
       case HostCommand::Screenshot: break;
     }
     Touch();
   }
+  // Handed over without the lock: the writer's notes take it.
+  if (snapshot) fileWriter_.Hand(std::move(*snapshot));
   Told();
   return false;
 }
@@ -233,29 +237,18 @@ bool HostLayer::ConsumedByHelp() {
   return true;
 }
 
-void HostLayer::WriteCsvSnapshot() {
-  std::string text;
-  {
-    std::lock_guard lock(mutex_);
-    if (!haveLast_) {
-      SetStatus("no sweep yet for a CSV snapshot");
-      Touch();
-    } else {
-      text = CsvOfLastSweep();
-    }
+std::optional<HostWriter::Job> HostLayer::CsvSnapshotJob() {
+  if (!haveLast_) {
+    SetStatus("no sweep yet for a CSV snapshot");
+    return std::nullopt;
   }
-  if (text.empty()) {
-    Told();
-    return;
-  }
-  try {
-    const std::filesystem::path path =
-        WriteNewFileInFolder(settings_.workdir, TimeStampedName(Now(), ".csv"),
-                             [&text](const std::filesystem::path& temporary) { ReplaceFile(temporary, text); });
-    Note("CSV snapshot " + ShownPath(path), false);
-  } catch (const HostError& error) {
-    Note(error.what(), true);
-  }
+  auto csv = std::make_shared<const CsvSweep>(CsvOfLastSweep());
+  return [this, csv, time = Now()] { WriteCsvSnapshot(*csv, time); };
+}
+
+void HostLayer::QueueScreenshots(const Screen& screen) {
+  auto shown = std::make_shared<const Screen>(screen);
+  fileWriter_.Hand([this, shown, view = View(), time = Now()] { WriteScreenshotsOf(*shown, *view, time); });
 }
 
 void HostLayer::Note(const std::string& message, bool failed) {
@@ -286,6 +279,49 @@ std::vector<std::string> HostLayer::messages() const {
 bool HostLayer::outputFailed() const {
   std::lock_guard lock(mutex_);
   return outputFailed_;
+}
+
+// ---- The writers' side ----
+
+// A CSV that cannot be written is told once; the run goes on without it and ends with status 2.
+void HostLayer::WriteSweepCsv(const CsvSweep& csv) noexcept {
+  try {
+    {
+      std::lock_guard lock(mutex_);
+      if (csvStopped_) return;
+    }
+    ReplaceFile(settings_.csv, SweepCsv(csv), settings_.stopWaiting);
+  } catch (const HostError& error) {
+    {
+      std::lock_guard lock(mutex_);
+      csvStopped_ = true;
+    }
+    Note(std::string(error.what()) + " (--csv is not written any more)", true);
+  } catch (...) {
+  }
+}
+
+void HostLayer::WriteCsvSnapshot(const CsvSweep& csv, const std::tm& time) noexcept {
+  try {
+    const std::string text = SweepCsv(csv);
+    const std::filesystem::path path =
+        WriteNewFileInFolder(settings_.workdir, TimeStampedName(time, ".csv"),
+                             [&text](const std::filesystem::path& temporary) { ReplaceFile(temporary, text); });
+    Note("CSV snapshot " + ShownPath(path), false);
+  } catch (const HostError& error) {
+    Note(error.what(), true);
+  } catch (...) {
+  }
+}
+
+void HostLayer::WriteScreenshotsOf(const Screen& screen, const HostView& view, const std::tm& time) noexcept {
+  try {
+    const auto [plain, layer] = WriteScreenshots(screen, view, settings_.workdir, time);
+    Note("screenshot " + ShownPath(plain) + " and " + layer.filename().string(), false);
+  } catch (const HostError& error) {
+    Note(error.what(), true);
+  } catch (...) {
+  }
 }
 
 // ---- The view ----
@@ -327,7 +363,7 @@ HostView HostLayer::MakeView() const {
   if (marker_) v.marker = ReadAt(*marker_);
   auto copy = [this](TraceKind kind, std::optional<LevelTrace>& into, bool& on) {
     on = traces_.shown(kind);
-    if (const LevelTrace* trace = traces_.trace(kind)) into = *trace;
+    into = CopyOf(traces_.trace(kind));
   };
   copy(TraceKind::MaxHold, v.maxHold, v.maxHoldOn);
   copy(TraceKind::MinHold, v.minHold, v.minHoldOn);

@@ -1,12 +1,20 @@
 // The analyst's host layer beside the analyzer: markers with their frequency and level, hold and
 // average traces, a reference, a waterfall, the CSV of every sweep and snapshots of it, help.
 //
-// The analyzer shows it each drawn sweep (and, in sequential drawing, each drawn column) as a
-// SweepObserver, on its own thread; the front ends give it the host keys and the mouse and draw
-// what View() hands them, on theirs. Everything it keeps is guarded by one mutex that each side
-// holds only to copy: the analyzer never waits for a drawing, and nothing the layer does reaches
-// the analyzer. SetOnChange may be called at any time; once it returns, the callback before it is
-// not called any more.
+// Threads. The layer is made before the analyzer's thread starts and given back after it has
+// ended. In between:
+//   - the analyzer's thread shows it each drawn sweep (and, in sequential drawing, each drawn
+//     column) as a SweepObserver, and calls FinishWriting when the run ends;
+//   - any thread may give it host commands (Apply, SetMarker, ConsumedByHelp), hand it a screen
+//     for the screenshots (QueueScreenshots, on the thread that may read that screen), read the
+//     View, the version and the messages, and add a note or a status;
+//   - the layer's writers write its files on threads of their own (HostWriter) and add their
+//     notes from there;
+//   - SetOnChange at any time; once it returns, the callback before it is not called any more.
+// Everything the layer keeps is guarded by one mutex that each side holds only to copy, never for
+// a file: the analyzer hands over copies and never waits for a drawing, a disk or a reader, and
+// nothing the layer does reaches the analyzer. messages() and outputFailed() are whole once
+// FinishWriting has returned; before that a writer may still add to them.
 #pragma once
 
 #include <atomic>
@@ -21,11 +29,14 @@
 #include <string>
 #include <vector>
 
-#include "model/sweep_observer.h"
+#include "console/screen.h"
+#include "host/host_csv.h"
 #include "host/host_keys.h"
 #include "host/host_sweep.h"
 #include "host/host_traces.h"
 #include "host/host_view.h"
+#include "host/host_writer.h"
+#include "model/sweep_observer.h"
 
 namespace dsa98 {
 
@@ -45,14 +56,24 @@ struct HostSettings {
 class HostLayer : public SweepObserver {
  public:
   explicit HostLayer(HostSettings settings);
+  // Waits for the files handed to the writers, as FinishWriting does.
+  ~HostLayer() override;
 
   // The analyzer's thread.
   void ColumnDrawn(const AnalyzerView& view, int16_t column) noexcept override;
   void SweepDrawn(const AnalyzerView& view) noexcept override;
+  // The run has ended: returns once every file handed over is written or has failed (a write
+  // that waits for a reader ends with the break). A file asked for after this is written at
+  // once, on the thread that asks.
+  void FinishWriting();
 
-  // A front end's thread. Returns true for Screenshot, which the front end takes (it has the
-  // screen) with WriteScreenshots.
+  // Any thread. Returns true for the one command that needs the screen (Screenshot):
+  // the front end that has the screen hands it to QueueScreenshots.
   bool Apply(HostCommand command);
+  // The screenshots of the host key: the screen alone and with the layer as it is shown now, in
+  // the work folder and told in the readout and the messages. The screen is copied; the pictures
+  // are made and written by a writer.
+  void QueueScreenshots(const Screen& screen);
   // The mouse in the plot: the marker to this column.
   void SetMarker(int column);
   // Every key of the operator, the analyzer's and the host's, is first offered here: while the
@@ -88,10 +109,13 @@ class HostLayer : public SweepObserver {
   void MoveMarker(int by);
   void MarkerToNextPeak(bool right);
   void AddWaterfallRow(const LevelTrace& levels, bool samePlan);
-  std::string CsvOfLastSweep() const;
-  void WriteCsvSnapshot();
-  void WriteSweepCsv(const std::string& text) noexcept;
+  CsvSweep CsvOfLastSweep() const;
+  std::optional<HostWriter::Job> CsvSnapshotJob();
   HostView MakeView() const;
+  // The writers' side.
+  void WriteSweepCsv(const CsvSweep& csv) noexcept;
+  void WriteCsvSnapshot(const CsvSweep& csv, const std::tm& time) noexcept;
+  void WriteScreenshotsOf(const Screen& screen, const HostView& view, const std::tm& time) noexcept;
 
   const HostSettings settings_;
   mutable std::mutex mutex_;
@@ -121,6 +145,10 @@ class HostLayer : public SweepObserver {
   bool csvStopped_ = false;  // --csv failed once; not tried again
   mutable std::shared_ptr<const HostView> view_;  // of viewVersion_
   mutable uint64_t viewVersion_ = 0;
+
+  // Last, so that they are finished first: their jobs use everything above.
+  HostWriter csvWriter_{HostWriter::Kind::Newest, std::chrono::milliseconds(50)};
+  HostWriter fileWriter_{HostWriter::Kind::Queue};
 };
 
 }  // namespace dsa98

@@ -220,13 +220,4 @@ std::pair<std::filesystem::path, std::filesystem::path> WriteScreenshots(const S
   return {plain, layer};
 }
 
-void TakeHostScreenshots(HostLayer& host, const Screen& screen) {
-  try {
-    const auto [plain, layer] = WriteScreenshots(screen, *host.View(), host.settings().workdir, host.Now());
-    host.Note("screenshot " + ShownPath(plain) + " and " + layer.filename().string(), false);
-  } catch (const HostError& error) {
-    host.Note(error.what(), true);
-  }
-}
-
 }  // namespace dsa98

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "console/screen.h"
-#include "host/host_layer.h"
 #include "host/host_view.h"
 #include "platform/render/rgb_image.h"
 
@@ -43,7 +42,5 @@ RgbImage ComposeHostPicture(const Screen& screen, const HostView& view);
 std::pair<std::filesystem::path, std::filesystem::path> WriteScreenshots(const Screen& screen, const HostView& view,
                                                                          const std::filesystem::path& folder,
                                                                          const std::tm& localTime);
-// The same at the host layer's own time in its work folder, told in its readout (a failure too).
-void TakeHostScreenshots(HostLayer& host, const Screen& screen);
 
 }  // namespace dsa98

@@ -16,8 +16,6 @@
 #include "console/clock.h"
 #include "runtime/host_error.h"
 #include "host/host_layer.h"
-#include "host/host_picture.h"
-#include "host/output_files.h"
 #include "platform/frontend/terminal/host_terminal.h"
 #include "platform/frontend/terminal/terminal_frame.h"
 #include "platform/frontend/terminal/terminal_keys.h"
@@ -386,7 +384,7 @@ void TerminalFrontEnd::TakeHostKey(HostCommand command) {
 
 void TerminalFrontEnd::TakeScreenshots(const Screen& screen) {
   for (; screenshotsDue_ > 0; --screenshotsDue_)
-    if (host_) TakeHostScreenshots(*host_, screen);
+    if (host_) host_->QueueScreenshots(screen);
 }
 
 }  // namespace dsa98
