@@ -18,6 +18,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "control/planning.h"
@@ -216,6 +217,40 @@ TEST(HostLayerFilesTest, ASnapshotBeforeTheFirstSweepIsNoFile) {
   EXPECT_EQ(layer.View()->status, "no sweep yet for a CSV snapshot");
   EXPECT_TRUE(layer.messages().empty());
   EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+// Each side as the threads contract says: the analyzer sweeps, a front end gives keys and reads
+// the view, a writer adds its notes, all at once. (Run under a sanitizer of threads to see it.)
+TEST(HostLayerFilesTest, TheLayerIsUsedFromSeveralThreadsAtOnce) {
+  testing::TempFolder folder;
+  HostSettings settings = InFolder(folder.path());
+  settings.csv = folder.path() / "sweep.csv";
+  HostLayer layer(settings);
+  std::atomic<int> told{0};
+  layer.SetOnChange([&told] { ++told; });
+  Sweeps sweeps;
+  std::atomic<bool> done{false};
+  std::thread frontEnd([&] {
+    while (!done) {
+      layer.Apply(HostCommand::MaxHold);
+      layer.SetMarker(100);
+      const std::shared_ptr<const HostView> view = layer.View();
+      EXPECT_LE(view->marker.value_or(MarkerReading{}).column, kLastColumn);
+      (void)layer.messages();
+    }
+  });
+  auto screen = std::make_unique<Screen>();
+  for (int16_t n = 0; n < 200; ++n) {
+    sweeps.Show(layer, static_cast<int16_t>(600 + n));
+    if (n % 50 == 0) layer.QueueScreenshots(*screen);
+  }
+  done = true;
+  frontEnd.join();
+  layer.FinishWriting();
+  layer.SetOnChange(nullptr);
+  EXPECT_GT(told.load(), 200);
+  EXPECT_EQ(layer.messages().size(), 4u);
+  EXPECT_EQ(FirstLine(folder.Read("sweep.csv")), "# dsa98 sweep 200");
 }
 
 }  // namespace

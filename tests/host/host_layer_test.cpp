@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "control/planning.h"
 #include "model/program.h"
 #include "host/host_help.h"
 #include "host/host_readout.h"
@@ -157,6 +158,19 @@ TEST(HostLayerTest, TheHelpShowsAndGoesOnTheNextKey) {
   EXPECT_FALSE(layer.ConsumedByHelp());
 }
 
+// Readers share one view until something changes; a reader that holds it keeps what it saw.
+TEST(HostLayerTest, TheViewIsMadeOnceAChangeAndKeptByItsReaders) {
+  HostLayer layer(HostSettings{});
+  const std::shared_ptr<const HostView> first = layer.View();
+  EXPECT_EQ(layer.View(), first) << "nothing changed";
+  layer.Apply(HostCommand::Layer);
+  const std::shared_ptr<const HostView> after = layer.View();
+  EXPECT_NE(after, first);
+  EXPECT_TRUE(first->layerShown);
+  EXPECT_FALSE(after->layerShown);
+  EXPECT_EQ(layer.View(), after);
+}
+
 TEST(HostLayerTest, EveryChangeIsToldAndCounted) {
   HostLayer layer(HostSettings{});
   int told = 0;
@@ -168,6 +182,42 @@ TEST(HostLayerTest, EveryChangeIsToldAndCounted) {
   EXPECT_EQ(layer.version(), before + 2);
   EXPECT_FALSE(layer.View()->layerShown);
   EXPECT_TRUE(layer.Apply(HostCommand::Screenshot)) << "the screenshots are the front end's to take";
+}
+
+// The waterfall keeps each column's level in 255 steps from -80 dB to 0 dB, the newest sweep
+// first. With the display offset 400 the bar of a trace value v ends on the row
+// (1 - v x 2.5 / 1024) x 320 / 3 + 400: 525 on row 370 (-80 dB), 1139 on row 210 (-40 dB), 1754
+// on row 50 (0 dB). A sweep of another plan starts the waterfall again.
+TEST(HostLayerTest, TheWaterfallKeepsTheLevelsOfTheSweepsNewestFirst) {
+  HostSettings settings;
+  settings.waterfall = true;
+  HostLayer layer(settings);
+  SweepSettings sweep{};
+  sweep.centerMHz = 500;
+  sweep.spanRequestMHz = 100;
+  sweep.bias = 400;
+  ChooseBand(sweep);
+  PlanNextSweep(sweep);
+  std::array<int16_t, 501> trace{};
+  std::array<int16_t, 20001> samples{};
+  const PlotGeometry plot = AnalyzerPlot();
+  auto show = [&](int16_t value) {
+    trace.fill(value);
+    layer.SweepDrawn(AnalyzerView{sweep, trace, samples, 4, plot});
+  };
+  show(525);
+  show(1139);
+  show(1754);
+  std::vector<WaterfallRow> rows = layer.View()->waterfallRows;
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0][250], 255);
+  EXPECT_EQ(rows[1][250], 128);
+  EXPECT_EQ(rows[2][250], 1);
+  sweep.bias = 410;
+  show(525);
+  EXPECT_EQ(layer.View()->waterfallRows.size(), 1u) << "started again";
+  for (int n = 0; n < 2 * kWaterfallRows; ++n) show(525);
+  EXPECT_EQ(layer.View()->waterfallRows.size(), static_cast<std::size_t>(kWaterfallRows));
 }
 
 }  // namespace
