@@ -101,7 +101,7 @@ void HostLayer::TakeLiveColumn(const AnalyzerView& view, int column) {
 
 void HostLayer::SweepDrawn(const AnalyzerView& view) noexcept {
   try {
-    std::shared_ptr<const CsvSweep> csv;
+    bool handCsv = false;
     {
       std::lock_guard lock(mutex_);
       const bool samePlan = haveLast_ && PlanKeyOf(last_.sweep) == PlanKeyOf(view.sweep);
@@ -115,14 +115,30 @@ void HostLayer::SweepDrawn(const AnalyzerView& view) noexcept {
       peakColumn_ = HighestColumn(lastLevels_, last_.FirstBarColumn());
       traces_.Add(lastLevels_, PlanKeyOf(last_.sweep));
       if (settings_.waterfall) AddWaterfallRow(lastLevels_, samePlan);
-      if (!settings_.csv.empty() && !csvStopped_) csv = std::make_shared<const CsvSweep>(CsvOfLastSweep());
+      if (!settings_.csv.empty() && !csvStopped_) {
+        lastSweepTime_ = Now();
+        // The writer copies the newest sweep when it comes to write: a sweep that comes before
+        // that has nothing to hand over.
+        handCsv = !csvDue_;
+        csvDue_ = true;
+      }
       Touch();
     }
-    if (csv) csvWriter_.Hand([this, csv] { WriteSweepCsv(*csv); });
+    if (handCsv) HandCsv();
   } catch (...) {
-    // Only memory can fail here; the layer then misses the sweep, or its CSV.
+    // Only memory can fail here; the layer then misses the sweep.
   }
   Told();
+}
+
+// A job that could not be handed over (only memory can fail) is tried again after the next sweep.
+void HostLayer::HandCsv() {
+  try {
+    csvWriter_.Hand([this] { WriteNewestCsv(); });
+  } catch (...) {
+    std::lock_guard lock(mutex_);
+    csvDue_ = false;
+  }
 }
 
 void HostLayer::AddWaterfallRow(const LevelTrace& levels, bool samePlan) {
@@ -134,13 +150,13 @@ void HostLayer::AddWaterfallRow(const LevelTrace& levels, bool samePlan) {
   if (static_cast<int>(waterfall_.size()) > kWaterfallRows) waterfall_.pop_back();
 }
 
-CsvSweep HostLayer::CsvOfLastSweep() const {
+CsvSweep HostLayer::CsvOfLastSweep(const std::tm& time) const {
   CsvSweep csv = CsvSweepOf(last_, lastLevels_);
   csv.maxHold = CopyOf(traces_.trace(TraceKind::MaxHold));
   csv.minHold = CopyOf(traces_.trace(TraceKind::MinHold));
   csv.average = CopyOf(traces_.trace(TraceKind::Average));
   csv.sweepNumber = sweeps_;
-  csv.time = IsoTime(Now());
+  csv.time = IsoTime(time);
   return csv;
 }
 
@@ -242,8 +258,9 @@ std::optional<HostWriter::Job> HostLayer::CsvSnapshotJob() {
     SetStatus("no sweep yet for a CSV snapshot");
     return std::nullopt;
   }
-  auto csv = std::make_shared<const CsvSweep>(CsvOfLastSweep());
-  return [this, csv, time = Now()] { WriteCsvSnapshot(*csv, time); };
+  const std::tm time = Now();
+  auto csv = std::make_shared<const CsvSweep>(CsvOfLastSweep(time));
+  return [this, csv, time] { WriteCsvSnapshot(*csv, time); };
 }
 
 void HostLayer::QueueScreenshots(const Screen& screen) {
@@ -284,11 +301,14 @@ bool HostLayer::outputFailed() const {
 // ---- The writers' side ----
 
 // A CSV that cannot be written is told once; the run goes on without it and ends with status 2.
-void HostLayer::WriteSweepCsv(const CsvSweep& csv) noexcept {
+void HostLayer::WriteNewestCsv() noexcept {
   try {
+    CsvSweep csv;
     {
       std::lock_guard lock(mutex_);
+      csvDue_ = false;
       if (csvStopped_) return;
+      csv = CsvOfLastSweep(lastSweepTime_);
     }
     ReplaceFile(settings_.csv, SweepCsv(csv), settings_.stopWaiting);
   } catch (const HostError& error) {

@@ -109,11 +109,12 @@ class HostLayer : public SweepObserver {
   void MoveMarker(int by);
   void MarkerToNextPeak(bool right);
   void AddWaterfallRow(const LevelTrace& levels, bool samePlan);
-  CsvSweep CsvOfLastSweep() const;
+  void HandCsv();
+  CsvSweep CsvOfLastSweep(const std::tm& time) const;
   std::optional<HostWriter::Job> CsvSnapshotJob();
   HostView MakeView() const;
   // The writers' side.
-  void WriteSweepCsv(const CsvSweep& csv) noexcept;
+  void WriteNewestCsv() noexcept;
   void WriteCsvSnapshot(const CsvSweep& csv, const std::tm& time) noexcept;
   void WriteScreenshotsOf(const Screen& screen, const HostView& view, const std::tm& time) noexcept;
 
@@ -142,6 +143,8 @@ class HostLayer : public SweepObserver {
   std::chrono::steady_clock::time_point statusSince_{};
   std::vector<std::string> messages_;
   bool outputFailed_ = false;
+  std::tm lastSweepTime_{};  // when the last sweep was drawn, for its CSV
+  bool csvDue_ = false;      // a CSV job is with the writer and has not copied the sweep yet
   bool csvStopped_ = false;  // --csv failed once; not tried again
   mutable std::shared_ptr<const HostView> view_;  // of viewVersion_
   mutable uint64_t viewVersion_ = 0;
