@@ -290,6 +290,8 @@ int RunSession(const Options& o, const std::filesystem::path& workdir, KeyBuffer
   int status = RunCycle(program, keys);
   status = CloseFiles(files, status);
   status = WriteCaptures(o, console.screen(), keys.breakFlag(), status);
+  // The host layer's files are written on threads of their own; the run's ending waits for them.
+  host.FinishWriting();
   console.Reset();
   return status;
 }
