@@ -10,9 +10,9 @@
 
 #include "host/host_readout.h"
 #include "host/output_files.h"
-#include "platform/render/font_rom.h"
-#include "platform/render/renderer.h"
-#include "platform/render/screenshot.h"
+#include "render/font_rom.h"
+#include "render/renderer.h"
+#include "render/screenshot.h"
 #include "runtime/host_error.h"
 #include "runtime/text.h"
 

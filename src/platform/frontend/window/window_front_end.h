@@ -23,7 +23,7 @@
 #include "console/operator.h"
 #include "console/screen.h"
 #include "platform/frontend/window/window_keys.h"
-#include "platform/render/rgb_image.h"
+#include "render/rgb_image.h"
 #include "runtime/host_error.h"
 
 struct SDL_Window;

@@ -1,11 +1,11 @@
-#include "platform/render/screenshot.h"
+#include "render/screenshot.h"
 
 #include <png.h>
 
 #include <string>
 #include <system_error>
 
-#include "platform/render/renderer.h"
+#include "render/renderer.h"
 #include "runtime/host_error.h"
 #include "runtime/output_file.h"
 
