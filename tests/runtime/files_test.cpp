@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "as_other_user.h"
 #include "runtime/program_end.h"
 #include "support/fakes.h"
 #include "support/fatal_code.h"
@@ -234,14 +235,21 @@ TEST(OpenForOutput, ALinkToAFullDeviceIsError61AndStays) {
   EXPECT_EQ(FolderEntries(folder.path()), std::vector<std::string>{"TEST.PRN"});
 }
 
+// As a user without privileges (root may write a read-only file), in a folder of that user's.
 TEST(OpenForOutput, ReadOnlyTargetIs75) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write a read-only file";
   TempFolder folder;
-  folder.Write("TEST.PRN", "keep");
-  std::filesystem::permissions(folder.path() / "TEST.PRN", std::filesystem::perms(0444));
-  Files files(folder.path(), {});
-  EXPECT_EQ(FatalCodeOf([&] { files.OpenForOutput("TEST.PRN", 1); }), 75);
-  EXPECT_EQ(folder.Read("TEST.PRN"), "keep");
+  const std::filesystem::path mine = folder.path() / "mine";
+  std::filesystem::create_directory(mine);
+  folder.Write("mine/TEST.PRN", "keep");
+  std::filesystem::permissions(mine / "TEST.PRN", std::filesystem::perms(0444));
+  const auto user = testing::UnprivilegedUser({mine, mine / "TEST.PRN"});
+  EXPECT_EQ(testing::InChild({.user = user},
+                             [&] {
+                               Files files(mine, {});
+                               return std::to_string(FatalCodeOf([&] { files.OpenForOutput("TEST.PRN", 1); }));
+                             }),
+            "75");
+  EXPECT_EQ(folder.Read("mine/TEST.PRN"), "keep");
 }
 
 TEST(OpenForOutput, FolderOfThatNameIs75) {
@@ -261,14 +269,44 @@ TEST(OpenForOutput, MissingFolderOrAFileAsFolderIs76) {
   EXPECT_EQ(folder.Read("FILE"), "x");
 }
 
+// A user's folder that the user may not write: a new TEST.PRN cannot be made there (75), but one
+// that the user may write is written over in place.
 TEST(OpenForOutput, ReadOnlyFolderIs75) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write a read-only folder";
   TempFolder folder;
-  std::filesystem::create_directory(folder.path() / "ro");
-  std::filesystem::permissions(folder.path() / "ro", std::filesystem::perms(0555));
-  Files files(folder.path() / "ro", {});
-  EXPECT_EQ(FatalCodeOf([&] { files.OpenForOutput("TEST.PRN", 1); }), 75);
-  std::filesystem::permissions(folder.path() / "ro", std::filesystem::perms(0755));
+  const std::filesystem::path ro = folder.path() / "ro";
+  std::filesystem::create_directory(ro);
+  const auto user = testing::UnprivilegedUser({ro});
+  std::filesystem::permissions(ro, std::filesystem::perms(0555));
+  EXPECT_EQ(testing::InChild({.user = user},
+                             [&] {
+                               Files files(ro, {});
+                               return std::to_string(FatalCodeOf([&] { files.OpenForOutput("TEST.PRN", 1); }));
+                             }),
+            "75");
+  EXPECT_TRUE(FolderEntries(ro).empty());
+  std::filesystem::permissions(ro, std::filesystem::perms(0755));
+}
+
+TEST(OpenForOutput, AWritableFileInAFolderThatMayNotBeWrittenIsWrittenInPlace) {
+  TempFolder folder;
+  const std::filesystem::path ro = folder.path() / "ro";
+  std::filesystem::create_directory(ro);
+  folder.Write("ro/TEST.PRN", std::string(1000, 'o'));
+  const auto user = testing::UnprivilegedUser({ro, ro / "TEST.PRN"});
+  std::filesystem::permissions(ro, std::filesystem::perms(0555));
+  EXPECT_EQ(testing::InChild({.user = user},
+                             [&] {
+                               Files files(ro, {});
+                               return std::to_string(FatalCodeOf([&] {
+                                 files.OpenForOutput("TEST.PRN", 1);
+                                 files.WriteText(1, " 500");
+                                 files.CloseAllFiles();
+                               }));
+                             }),
+            "-1");
+  EXPECT_EQ(folder.Read("ro/TEST.PRN"), " 500\r\n");
+  EXPECT_EQ(FolderEntries(ro), std::vector<std::string>{"TEST.PRN"});
+  std::filesystem::permissions(ro, std::filesystem::perms(0755));
 }
 
 TEST(Files, WrittenFileReadsBack) {
