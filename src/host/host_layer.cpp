@@ -243,9 +243,7 @@ void HostLayer::WriteCsvSnapshot() {
     return;
   }
   try {
-    const std::filesystem::path path =
-        WriteNewFileInFolder(settings_.workdir, TimeStampedName(Now(), ".csv"),
-                             [&text](const std::filesystem::path& temporary) { ReplaceFile(temporary, text); });
+    const std::filesystem::path path = WriteNewFileInFolder(settings_.workdir, TimeStampedName(Now(), ".csv"), text);
     Note("CSV snapshot " + ShownPath(path), false);
   } catch (const HostError& error) {
     Note(error.what(), true);

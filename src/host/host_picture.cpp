@@ -213,9 +213,7 @@ std::pair<std::filesystem::path, std::filesystem::path> WriteScreenshots(const S
   const std::vector<uint8_t> rgb = ComposeHostPicture(screen, shown);
   const int height = HostPictureHeight(view.waterfall);
   const std::filesystem::path layer =
-      WriteNewFileInFolder(folder, plain.stem().string() + "-layer.png", [&](const std::filesystem::path& path) {
-        WriteRgbPng(rgb.data(), kPixelWidth, height, path);
-      });
+      WriteNewFileInFolder(folder, plain.stem().string() + "-layer.png", RgbPng(rgb.data(), kPixelWidth, height));
   return {plain, layer};
 }
 

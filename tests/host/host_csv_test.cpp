@@ -4,9 +4,12 @@
 #include "host/host_csv.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <sstream>
 
@@ -141,15 +144,32 @@ TEST(HostOutputTest, ANewFileNeverReplacesOne) {
   time.tm_year = 125, time.tm_mon = 2, time.tm_mday = 7, time.tm_hour = 9, time.tm_min = 5, time.tm_sec = 3;
   const std::string name = TimeStampedName(time, ".csv");
   EXPECT_EQ(name, "dsa98-20250307-090503.csv");
-  auto write = [](const std::filesystem::path& path) { ReplaceFile(path, "mine\n"); };
-  EXPECT_EQ(WriteNewFileInFolder(folder.path(), name, write).filename(), "dsa98-20250307-090503-2.csv");
+  EXPECT_EQ(WriteNewFileInFolder(folder.path(), name, "mine\n").filename(), "dsa98-20250307-090503-2.csv");
   EXPECT_EQ(folder.Read("dsa98-20250307-090503.csv"), "someone else's");
   EXPECT_EQ(folder.Read("dsa98-20250307-090503-2.csv"), "mine\n");
-  auto failing = [](const std::filesystem::path&) { throw HostError(HostErrorKind::Output, "full"); };
-  EXPECT_THROW(WriteNewFileInFolder(folder.path(), name, failing), HostError);
-  int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) files += entry.is_regular_file();
-  EXPECT_EQ(files, 2) << "the failed one left nothing behind";
+}
+
+// A file size limit makes the write fail as a full disk does: the message names the file the
+// user asked for, not the program's temporary, and nothing is left behind.
+TEST(HostOutputTest, ANewFileThatCannotBeWrittenIsNamedAndLeavesNothing) {
+  testing::TempFolder folder;
+  rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 100;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string message;
+  try {
+    WriteNewFileInFolder(folder.path(), "dsa98-20250307-090503.csv", std::string(1000, 'x'));
+  } catch (const HostError& error) {
+    message = error.what();
+  }
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(message, "cannot write " + (folder.path() / "dsa98-20250307-090503.csv").string() + ": " +
+                         std::generic_category().message(EFBIG));
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
 }  // namespace

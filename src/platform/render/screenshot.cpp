@@ -19,7 +19,8 @@ namespace {
 }
 
 // The PNG file's bytes, made in memory so that the file is written and checked in one place.
-std::string EncodePng(const uint8_t* rgb, int width, int height, const std::filesystem::path& path) {
+// Empty, with libpng's `reason`, when they cannot be made.
+std::string EncodePng(const uint8_t* rgb, int width, int height, std::string& reason) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(width);
@@ -33,23 +34,38 @@ std::string EncodePng(const uint8_t* rgb, int width, int height, const std::file
     encoded = png_image_write_to_memory(&image, png.data(), &size, 0, rgb, 0, nullptr) != 0;
     png.resize(size);
   }
-  std::string reason = encoded ? "" : image.message;
+  reason = encoded ? "" : image.message;
   png_image_free(&image);
-  if (!encoded) Fail("cannot write", path, reason);
+  if (!encoded) png.clear();
   return png;
+}
+
+std::vector<uint8_t> Frame(const Screen& screen) {
+  std::vector<uint8_t> rgb(kFrameBytes);
+  ComposeFrame(screen, rgb.data());
+  return rgb;
 }
 
 }  // namespace
 
+std::string ScreenshotPng(const Screen& screen) { return RgbPng(Frame(screen).data(), kPixelWidth, kPixelHeight); }
+
+std::string RgbPng(const uint8_t* rgb, int width, int height) {
+  std::string reason;
+  std::string png = EncodePng(rgb, width, height, reason);
+  if (!reason.empty()) throw HostError(HostErrorKind::Output, "cannot encode the screenshot: " + reason);
+  return png;
+}
+
 void WriteScreenshotPng(const Screen& screen, const std::filesystem::path& path, const std::atomic<bool>* stopWaiting) {
-  std::vector<uint8_t> rgb(kFrameBytes);
-  ComposeFrame(screen, rgb.data());
-  WriteRgbPng(rgb.data(), kPixelWidth, kPixelHeight, path, stopWaiting);
+  WriteRgbPng(Frame(screen).data(), kPixelWidth, kPixelHeight, path, stopWaiting);
 }
 
 void WriteRgbPng(const uint8_t* rgb, int width, int height, const std::filesystem::path& path,
                  const std::atomic<bool>* stopWaiting) {
-  const std::string png = EncodePng(rgb, width, height, path);
+  std::string reason;
+  const std::string png = EncodePng(rgb, width, height, reason);
+  if (!reason.empty()) Fail("cannot write", path, reason);
   OutputFile file;
   if (std::error_code error = file.Open(path, stopWaiting)) Fail("cannot create", path, OutputErrorText(error));
   if (std::error_code error = file.Write(png)) Fail("cannot write", path, OutputErrorText(error));

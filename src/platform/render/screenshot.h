@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "console/screen.h"
 
@@ -18,5 +19,9 @@ void WriteScreenshotPng(const Screen& screen, const std::filesystem::path& path,
 // The same for any picture: width x height RGB pixels, rows top to bottom.
 void WriteRgbPng(const uint8_t* rgb, int width, int height, const std::filesystem::path& path,
                  const std::atomic<bool>* stopWaiting = nullptr);
+
+// The bytes of such a PNG file. Throws a HostError (Output) when they cannot be made.
+std::string ScreenshotPng(const Screen& screen);
+std::string RgbPng(const uint8_t* rgb, int width, int height);
 
 }  // namespace dsa98
