@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "as_other_user.h"
 #include "runtime/program_end.h"
+#include "support/child_process.h"
 #include "support/fakes.h"
 #include "support/fatal_code.h"
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "as_other_user.h"
 #include "runtime/temporary_file.h"
+#include "support/child_process.h"
 #include "support/fakes.h"
 
 namespace dsa98 {

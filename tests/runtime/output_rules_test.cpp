@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "as_other_user.h"
 #include "runtime/file_identity.h"
 #include "runtime/output_file.h"
 #include "runtime/output_target.h"
+#include "support/child_process.h"
 #include "support/fakes.h"
 
 namespace dsa98 {

@@ -1,4 +1,4 @@
-#include "as_other_user.h"
+#include "support/child_process.h"
 
 #include <fcntl.h>
 #include <grp.h>
