@@ -4,12 +4,10 @@
 #include "host/host_csv.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <filesystem>
 #include <sstream>
 
@@ -17,6 +15,7 @@
 #include "host/output_files.h"
 #include "runtime/host_error.h"
 #include "support/fakes.h"
+#include "support/file_size_limit.h"
 
 namespace dsa98 {
 namespace {
@@ -153,20 +152,14 @@ TEST(HostOutputTest, ANewFileNeverReplacesOne) {
 // user asked for, not the program's temporary, and nothing is left behind.
 TEST(HostOutputTest, ANewFileThatCannotBeWrittenIsNamedAndLeavesNothing) {
   testing::TempFolder folder;
-  rlimit saved;
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = 100;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   std::string message;
-  try {
-    WriteNewFileInFolder(folder.path(), "dsa98-20250307-090503.csv", std::string(1000, 'x'));
-  } catch (const HostError& error) {
-    message = error.what();
-  }
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
+  testing::WithFileSizeLimit(100, [&] {
+    try {
+      WriteNewFileInFolder(folder.path(), "dsa98-20250307-090503.csv", std::string(1000, 'x'));
+    } catch (const HostError& error) {
+      message = error.what();
+    }
+  });
   EXPECT_EQ(message, "cannot write " + (folder.path() / "dsa98-20250307-090503.csv").string() + ": " +
                          std::generic_category().message(EFBIG));
   EXPECT_TRUE(std::filesystem::is_empty(folder.path()));

@@ -1,13 +1,11 @@
 #include "runtime/files.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +13,7 @@
 #include "runtime/program_end.h"
 #include "support/child_process.h"
 #include "support/fakes.h"
+#include "support/file_size_limit.h"
 #include "support/fatal_code.h"
 
 namespace dsa98 {
@@ -173,17 +172,12 @@ TEST(WriteText, FailedWriteIsFatal61AndKeepsTheOldFile) {
   folder.Write("TEST.PRN", "old\r\n");
   Files files(folder.path(), {});
   files.OpenForOutput("TEST.PRN", 1);
-  rlimit saved;
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = 100;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  int code = FatalCodeOf([&] {
-    for (int i = 0; i < 20; ++i) files.WriteText(1, std::string(30, 'x'));
+  int code = 0;
+  testing::WithFileSizeLimit(100, [&] {
+    code = FatalCodeOf([&] {
+      for (int i = 0; i < 20; ++i) files.WriteText(1, std::string(30, 'x'));
+    });
   });
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(code, 61);
   files.AbandonOutput();
   EXPECT_EQ(folder.Read("TEST.PRN"), "old\r\n");
