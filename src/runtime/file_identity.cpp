@@ -21,8 +21,6 @@ namespace fs = std::filesystem;
 // As many links in a row as the system itself follows.
 constexpr int kMaxLinks = 40;
 
-bool SameId(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 // The whole text as a number of at most int's size; -1 when it is not one.
 long NumberOf(std::string_view text) {
   long value = -1;
@@ -72,6 +70,8 @@ fs::path Resolved(const fs::path& path) {
 
 }  // namespace
 
+bool SameInode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 std::error_code FollowLinks(const fs::path& path, fs::path& reached, const LinkCheck& beforeLink) {
   fs::path at = path;
   for (int link = 0; link < kMaxLinks; ++link) {
@@ -99,14 +99,14 @@ bool SameFile(const fs::path& a, const fs::path& b) {
   struct stat first, second;
   const bool firstExists = ::stat(a.c_str(), &first) == 0;
   const bool secondExists = ::stat(b.c_str(), &second) == 0;
-  if (firstExists && secondExists) return SameId(first, second);
+  if (firstExists && secondExists) return SameInode(first, second);
   if (firstExists != secondExists) return false;
   return Resolved(a) == Resolved(b);
 }
 
 bool SameFile(const fs::path& path, int fd) {
   struct stat named, open;
-  return ::stat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 && SameId(named, open);
+  return ::stat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 && SameInode(named, open);
 }
 
 std::optional<NamedDescriptor> DescriptorNamedBy(const fs::path& path) {
@@ -121,7 +121,7 @@ std::optional<NamedDescriptor> DescriptorNamedBy(const fs::path& path) {
 int StandardStreamOn(const struct stat& file) {
   for (int fd : {1, 2}) {
     struct stat open;
-    if (::fstat(fd, &open) != 0 || !SameId(open, file)) continue;
+    if (::fstat(fd, &open) != 0 || !SameInode(open, file)) continue;
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY) return fd;
   }

@@ -11,6 +11,9 @@
 
 namespace dsa98 {
 
+// The same device and inode.
+bool SameInode(const struct stat& a, const struct stat& b);
+
 // The same file: the same device and inode when both exist, else the same path once resolved
 // (links followed as far as they lead, "." and ".." steps taken, relative to the current folder).
 // A path that leads nowhere is never the same as one that exists.

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <new>
 
+#include "runtime/file_identity.h"
 #include "runtime/output_target.h"
 #include "runtime/temporary_file.h"
 
@@ -22,8 +23,6 @@ namespace fs = std::filesystem;
 constexpr int kMostNames = 100;
 
 std::error_code ErrorOf(int errnoValue) { return {errnoValue, std::generic_category()}; }
-
-bool SameId(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 std::error_code WriteAt(int fd, std::string_view bytes, off_t offset) {
   while (!bytes.empty()) {
@@ -120,7 +119,7 @@ std::error_code OutputFile::OpenOver(const OutputTarget& target) {
   const int fd = ::open(target.path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return ErrorOf(errno);
   struct stat opened;
-  if (::fstat(fd, &opened) != 0 || !SameId(opened, target.info)) {
+  if (::fstat(fd, &opened) != 0 || !SameInode(opened, target.info)) {
     ::close(fd);
     return ErrorOf(EAGAIN);  // another file has taken the name since it was looked at
   }

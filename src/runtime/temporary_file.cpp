@@ -11,6 +11,8 @@
 #include <random>
 #include <string>
 
+#include "runtime/file_identity.h"
+
 namespace dsa98 {
 
 namespace {
@@ -33,12 +35,10 @@ std::string TemporaryName(std::random_device& random) {
   return name;
 }
 
-bool SameId(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 // The path still names the file open on the descriptor.
 bool StillNamed(const fs::path& path, int fd) {
   struct stat named, open;
-  return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 && SameId(named, open);
+  return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 && SameInode(named, open);
 }
 
 bool Locked(int fd, int how) {
