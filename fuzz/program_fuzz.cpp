@@ -80,9 +80,9 @@ class WatchedPorts : public Ports {
     unit_.WritePort(port, value);
   }
   uint8_t ReadPort(PortAddress port) override { return unit_.ReadPort(port); }
-  int ReadSampleBits(SampleStatus& status, const std::atomic<bool>& breakRequested) override {
+  int ReadSampleBits(SampleStatus& status, const StopFlag& stop) override {
     if (++samples > kMostSamples) throw WorkSpent{};
-    const int accesses = unit_.ReadSampleBits(status, breakRequested);
+    const int accesses = unit_.ReadSampleBits(status, stop);
     if (accesses == kSampleBitAccesses) ++samplesInSweep;
     return accesses;
   }

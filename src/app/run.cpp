@@ -158,7 +158,7 @@ KeyScript LoadScript(DisplayChoice kind, const Options& o) {
 std::unique_ptr<HostLayer> MakeHostLayer(const Options& o, const std::filesystem::path& workdir, DisplayChoice kind,
                                          const KeyBuffer& keys) {
   HostSettings settings;
-  settings.stopWaiting = &keys.breakFlag();
+  settings.stop = &keys.stop();
   settings.averageCount = o.averageCount;
   settings.csv = o.csv;
   settings.workdir = workdir;
@@ -256,7 +256,7 @@ int CloseFiles(Files& files, int status) {
 // --screenshot and --text-dump show the screen as the user last saw it. A file that cannot be
 // written is reported, and a run that would have ended well ends with status 2. A capture that
 // has to wait for its reader gives up on the break or a termination.
-int WriteCaptures(const Options& o, const Screen& screen, const std::atomic<bool>& stopWaiting, int status) {
+int WriteCaptures(const Options& o, const Screen& screen, const StopFlag& stop, int status) {
   auto capture = [&](const std::string& path, auto write) {
     if (path.empty()) return;
     try {
@@ -266,8 +266,8 @@ int WriteCaptures(const Options& o, const Screen& screen, const std::atomic<bool
       if (status == kExitNormal) status = kExitUsage;
     }
   };
-  capture(o.screenshot, [&](const Screen& s, const std::string& path) { WriteScreenshotPng(s, path, &stopWaiting); });
-  capture(o.textDump, [&](const Screen& s, const std::string& path) { WriteTextDump(s, path, &stopWaiting); });
+  capture(o.screenshot, [&](const Screen& s, const std::string& path) { WriteScreenshotPng(s, path, &stop); });
+  capture(o.textDump, [&](const Screen& s, const std::string& path) { WriteTextDump(s, path, &stop); });
   return status;
 }
 
@@ -283,13 +283,13 @@ int RunSession(const Options& o, const std::filesystem::path& workdir, KeyBuffer
                Clock& clock, Ports& ports, HostLayer& host) {
   PresetEntry entry(frontEnd, keys, PresetEntries(o));
   Console console(keys, entry, clock);
-  Files files(workdir, o.tail, &keys.breakFlag());
+  Files files(workdir, o.tail, &keys.stop());
   Program program(console, ports, clock, files);
   program.sweepsLeft = o.sweeps.value_or(-1);
   program.sweepObserver = &host;
   int status = RunCycle(program, keys);
   status = CloseFiles(files, status);
-  status = WriteCaptures(o, console.screen(), keys.breakFlag(), status);
+  status = WriteCaptures(o, console.screen(), keys.stop(), status);
   // The host layer's files are written on threads of their own; the run's ending waits for them.
   host.FinishWriting();
   console.Reset();

@@ -310,7 +310,7 @@ void HostLayer::WriteNewestCsv() noexcept {
       if (csvStopped_) return;
       csv = CsvOfLastSweep(lastSweepTime_);
     }
-    ReplaceFile(settings_.csv, SweepCsv(csv), settings_.stopWaiting);
+    ReplaceFile(settings_.csv, SweepCsv(csv), settings_.stop);
   } catch (const HostError& error) {
     {
       std::lock_guard lock(mutex_);

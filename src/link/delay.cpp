@@ -13,7 +13,7 @@ void Delay(const LinkContext& link, int16_t n) {
   // Each pass checks the break and then waits for its own deadline, so the loop is real time
   // and cannot be removed by the optimiser. RunPasses stops before a pass that finds the break
   // set; the check after it then ends the program.
-  link.clock.RunPassesFromNow(n, link.breakRequested);
+  link.clock.RunPassesFromNow(n, link.stop);
   CheckBreak(link);
   link.afterDelay();
 }

@@ -2,10 +2,10 @@
 // sample read.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "link/ports.h"
+#include "runtime/stop_flag.h"
 
 namespace dsa98 {
 
@@ -30,9 +30,9 @@ struct AfterDelay {
 struct LinkContext {
   Ports& ports;
   Clock& clock;
-  // Ctrl+C: looked at before every port access and every pass; a set flag ends the run as the
+  // Looked at before every port access and every pass; once it is set the run ends as by the
   // break.
-  const std::atomic<bool>& breakRequested;
+  const StopFlag& stop;
   int16_t delayCount;
   AfterDelay afterDelay{};
 };

@@ -1,7 +1,6 @@
 #include "sweep/trace_drawing.h"
 
 #include <array>
-#include <atomic>
 #include <span>
 
 #include "console/console.h"
@@ -56,7 +55,7 @@ void DrawBars(Console& console, const AnalyzerState& a) {
   const PlotGeometry& g = a.plot;
   std::array<int16_t, kLastColumn> rows;
   std::size_t count = 0;
-  while (count < rows.size() && !console.breakFlag().load(std::memory_order_relaxed)) {
+  while (count < rows.size() && !console.stop().Requested()) {
     rows[count] = BarRow(a.trace.at(count + 1), a.sweep.bias, g);
     ++count;
   }

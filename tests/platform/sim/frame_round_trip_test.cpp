@@ -43,7 +43,7 @@ struct FrameThroughTheUnit {
 
   SweepSettings settings;
   testing::InstantClock clock;
-  std::atomic<bool> noBreak{false};
+  const StopFlag noBreak;
   SimulatedRfUnit unit{DefaultScene()};
 };
 

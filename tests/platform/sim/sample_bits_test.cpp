@@ -132,7 +132,7 @@ TEST(SampleBits, WithoutAReadStartTheAccessesAreMadeOneByOne) {
   SimulatedRfUnit unit(DefaultScene());
   SimulatedRfUnit reference(DefaultScene());
   OneByOne oneByOne(reference);
-  std::atomic<bool> noBreak{false};
+  const StopFlag noBreak;
   for (Ports* ports : {static_cast<Ports*>(&unit), static_cast<Ports*>(&oneByOne)}) {
     ports->WritePort(DataPort, LinesIdle);
     SampleStatus status{};
@@ -149,9 +149,10 @@ TEST(SampleBits, ABreakBeforeTheBitsMakesNoAccess) {
   SimulatedRfUnit unit(DefaultScene());
   unit.WritePort(DataPort, LinesIdle);
   unit.WritePort(DataPort, LinesClockLow);
-  std::atomic<bool> breakRequested{true};
+  StopFlag stop;
+  stop.Request();
   SampleStatus status{};
-  EXPECT_EQ(unit.ReadSampleBits(status, breakRequested), 0);
+  EXPECT_EQ(unit.ReadSampleBits(status, stop), 0);
   EXPECT_EQ(unit.checker().Total(), 1) << unit.checker().Summary();
   EXPECT_EQ(unit.checker().Count(ProtocolChecker::ReadBeforeFrame), 1);
   // The read goes on where it stood: the first bit's pair, one by one.

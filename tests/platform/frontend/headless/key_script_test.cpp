@@ -173,7 +173,7 @@ TEST_F(HeadlessOperatorTest, KeyPollTypesALineWhileOneIsLeft) {
   EXPECT_TRUE(keys.Empty());
   op.BeginTurn(Turn::KeyPoll);  // used up: the analyzer sweeps on
   EXPECT_TRUE(keys.Empty());
-  EXPECT_FALSE(keys.BreakRequested());
+  EXPECT_FALSE(keys.stop().Requested());
 }
 
 TEST_F(HeadlessOperatorTest, PauseAndKeyWaitTypeWithoutEnter) {
@@ -190,7 +190,7 @@ TEST_F(HeadlessOperatorTest, PauseAndKeyWaitTypeWithoutEnter) {
 TEST_F(HeadlessOperatorTest, BreakRequestsTheBreak) {
   HeadlessOperator op(keys, KeyScript("1{break}\n"));
   op.AwaitKeys(Turn::Prompt);
-  EXPECT_TRUE(keys.BreakRequested());
+  EXPECT_TRUE(keys.stop().Requested());
   EXPECT_EQ(Drain(keys), (std::vector<Key>{Key::Character("1"), enter}));
 }
 

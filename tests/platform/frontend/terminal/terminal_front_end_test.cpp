@@ -131,7 +131,7 @@ TEST(TerminalFrontEndTest, RawWhileItLivesRestoredAfterwards) {
                                      Key::Editing(Key::Kind::Enter)}));
     pty.Type("\x03");
     keys.WaitForKey(std::chrono::seconds(5));
-    EXPECT_TRUE(keys.BreakRequested());
+    EXPECT_TRUE(keys.stop().Requested());
     EXPECT_TRUE(keys.Empty());
   }
   pty.ReadUntil(kLeave);

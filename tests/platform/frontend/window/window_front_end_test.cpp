@@ -144,10 +144,10 @@ TEST_F(WindowFrontEndTest, CtrlCIsTheBreak) {
     event.key.keysym.mod = KMOD_LCTRL;
     SDL_PushEvent(&event);
     const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!keys_.BreakRequested() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    while (!keys_.stop().Requested() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
     return 0;
   });
-  EXPECT_TRUE(keys_.BreakRequested());
+  EXPECT_TRUE(keys_.stop().Requested());
   EXPECT_TRUE(keys_.Empty());
 }
 
