@@ -28,9 +28,9 @@ Scene QuietScene(std::vector<Carrier> carriers = {}) {
 
 // A program wired to the simulated unit, planned for centre and span as entered.
 struct SimRig {
-  SimRig(const Scene& scene, float centre, float span) : unit(scene) {
+  SimRig(const Scene& scene, float center, float span) : unit(scene) {
     SweepSettings& s = rig.program.state.sweep;
-    s.centerMHz = centre;
+    s.centerMHz = center;
     s.spanRequestMHz = span;
     s.attCs = 20;
     s.attUv = 10;
@@ -145,7 +145,7 @@ int DrawnRow(int16_t fourSamples, double correction) {
 }
 
 struct LawCase {
-  float centre;  // zero span on a carrier there
+  float center;  // zero span on a carrier there
   double level;
 };
 
@@ -153,10 +153,10 @@ class LevelLaw : public ::testing::TestWithParam<LawCase> {};
 
 TEST_P(LevelLaw, CarrierIsDrawnOnTheGraticuleRowOfItsLevel) {
   const LawCase c = GetParam();
-  SimRig sim(QuietScene({{c.centre, c.level}}), c.centre, 0.0f);
+  SimRig sim(QuietScene({{c.center, c.level}}), c.center, 0.0f);
   int16_t sample = sim.Sweep(1)[0];
-  int band = c.centre < 1000.0f ? 0 : 1;
-  int row = DrawnRow(sample, ResponseUnits(band, c.centre));
+  int band = c.center < 1000.0f ? 0 : 1;
+  int row = DrawnRow(sample, ResponseUnits(band, c.center));
   EXPECT_NEAR(row, 50 - 4 * c.level, 1.0) << "sample " << sample;
 }
 
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(BothBands, LevelLaw,
                                            LawCase{1200, -10}, LawCase{1500, -40}, LawCase{2000, -70},
                                            LawCase{2400, -30}),
                          [](const auto& info) {
-                           return "At" + testing::NumberName(info.param.centre) + "MHz" +
+                           return "At" + testing::NumberName(info.param.center) + "MHz" +
                                   testing::NumberName(info.param.level) + "dBm";
                          });
 
