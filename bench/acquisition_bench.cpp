@@ -8,7 +8,7 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "runtime/files.h"
-#include "control/planning.h"
+#include "model/planning.h"
 #include "control/program.h"
 #include "link/link.h"
 #include "link/ports.h"

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <vector>
 
-#include "control/planning.h"
+#include "model/planning.h"
 #include "link/link.h"
 #include "link/ports.h"
 #include "model/sweep_settings.h"

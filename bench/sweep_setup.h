@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "console/console.h"
-#include "control/planning.h"
+#include "model/planning.h"
 #include "display/graticule.h"
 #include "model/plot_geometry.h"
 #include "control/program.h"

@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "control/pause_and_save.h"
-#include "control/planning.h"
 #include "control/program.h"
+#include "model/planning.h"
 #include "runtime/checked_arith.h"
 #include "runtime/conversions.h"
 

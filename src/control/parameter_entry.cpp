@@ -2,9 +2,9 @@
 #include "control/parameter_entry.h"
 
 #include "console/console.h"
-#include "runtime/conversions.h"
-#include "control/planning.h"
+#include "model/planning.h"
 #include "model/sweep_settings.h"
+#include "runtime/conversions.h"
 
 namespace dsa98 {
 

@@ -2,7 +2,7 @@
 // and the next grid point beyond is the overflow error the entry and the keys 6 and 4 keep away.
 #include <gtest/gtest.h>
 
-#include "control/planning.h"
+#include "model/planning.h"
 #include "display/graticule.h"
 #include "platform/sim/scene.h"
 #include "runtime/program_end.h"

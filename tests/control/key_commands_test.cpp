@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "control/planning.h"
+#include "model/planning.h"
 
 #include "runtime/program_end.h"
 #include "support/fakes.h"

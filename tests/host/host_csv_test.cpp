@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "control/planning.h"
+#include "model/planning.h"
 #include "host/output_files.h"
 #include "runtime/host_error.h"
 #include "support/fakes.h"

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "control/planning.h"
+#include "model/planning.h"
 #include "host/output_files.h"
 #include "render/screenshot.h"
 #include "support/fakes.h"

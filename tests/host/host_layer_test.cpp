@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "control/planning.h"
+#include "model/planning.h"
 #include "control/program.h"
 #include "host/host_help.h"
 #include "host/host_readout.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "control/main_cycle.h"
-#include "control/planning.h"
+#include "model/planning.h"
 #include "display/graticule.h"
 #include "link/link.h"
 #include "link/ports.h"

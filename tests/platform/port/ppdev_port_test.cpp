@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "control/planning.h"
+#include "model/planning.h"
 #include "link/ports.h"
 #include "control/program.h"
 #include "platform/port/ppdev_port.h"

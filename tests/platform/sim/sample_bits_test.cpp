@@ -10,7 +10,7 @@
 
 #include "console/console.h"
 #include "control/main_cycle.h"
-#include "control/planning.h"
+#include "model/planning.h"
 #include "link/link.h"
 #include "link/ports.h"
 #include "control/program.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "control/planning.h"
+#include "model/planning.h"
 #include "control/program.h"
 #include "link/link.h"
 #include "link/ports.h"

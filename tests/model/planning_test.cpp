@@ -1,4 +1,4 @@
-#include "control/planning.h"
+#include "model/planning.h"
 
 #include <gtest/gtest.h>
 

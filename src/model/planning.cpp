@@ -1,13 +1,13 @@
-#include "control/planning.h"
+#include "model/planning.h"
 
 #include <cstdint>
 #include <cstdlib>
 
+#include "model/correction_table.h"
+#include "model/trace.h"
 #include "runtime/checked_arith.h"
 #include "runtime/conversions.h"
 #include "runtime/program_end.h"
-#include "model/correction_table.h"
-#include "model/trace.h"
 
 namespace dsa98 {
 

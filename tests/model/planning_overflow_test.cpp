@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/program_end.h"
-#include "control/planning.h"
+#include "model/planning.h"
 
 namespace dsa98 {
 namespace {
