@@ -17,6 +17,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/keyboard.h"
 #include "control/main_cycle.h"
 #include "control/program.h"
 #include "platform/clock/virtual_clock.h"
@@ -25,7 +26,7 @@
 #include "runtime/files.h"
 #include "runtime/program_end.h"
 #include "runtime/sjis_literal.h"
-#include "support/fakes.h"
+#include "support/temp_folder.h"
 #include "support/shipped_base_dat.h"
 
 namespace dsa98 {

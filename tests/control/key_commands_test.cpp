@@ -10,7 +10,6 @@
 #include "model/planning.h"
 
 #include "runtime/program_end.h"
-#include "support/fakes.h"
 #include "support/program_rig.h"
 #include "runtime/sjis_literal.h"
 

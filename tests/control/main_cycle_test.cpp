@@ -10,7 +10,6 @@
 #include "runtime/conversions.h"
 #include "runtime/program_end.h"
 #include "link/link.h"
-#include "support/fakes.h"
 #include "support/program_rig.h"
 #include "support/shipped_base_dat.h"
 #include "runtime/sjis_literal.h"

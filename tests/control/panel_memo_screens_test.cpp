@@ -11,7 +11,6 @@
 #include "control/main_cycle.h"
 #include "runtime/number_text_memo.h"
 #include "runtime/program_end.h"
-#include "support/fakes.h"
 #include "support/program_rig.h"
 #include "support/shipped_base_dat.h"
 

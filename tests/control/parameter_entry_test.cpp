@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "support/fakes.h"
 #include "support/program_rig.h"
 #include "runtime/sjis_literal.h"
 

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "runtime/program_end.h"
-#include "support/fakes.h"
 #include "support/program_rig.h"
 
 namespace dsa98 {

@@ -14,7 +14,7 @@
 #include "model/planning.h"
 #include "host/output_files.h"
 #include "runtime/host_error.h"
-#include "support/fakes.h"
+#include "support/temp_folder.h"
 #include "support/file_size_limit.h"
 
 namespace dsa98 {

@@ -24,7 +24,7 @@
 #include "model/planning.h"
 #include "host/output_files.h"
 #include "render/screenshot.h"
-#include "support/fakes.h"
+#include "support/temp_folder.h"
 
 namespace dsa98 {
 namespace {

@@ -10,7 +10,8 @@
 #include "link/link.h"
 #include "link/ports.h"
 #include "support/case_names.h"
-#include "support/fakes.h"
+#include "support/console_fakes.h"
+#include "support/recording_ports.h"
 #include "support/link_rig.h"
 
 namespace dsa98 {

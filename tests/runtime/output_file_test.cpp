@@ -18,7 +18,7 @@
 
 #include "runtime/temporary_file.h"
 #include "support/child_process.h"
-#include "support/fakes.h"
+#include "support/temp_folder.h"
 
 namespace dsa98 {
 namespace {

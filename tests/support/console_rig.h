@@ -4,7 +4,7 @@
 
 #include "console/console.h"
 #include "console/keyboard.h"
-#include "support/fakes.h"
+#include "support/console_fakes.h"
 
 namespace dsa98::testing {
 

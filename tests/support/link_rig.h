@@ -6,7 +6,7 @@
 #include "link/link.h"
 #include "link/ports.h"
 #include "support/console_rig.h"
-#include "support/fakes.h"
+#include "support/recording_ports.h"
 
 namespace dsa98::testing {
 

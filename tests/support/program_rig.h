@@ -8,7 +8,7 @@
 
 #include "control/program.h"
 #include "runtime/files.h"
-#include "support/fakes.h"
+#include "support/temp_folder.h"
 #include "support/link_rig.h"
 
 namespace dsa98::testing {

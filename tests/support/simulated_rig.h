@@ -8,7 +8,8 @@
 #include "platform/sim/scene.h"
 #include "platform/sim/simulated_rf_unit.h"
 #include "platform/clock/virtual_clock.h"
-#include "support/fakes.h"
+#include "support/temp_folder.h"
+#include "support/console_fakes.h"
 
 namespace dsa98::testing {
 

@@ -10,7 +10,7 @@
 #include "runtime/files.h"
 #include "sweep/sweep_run.h"
 #include "sweep/trace_drawing.h"
-#include "support/fakes.h"
+#include "support/temp_folder.h"
 #include "support/link_rig.h"
 
 namespace dsa98::testing {

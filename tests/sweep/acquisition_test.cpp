@@ -12,7 +12,7 @@
 #include "model/analyzer_state.h"
 #include "sweep/sweep_run.h"
 #include "support/case_names.h"
-#include "support/fakes.h"
+#include "support/recording_ports.h"
 #include "support/sweep_rig.h"
 
 namespace dsa98 {

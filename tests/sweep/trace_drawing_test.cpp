@@ -159,7 +159,9 @@ class Sweeps : public ::testing::Test {
     return plane;
   }
 
-  void PaintBar(Plane& plane, int column, int16_t value) { testing::PaintBar(plane, a, column, value); }
+  void PaintBar(Plane& plane, int column, int16_t value) {
+    testing::PaintBar(plane, column, BarRow(value, a.sweep.bias, a.plot));
+  }
   void ExpectPlane(const Plane& expected) { testing::ExpectPlane(screen(), expected); }
 
   // One sweep over the sample ports.

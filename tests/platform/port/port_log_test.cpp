@@ -6,7 +6,8 @@
 #include "link/ports.h"
 #include "platform/port/port_log.h"
 #include "platform/port/trace_writer.h"
-#include "support/fakes.h"
+#include "support/temp_folder.h"
+#include "support/recording_ports.h"
 
 namespace dsa98 {
 namespace {

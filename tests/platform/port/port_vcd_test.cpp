@@ -8,7 +8,9 @@
 #include "link/ports.h"
 #include "platform/port/port_vcd.h"
 #include "platform/port/trace_writer.h"
-#include "support/fakes.h"
+#include "support/temp_folder.h"
+#include "support/console_fakes.h"
+#include "support/recording_ports.h"
 
 namespace dsa98 {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/port/trace_writer.h"
 #include "runtime/host_error.h"
 #include "support/child_process.h"
-#include "support/fakes.h"
+#include "support/temp_folder.h"
 
 namespace dsa98 {
 namespace {

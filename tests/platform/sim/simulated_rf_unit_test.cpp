@@ -3,16 +3,15 @@
 #include <cmath>
 #include <vector>
 
-#include "model/planning.h"
-#include "control/program.h"
 #include "link/link.h"
 #include "link/ports.h"
+#include "model/planning.h"
+#include "model/sweep_settings.h"
 #include "protocol/protocol_checker.h"
 #include "platform/sim/rf_response.h"
 #include "platform/sim/simulated_rf_unit.h"
 #include "support/case_names.h"
-#include "support/fakes.h"
-#include "support/program_rig.h"
+#include "support/link_rig.h"
 
 namespace dsa98 {
 namespace {
@@ -26,10 +25,9 @@ Scene QuietScene(std::vector<Carrier> carriers = {}) {
   return scene;
 }
 
-// A program wired to the simulated unit, planned for centre and span as entered.
+// The link to the simulated unit, with settings planned for centre and span as entered.
 struct SimRig {
   SimRig(const Scene& scene, float center, float span) : unit(scene) {
-    SweepSettings& s = rig.program.state.sweep;
     s.centerMHz = center;
     s.spanRequestMHz = span;
     s.attCs = 20;
@@ -41,9 +39,9 @@ struct SimRig {
   }
   // The lines at rest, the frame, the rest again, then samples each followed by the delay.
   std::vector<int16_t> Sweep(int count) {
-    const LinkContext link = rig.LinkOver(unit);
+    const LinkContext link = rig.LinkOver(unit, s.delayCount);
     unit.WritePort(DataPort, LinesIdle);
-    SendSetupFrame(link, program.state.sweep);
+    SendSetupFrame(link, s);
     unit.WritePort(DataPort, LinesIdle);
     std::vector<int16_t> samples;
     for (int k = 0; k < count; ++k) {
@@ -52,14 +50,14 @@ struct SimRig {
     }
     return samples;
   }
-  testing::ProgramRig rig;
+  testing::LinkRig rig;
   SimulatedRfUnit unit;
-  Program& program = rig.program;
+  SweepSettings s;
 };
 
 TEST(SimulatedRfUnit, DecodesTheFrameIntoTheSettingsSent) {
   SimRig sim(QuietScene(), 1500.0f, 100.0f);
-  sim.program.state.sweep.attUv = 13;
+  sim.s.attUv = 13;
   sim.Sweep(0);
   ASSERT_TRUE(sim.unit.HasFrame());
   const UnitSettings& u = sim.unit.settings();
@@ -114,8 +112,8 @@ TEST(SimulatedRfUnit, NoiseFloorAloneGivesTheFloorsLevel) {
 TEST(SimulatedRfUnit, AttenuatorsAboveTheShippedValuesLowerTheLevel) {
   SimRig plain(QuietScene({{800.0, -20.0}}), 800.0f, 0.0f);
   SimRig attenuated(QuietScene({{800.0, -20.0}}), 800.0f, 0.0f);
-  attenuated.program.state.sweep.attUv = 15;  // 5 dB
-  attenuated.program.state.sweep.attCs = 25;  // 5 dB
+  attenuated.s.attUv = 15;  // 5 dB
+  attenuated.s.attCs = 25;  // 5 dB
   int16_t a = plain.Sweep(1)[0];
   int16_t b = attenuated.Sweep(1)[0];
   // 10 dB at 3.84 counts per dB, within the A/D converter's step, times 4.
@@ -170,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(BothBands, LevelLaw,
                          });
 
 TEST(SimulatedRfUnit, ReadBeforeAnyFrameGivesZeroAndIsReported) {
-  testing::ProgramRig rig;
+  testing::LinkRig rig;
   SimulatedRfUnit unit(DefaultScene());
   EXPECT_EQ(ReadSample(rig.LinkOver(unit)), 0);
   EXPECT_EQ(unit.checker().Count(ProtocolChecker::ReadBeforeFrame), 1);
@@ -180,7 +178,7 @@ TEST(SimulatedRfUnit, ReadBeforeAnyFrameGivesZeroAndIsReported) {
 TEST(SimulatedRfUnit, CheckerIsSilentForTheProgramsSequences) {
   SimRig sim(DefaultScene(), 500.0f, 100.0f);
   sim.Sweep(1002);
-  sim.program.state.sweep.band = 1;
+  sim.s.band = 1;
   sim.Sweep(10);
   EXPECT_EQ(sim.unit.checker().Total(), 0);
   EXPECT_EQ(sim.unit.ProtocolSummary(), "");

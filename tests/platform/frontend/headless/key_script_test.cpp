@@ -14,7 +14,7 @@
 #include "platform/frontend/headless/headless_operator.h"
 #include "host/host_layer.h"
 #include "host/preset_entry.h"
-#include "support/fakes.h"
+#include "support/temp_folder.h"
 
 namespace dsa98 {
 namespace {

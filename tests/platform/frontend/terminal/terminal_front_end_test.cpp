@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 #include "platform/frontend/terminal/terminal_frame.h"
-#include "support/fakes.h"
+#include "support/console_fakes.h"
 
 namespace dsa98 {
 namespace {

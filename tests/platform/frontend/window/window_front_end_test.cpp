@@ -18,7 +18,8 @@
 
 #include "console/console.h"
 #include "render/screenshot.h"
-#include "support/fakes.h"
+#include "support/temp_folder.h"
+#include "support/console_fakes.h"
 
 namespace dsa98 {
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/sim/scene.h"
 #include "render/screenshot.h"
 #include "sweep/trace_drawing.h"
-#include "support/fakes.h"
+#include "support/temp_folder.h"
 #include "support/planes.h"
 #include "support/simulated_rig.h"
 #include "support/sweep_rig.h"
@@ -51,7 +51,7 @@ Plane ExpectedPlane(const Program& p, bool withColumn0) {
   Plane plane{};
   testing::PaintLevelLabels(plane);
   testing::PaintGraticule(plane);
-  for (int i = withColumn0 ? 0 : 1; i <= 500; ++i) testing::PaintBar(plane, p.state, i, p.state.trace[i]);
+  for (int i = withColumn0 ? 0 : 1; i <= 500; ++i) testing::PaintBar(plane, i, BarRow(p.state.trace[i], p.state.sweep.bias, p.state.plot));
   return plane;
 }
 

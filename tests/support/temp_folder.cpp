@@ -1,4 +1,4 @@
-#include "support/fakes.h"
+#include "support/temp_folder.h"
 
 #include <atomic>
 #include <fstream>

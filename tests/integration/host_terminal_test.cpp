@@ -9,7 +9,6 @@
 
 #include "console/console.h"
 #include "display/graticule.h"
-#include "support/fakes.h"
 #include "support/program_rig.h"
 
 namespace dsa98 {
