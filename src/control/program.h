@@ -15,7 +15,6 @@ namespace dsa98 {
 class Clock;
 class Console;
 class Files;
-class Ports;
 
 struct Program {
   Program(Console& console, Ports& ports, Clock& clock, Files& files)

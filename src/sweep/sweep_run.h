@@ -37,7 +37,6 @@ struct ColumnCorrections {
   std::array<Column, kColumns> columns{};
 };
 
-
 // What the sweeps keep from one to the next to spare work; nothing the analyzer shows or writes
 // depends on it.
 struct SweepCaches {
