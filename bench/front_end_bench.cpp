@@ -23,7 +23,7 @@
 #include "console/keyboard.h"
 #include "model/program.h"
 #include "platform/clock/real_clock.h"
-#include "platform/frontend/headless/headless_operator.h"
+#include "platform/frontend/headless/headless_front_end.h"
 #include "platform/frontend/terminal/terminal_front_end.h"
 #include "platform/frontend/window/window_front_end.h"
 #include "platform/sim/scene.h"
@@ -130,7 +130,7 @@ double CpuSeconds(clockid_t clock) {
 void BM_HeadlessWhileSweeping(benchmark::State& state) {
   KeyBuffer keys;
   RealClock clock(25e-6);
-  HeadlessOperator frontEnd(keys, {});
+  HeadlessFrontEnd frontEnd(keys, {});
   SweepShownBy(state, keys, frontEnd, clock);
 }
 BENCHMARK(BM_HeadlessWhileSweeping)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -160,7 +160,7 @@ void BM_WindowWhileSweeping(benchmark::State& state) {
   std::unique_ptr<WindowFrontEnd> window;
   try {
     window = std::make_unique<WindowFrontEnd>(std::make_unique<WindowDisplay>(), keys, clock,
-                                              WindowFrontEnd::Settings{2, std::filesystem::temp_directory_path()});
+                                              WindowFrontEnd::Settings{2});
   } catch (const WindowUnavailable& e) {
     return state.SkipWithError((std::string("no window: ") + e.what()).c_str());
   }

@@ -47,7 +47,7 @@ double CpuSeconds(clockid_t clock) {
 std::unique_ptr<WindowFrontEnd> OpenWindow(benchmark::State& state, KeyBuffer& keys, const dsa98::Clock& clock) {
   try {
     return std::make_unique<WindowFrontEnd>(std::make_unique<WindowDisplay>(), keys, clock,
-                                            WindowFrontEnd::Settings{2, std::filesystem::temp_directory_path()});
+                                            WindowFrontEnd::Settings{2});
   } catch (const WindowUnavailable& e) {
     state.SkipWithError((std::string("no window: ") + e.what()).c_str());
     return nullptr;

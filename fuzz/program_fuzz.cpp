@@ -28,7 +28,7 @@
 #include "link/ports.h"
 #include "model/program.h"
 #include "platform/clock/virtual_clock.h"
-#include "platform/frontend/headless/headless_operator.h"
+#include "platform/frontend/headless/headless_front_end.h"
 #include "platform/frontend/headless/key_script.h"
 #include "platform/sim/scene.h"
 #include "platform/sim/simulated_rf_unit.h"
@@ -155,7 +155,7 @@ class CheckingOperator : public Operator {
 
  private:
   std::ostringstream notes_;  // what the script asked for and did not get: no finding
-  HeadlessOperator script_;
+  HeadlessFrontEnd script_;
   const Program* program_ = nullptr;
   const WatchedPorts* ports_ = nullptr;
   const SimulatedRfUnit* unit_ = nullptr;

@@ -219,12 +219,14 @@ std::pair<std::filesystem::path, std::filesystem::path> WriteScreenshots(const S
   return {plain, layer};
 }
 
-void TakeHostScreenshots(HostLayer& host, const Screen& screen) {
+std::optional<std::filesystem::path> TakeHostScreenshots(HostLayer& host, const Screen& screen) {
   try {
     const auto [plain, layer] = WriteScreenshots(screen, host.View(), host.settings().workdir, host.Now());
     host.Note("screenshot " + ShownPath(plain) + " and " + layer.filename().string(), false);
+    return plain;
   } catch (const HostError& error) {
     host.Note(error.what(), true);
+    return std::nullopt;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -45,6 +46,7 @@ std::pair<std::filesystem::path, std::filesystem::path> WriteScreenshots(const S
                                                                          const std::filesystem::path& folder,
                                                                          const std::tm& localTime);
 // The same at the host layer's own time in its work folder, told in its readout (a failure too).
-void TakeHostScreenshots(HostLayer& host, const Screen& screen);
+// Returns the path of the screenshot of the screen alone, or nothing when they were not written.
+std::optional<std::filesystem::path> TakeHostScreenshots(HostLayer& host, const Screen& screen);
 
 }  // namespace dsa98

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/frontend/headless/headless_operator.h"
+#include "platform/frontend/headless/headless_front_end.h"
 #include "host/host_layer.h"
 #include "host/preset_entry.h"
 #include "support/fakes.h"
@@ -147,14 +147,14 @@ std::vector<Key> Drain(KeyBuffer& keys) {
   return out;
 }
 
-class HeadlessOperatorTest : public ::testing::Test {
+class HeadlessFrontEndTest : public ::testing::Test {
  protected:
   KeyBuffer keys;
   const Key enter = Key::Editing(Key::Kind::Enter);
 };
 
-TEST_F(HeadlessOperatorTest, PromptTypesTheLineAndEnter) {
-  HeadlessOperator op(keys, KeyScript("1{bs}25\n\n"));
+TEST_F(HeadlessFrontEndTest, PromptTypesTheLineAndEnter) {
+  HeadlessFrontEnd op(keys, KeyScript("1{bs}25\n\n"));
   op.BeginTurn(Turn::Prompt);  // nothing yet: the prompt types when it waits
   EXPECT_TRUE(keys.Empty());
   op.AwaitKeys(Turn::Prompt);
@@ -165,8 +165,8 @@ TEST_F(HeadlessOperatorTest, PromptTypesTheLineAndEnter) {
   EXPECT_EQ(op.linesLeft(), 0u);
 }
 
-TEST_F(HeadlessOperatorTest, KeyPollTypesALineWhileOneIsLeft) {
-  HeadlessOperator op(keys, KeyScript("UD\n\n"));
+TEST_F(HeadlessFrontEndTest, KeyPollTypesALineWhileOneIsLeft) {
+  HeadlessFrontEnd op(keys, KeyScript("UD\n\n"));
   op.BeginTurn(Turn::KeyPoll);
   EXPECT_EQ(Drain(keys), (std::vector<Key>{Key::Character("U"), Key::Character("D")}));
   op.BeginTurn(Turn::KeyPoll);  // an empty line: a sweep without keys
@@ -176,8 +176,8 @@ TEST_F(HeadlessOperatorTest, KeyPollTypesALineWhileOneIsLeft) {
   EXPECT_FALSE(keys.BreakRequested());
 }
 
-TEST_F(HeadlessOperatorTest, PauseAndKeyWaitTypeWithoutEnter) {
-  HeadlessOperator op(keys, KeyScript("R\nx\n"));
+TEST_F(HeadlessFrontEndTest, PauseAndKeyWaitTypeWithoutEnter) {
+  HeadlessFrontEnd op(keys, KeyScript("R\nx\n"));
   op.BeginTurn(Turn::Pause);
   op.BeginTurn(Turn::KeyWait);
   EXPECT_TRUE(keys.Empty());
@@ -187,17 +187,17 @@ TEST_F(HeadlessOperatorTest, PauseAndKeyWaitTypeWithoutEnter) {
   EXPECT_EQ(Drain(keys), std::vector<Key>{Key::Character("x")});
 }
 
-TEST_F(HeadlessOperatorTest, BreakRequestsTheBreak) {
-  HeadlessOperator op(keys, KeyScript("1{break}\n"));
+TEST_F(HeadlessFrontEndTest, BreakRequestsTheBreak) {
+  HeadlessFrontEnd op(keys, KeyScript("1{break}\n"));
   op.AwaitKeys(Turn::Prompt);
   EXPECT_TRUE(keys.BreakRequested());
   EXPECT_EQ(Drain(keys), (std::vector<Key>{Key::Character("1"), enter}));
 }
 
 // Keys the 255-byte entry could not take are told once for their line, with its number.
-TEST_F(HeadlessOperatorTest, AnEntryCutByThePromptIsToldOncePerLine) {
+TEST_F(HeadlessFrontEndTest, AnEntryCutByThePromptIsToldOncePerLine) {
   std::ostringstream notes;
-  HeadlessOperator op(keys, KeyScript("1\n2\n", "k.keys"), notes);
+  HeadlessFrontEnd op(keys, KeyScript("1\n2\n", "k.keys"), notes);
   op.AwaitKeys(Turn::Prompt);
   op.EntryCut();
   op.EntryCut();
@@ -208,7 +208,7 @@ TEST_F(HeadlessOperatorTest, AnEntryCutByThePromptIsToldOncePerLine) {
             "dsa98: k.keys, line 2: the number prompt holds 255 bytes; the rest of the line was not taken\n");
 }
 
-TEST_F(HeadlessOperatorTest, WaitWithNoLineLeftThrowsScriptExhausted) {
+TEST_F(HeadlessFrontEndTest, WaitWithNoLineLeftThrowsScriptExhausted) {
   struct Case {
     Turn turn;
     std::string message;
@@ -216,7 +216,7 @@ TEST_F(HeadlessOperatorTest, WaitWithNoLineLeftThrowsScriptExhausted) {
   for (const Case& c : {Case{Turn::Prompt, "the key script has no line left for the number prompt"},
                         Case{Turn::Pause, "the key script has no line left for the pause"},
                         Case{Turn::KeyWait, "the key script has no line left for the key wait"}}) {
-    HeadlessOperator op(keys, KeyScript("7\n"));
+    HeadlessFrontEnd op(keys, KeyScript("7\n"));
     op.BeginTurn(Turn::KeyPoll);  // takes the only line
     try {
       op.AwaitKeys(c.turn);
@@ -234,9 +234,9 @@ TEST_F(HeadlessOperatorTest, WaitWithNoLineLeftThrowsScriptExhausted) {
 namespace dsa98 {
 namespace {
 
-TEST_F(HeadlessOperatorTest, HostKeysGoToTheLayerAndTheHelpTakesTheNextKey) {
+TEST_F(HeadlessFrontEndTest, HostKeysGoToTheLayerAndTheHelpTakesTheNextKey) {
   HostLayer layer(HostSettings{});
-  HeadlessOperator op(keys, KeyScript("8{f2}U\n{f1}\n6{alt+l}2\n"), &layer);
+  HeadlessFrontEnd op(keys, KeyScript("8{f2}U\n{f1}\n6{alt+l}2\n"), &layer);
   op.BeginTurn(Turn::KeyPoll);
   EXPECT_EQ(Drain(keys), (std::vector<Key>{Key::Character("8"), Key::Character("U")}));
   EXPECT_TRUE(layer.View().maxHoldOn);
@@ -248,8 +248,8 @@ TEST_F(HeadlessOperatorTest, HostKeysGoToTheLayerAndTheHelpTakesTheNextKey) {
   EXPECT_EQ(Drain(keys), std::vector<Key>{Key::Character("2")});
 }
 
-TEST_F(HeadlessOperatorTest, PresetEntriesAreTypedAtTheFirstPrompts) {
-  HeadlessOperator script(keys, KeyScript("7\n"));
+TEST_F(HeadlessFrontEndTest, PresetEntriesAreTypedAtTheFirstPrompts) {
+  HeadlessFrontEnd script(keys, KeyScript("7\n"));
   PresetEntry op(script, keys, {"433.92", "10"});
   op.AwaitKeys(Turn::Prompt);
   const std::vector<Key> centre = Drain(keys);

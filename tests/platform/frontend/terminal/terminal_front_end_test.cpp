@@ -17,6 +17,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "host/host_layer.h"
+#include "platform/frontend/common/signals.h"
 #include "platform/frontend/terminal/terminal_frame.h"
 #include "support/fakes.h"
 
@@ -212,6 +214,25 @@ TEST(TerminalFrontEndTest, PresentDoesNotWaitForTheTerminal) {
   EXPECT_NE(pty.output.find(ComposeTerminalRow(*screen, 1)), std::string::npos);
 }
 
+// The analyzer may be deep in a long sweep and show nothing for seconds: a host key is drawn at
+// once all the same, without waiting for the analyzer's next screen.
+TEST(TerminalFrontEndTest, AHostKeyIsDrawnWithoutAnotherScreenFromTheAnalyzer) {
+  Pty pty(80, 30);
+  KeyBuffer keys;
+  RealFlagClock clock;
+  HostLayer host(HostSettings{});
+  auto screen = std::make_unique<Screen>();
+  {
+    TerminalFrontEnd frontEnd(keys, clock, pty.slave(), pty.slave(), &host);
+    frontEnd.Present(*screen);
+    pty.ReadUntil("F1 help");
+    ASSERT_EQ(pty.output.find("dsa98 help"), std::string::npos);
+    pty.Type("\x1bOP");  // F1
+    pty.ReadUntil("dsa98 help");
+    EXPECT_NE(pty.output.find("dsa98 help"), std::string::npos) << "the help waited for the analyzer";
+  }
+}
+
 TEST(TerminalFrontEndTest, WhyNotInAFewWords) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
@@ -278,7 +299,7 @@ TEST(TerminalFrontEndTest, SignalRestorePutsTheTerminalBackOnceAndOnlyWhileItIsH
   testing::InstantClock clock;
   {
     TerminalFrontEnd frontEnd(keys, clock, pty.slave(), pty.slave());
-    TerminalFrontEnd::RestoreFromSignal();
+    RestoreTerminal();
     termios restored{};
     ASSERT_EQ(tcgetattr(pty.slave(), &restored), 0);
     EXPECT_EQ(restored.c_lflag, before.c_lflag);
@@ -294,7 +315,7 @@ TEST(TerminalFrontEndTest, SignalRestorePutsTheTerminalBackOnceAndOnlyWhileItIsH
   changed.c_lflag &= ~static_cast<tcflag_t>(ECHO);
   ASSERT_EQ(tcsetattr(pty.slave(), TCSANOW, &changed), 0);
   const std::size_t written = pty.output.size();
-  TerminalFrontEnd::RestoreFromSignal();
+  RestoreTerminal();
   pty.ReadWaiting();
   EXPECT_EQ(pty.output.size(), written);
   termios after{};

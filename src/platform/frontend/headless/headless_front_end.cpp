@@ -1,4 +1,4 @@
-#include "platform/frontend/headless/headless_operator.h"
+#include "platform/frontend/headless/headless_front_end.h"
 
 #include <iostream>
 #include <string>
@@ -25,23 +25,23 @@ const char* TurnName(Turn turn) {
 
 }  // namespace
 
-HeadlessOperator::HeadlessOperator(KeyBuffer& keys, KeyScript script, std::ostream& notes, HostLayer* host)
+HeadlessFrontEnd::HeadlessFrontEnd(KeyBuffer& keys, KeyScript script, std::ostream& notes, HostLayer* host)
     : keys_(keys), script_(std::move(script)), notes_(notes), host_(host) {}
 
-HeadlessOperator::HeadlessOperator(KeyBuffer& keys, KeyScript script, HostLayer* host)
-    : HeadlessOperator(keys, std::move(script), std::cerr, host) {}
+HeadlessFrontEnd::HeadlessFrontEnd(KeyBuffer& keys, KeyScript script, HostLayer* host)
+    : HeadlessFrontEnd(keys, std::move(script), std::cerr, host) {}
 
-void HeadlessOperator::BeginTurn(Turn turn) {
+void HeadlessFrontEnd::BeginTurn(Turn turn) {
   if (turn == Turn::KeyPoll && !script_.AtEnd()) Type(script_.NextLine());
 }
 
-void HeadlessOperator::AwaitKeys(Turn turn) {
+void HeadlessFrontEnd::AwaitKeys(Turn turn) {
   if (script_.AtEnd()) throw ScriptExhausted(std::string("the key script has no line left for ") + TurnName(turn));
   Type(script_.NextLine());
   if (turn == Turn::Prompt) keys_.Push(Key::Editing(Key::Kind::Enter));
 }
 
-void HeadlessOperator::EntryCut() {
+void HeadlessFrontEnd::EntryCut() {
   if (cutLine_ == script_.lineNumber()) return;
   cutLine_ = script_.lineNumber();
   ReportHostNote(notes_, script_.source() + ", line " + std::to_string(cutLine_) +
@@ -49,7 +49,7 @@ void HeadlessOperator::EntryCut() {
 }
 
 // The line's keys as they come: a key while the host's help is shown only takes the help away.
-void HeadlessOperator::Type(const ScriptLine& line) {
+void HeadlessFrontEnd::Type(const ScriptLine& line) {
   for (const ScriptEvent& event : line) {
     if (std::holds_alternative<BreakRequest>(event)) {
       keys_.RequestBreak();
@@ -62,11 +62,11 @@ void HeadlessOperator::Type(const ScriptLine& line) {
 }
 
 // The turn's line is typed before its screen is shown: the pictures are of that screen.
-void HeadlessOperator::Present(const Screen& screen) {
+void HeadlessFrontEnd::Present(const Screen& screen) {
   if (screenshotsDue_ > 0) TakeScreenshots(screen);
 }
 
-void HeadlessOperator::TakeScreenshots(const Screen& screen) {
+void HeadlessFrontEnd::TakeScreenshots(const Screen& screen) {
   for (; screenshotsDue_ > 0; --screenshotsDue_) TakeHostScreenshots(*host_, screen);
 }
 

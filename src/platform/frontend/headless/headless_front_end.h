@@ -1,23 +1,24 @@
-// The operator of the headless front end: plays the key script, one line per turn.
+// The headless front end: nothing is shown, and the operator plays the key script, one line per
+// turn.
 #pragma once
 
 #include <cstddef>
 #include <ostream>
 
 #include "console/keyboard.h"
-#include "console/operator.h"
+#include "platform/frontend/common/front_end.h"
 #include "platform/frontend/headless/key_script.h"
 
 namespace dsa98 {
 
 class HostLayer;
 
-class HeadlessOperator : public Operator {
+class HeadlessFrontEnd : public FrontEnd {
  public:
   // `notes`: where the operator tells what the script asked for and did not get. The host keys
   // of the script go to the host layer; without one they are dropped.
-  HeadlessOperator(KeyBuffer& keys, KeyScript script, std::ostream& notes, HostLayer* host = nullptr);
-  explicit HeadlessOperator(KeyBuffer& keys, KeyScript script, HostLayer* host = nullptr);
+  HeadlessFrontEnd(KeyBuffer& keys, KeyScript script, std::ostream& notes, HostLayer* host = nullptr);
+  explicit HeadlessFrontEnd(KeyBuffer& keys, KeyScript script, HostLayer* host = nullptr);
 
   // The key poll after a sweep gets the next line, if there is one; with the script used up the
   // analyzer sweeps on without keys.

@@ -1,0 +1,51 @@
+#include "platform/frontend/common/screen_handover.h"
+
+#include "console/clock.h"
+
+namespace dsa98 {
+
+ScreenHandover::ScreenHandover(KeyBuffer& keys, const Clock& clock, std::function<void()> wake)
+    : keys_(keys), realClock_(clock.IsReal()), wake_(std::move(wake)) {}
+
+void ScreenHandover::Present(const Screen& screen) {
+  shown_ = &screen;
+  if (!realClock_ && !pacer_.Due(std::chrono::steady_clock::now())) {
+    kept_ = true;
+    return;
+  }
+  Publish(screen, PromptStillWaits(screen));
+}
+
+void ScreenHandover::AwaitKeys(Turn turn) {
+  if (shown_) {
+    if (turn == Turn::Prompt) RememberPrompt(*shown_);
+    else promptWaiting_ = false;
+    if (kept_ || publishedPrompt_ != promptWaiting_) Publish(*shown_, promptWaiting_);
+  }
+  if (!realClock_) keys_.WaitForKey(kKeyWaitSlice);
+}
+
+// The screen of a prompt's wait, as it was published with the cursor: a Present of that same
+// screen is still the wait, any other is not.
+void ScreenHandover::RememberPrompt(const Screen& screen) {
+  promptWaiting_ = true;
+  promptCells_ = screen.cells;
+  promptCursor_ = {screen.cursorRow, screen.cursorColumn};
+}
+
+bool ScreenHandover::PromptStillWaits(const Screen& screen) {
+  if (promptWaiting_ && (screen.cells != promptCells_ ||
+                         promptCursor_ != std::pair<int16_t, int16_t>{screen.cursorRow, screen.cursorColumn}))
+    promptWaiting_ = false;
+  return promptWaiting_;
+}
+
+void ScreenHandover::Publish(const Screen& screen, bool promptWaiting) {
+  newest_.store(std::make_shared<const HandedFrame>(screen, promptWaiting), std::memory_order_release);
+  kept_ = false;
+  publishedPrompt_ = promptWaiting;
+  pacer_.Shown(std::chrono::steady_clock::now());
+  if (wake_) wake_();
+}
+
+}  // namespace dsa98
