@@ -40,8 +40,18 @@ bool ScreenHandover::PromptStillWaits(const Screen& screen) {
   return promptWaiting_;
 }
 
+std::shared_ptr<const HandedFrame> ScreenHandover::Newest() const {
+  std::lock_guard lock(mutex_);
+  return newest_;
+}
+
+// The copy is made outside the lock; the old frame goes when its last reader lets it go.
 void ScreenHandover::Publish(const Screen& screen, bool promptWaiting) {
-  newest_.store(std::make_shared<const HandedFrame>(screen, promptWaiting), std::memory_order_release);
+  auto frame = std::make_shared<const HandedFrame>(screen, promptWaiting);
+  {
+    std::lock_guard lock(mutex_);
+    newest_.swap(frame);
+  }
   kept_ = false;
   publishedPrompt_ = promptWaiting;
   pacer_.Shown(std::chrono::steady_clock::now());

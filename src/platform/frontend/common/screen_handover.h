@@ -10,10 +10,10 @@
 // long as the run) and published by the next showing that is due or by the next wait.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include "console/keyboard.h"
@@ -46,7 +46,7 @@ class ScreenHandover {
   void AwaitKeys(Turn turn);
 
   // Any thread: the newest frame, or null before the first.
-  std::shared_ptr<const HandedFrame> Newest() const { return newest_.load(std::memory_order_acquire); }
+  std::shared_ptr<const HandedFrame> Newest() const;
 
  private:
   void Publish(const Screen& screen, bool promptWaiting);
@@ -56,7 +56,9 @@ class ScreenHandover {
   KeyBuffer& keys_;
   const bool realClock_;
   const std::function<void()> wake_;
-  std::atomic<std::shared_ptr<const HandedFrame>> newest_;
+  // Held only to take or replace the pointer: the frame itself is never written once published.
+  mutable std::mutex mutex_;
+  std::shared_ptr<const HandedFrame> newest_;
 
   // Analyzer thread only.
   const Screen* shown_ = nullptr;  // the console's screen, as last shown

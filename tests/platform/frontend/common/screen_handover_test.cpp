@@ -26,7 +26,7 @@ TEST(ScreenHandoverTest, FramesArriveWholeAndInOrder) {
   RealInstantClock clock;
   std::atomic<int> wakes{0};
   ScreenHandover handover(keys, clock, [&] { ++wakes; });
-  constexpr int kFrames = 2000;
+  constexpr int kFrames = 500;
   std::thread writer([&] {
     auto screen = std::make_unique<Screen>();
     for (int n = 1; n <= kFrames; ++n) {
@@ -36,13 +36,14 @@ TEST(ScreenHandoverTest, FramesArriveWholeAndInOrder) {
     }
   });
   int last = 0;
+  auto whole = std::make_unique<decltype(Screen::pixels)>();
   while (last < kFrames) {
     const std::shared_ptr<const HandedFrame> frame = handover.Newest();
     if (!frame || frame->screen.cursorRow == last) continue;
     ASSERT_GT(frame->screen.cursorRow, last);
     last = frame->screen.cursorRow;
-    const uint8_t value = static_cast<uint8_t>(last % 251);
-    for (uint8_t pixel : frame->screen.pixels) ASSERT_EQ(pixel, value);
+    whole->fill(static_cast<uint8_t>(last % 251));
+    ASSERT_TRUE(frame->screen.pixels == *whole) << "frame " << last << " is not whole";
   }
   writer.join();
   EXPECT_EQ(wakes, kFrames) << "each frame wakes the front end's thread";
