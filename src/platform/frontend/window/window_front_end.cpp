@@ -13,6 +13,7 @@
 #include "host/host_layer.h"
 #include "host/host_picture.h"
 #include "platform/frontend/window/window_picture.h"
+#include "platform/frontend/window/window_x11.h"
 #include "platform/render/renderer.h"
 
 namespace dsa98 {
@@ -55,6 +56,8 @@ WindowDisplay::WindowDisplay() {
   // such and SDL does not go on trying others.
   const bool x11 = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
   if ((!driver || !*driver) && (x11 || !display.empty())) SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 ? "x11" : "wayland");
+  // Before SDL's driver sets its own handler of X errors, which hands on the others to this one.
+  ForgiveLateWakeUps();
   const bool opened = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   // When the named display cannot be opened SDL falls back on drivers that show nothing, unless
   // the environment asked for one of them itself (the tests do).
