@@ -7,10 +7,42 @@
 # DSA98_BINARY=PATH runs that binary instead of building build/release/dsa98.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+
+# Builds build/release/dsa98, the program alone (scripts/test.sh builds the tests). The first build
+# says so and about how long it takes, a longer one says how long it took; the messages go to
+# stderr, the build's own output to a log that is shown when the build fails.
+build_program() {
+  local log="$root/build/run-build.log" binary="$root/build/release/dsa98" started=$SECONDS
+  bash "$root/scripts/setup.sh" release >&2
+  mkdir -p "$root/build"
+  if [ ! -x "$binary" ]; then
+    echo "run.sh: building dsa98 for the first time (build/release): about $(build_time) on" \
+      "$(nproc) processors" >&2
+  fi
+  if ! (cd "$root" && bash scripts/build.sh release dsa98) >"$log" 2>&1; then
+    tail -n 30 "$log" >&2
+    echo "run.sh: the build failed; all of its output is in $log" >&2
+    exit 1
+  fi
+  [ $((SECONDS - started)) -ge 5 ] && echo "run.sh: built in $((SECONDS - started)) s" >&2
+  return 0
+}
+
+# The first build takes about 100 processor-seconds of compiling and a link of about 10 s (measured
+# on a busy machine: 49 s on 2 processors, 40 s on 6).
+build_time() {
+  local seconds=$((100 / $(nproc) + 10))
+  if [ "$seconds" -lt 90 ]; then
+    echo "$(((seconds + 9) / 10 * 10)) seconds"
+  else
+    echo "$(((seconds + 30) / 60)) minutes"
+  fi
+}
+
 if [ -n "${DSA98_BINARY:-}" ]; then
   dsa98="$DSA98_BINARY"
 else
-  (cd "$root" && bash scripts/build.sh release >/dev/null)
+  build_program
   dsa98="$root/build/release/dsa98"
 fi
 demo="$root/demo"

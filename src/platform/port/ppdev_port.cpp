@@ -66,7 +66,8 @@ void PpdevPort::OpenAndClaim() {
     throw HostError(HostErrorKind::Device,
                     "cannot open the parallel port " + device_ + ": " + reason +
                         " (is the ppdev module loaded? to use the port without root, add your user to the "
-                        "'lp' group and log in again)");
+                        "'lp' group and log in again; the udev rule 60-dsa98-parport.rules gives the port to "
+                        "that group, see man dsa98)");
   }
   // Exclusive use must be asked for before the claim; the lp driver or another program may hold it.
   if (ops_.Ioctl(fd_, PPEXCL, nullptr) < 0) {
@@ -109,8 +110,8 @@ void PpdevPort::WaitForGap() {
   }
 }
 
-void PpdevPort::WritePort(uint16_t port, uint8_t value) {
-  if (port != kDataPort) return;
+void PpdevPort::WritePort(PortAddress port, uint8_t value) {
+  if (port != DataPort) return;
   if (fd_ < 0) Fail();
   WaitForGap();
   unsigned char data = value;
@@ -118,8 +119,8 @@ void PpdevPort::WritePort(uint16_t port, uint8_t value) {
   lastWrite_ = std::chrono::steady_clock::now();
 }
 
-uint8_t PpdevPort::ReadPort(uint16_t port) {
-  if (port != kStatusPort) return 0xFF;
+uint8_t PpdevPort::ReadPort(PortAddress port) {
+  if (port != StatusPort) return 0xFF;
   if (fd_ < 0) Fail();
   unsigned char status = 0;
   if (ops_.Ioctl(fd_, PPRSTATUS, &status) < 0) Fail();
@@ -128,7 +129,7 @@ uint8_t PpdevPort::ReadPort(uint16_t port) {
   // show the wire's level and are inverted here, so any pin gives the same samples.
   bool sampleBit = (status & pinMask_) != 0;
   if (pinMask_ != PARPORT_STATUS_BUSY) sampleBit = !sampleBit;
-  return sampleBit ? kSampleBit : 0;
+  return StatusOf(sampleBit ? 1 : 0);
 }
 
 }  // namespace dsa98
