@@ -20,6 +20,7 @@
 #include "platform/clock/virtual_clock.h"
 #include "host/host_csv.h"
 #include "host/host_layer.h"
+#include "host/input_router.h"
 #include "host/preset_entry.h"
 #include "platform/frontend/common/front_end.h"
 #include "platform/frontend/common/signals.h"
@@ -174,12 +175,12 @@ std::unique_ptr<HostLayer> MakeHostLayer(const Options& o, const std::filesystem
   return std::make_unique<HostLayer>(std::move(settings));
 }
 
-std::unique_ptr<FrontEnd> MakeFrontEnd(FrontEndPlan& plan, KeyScript script, const Options& o, KeyBuffer& keys,
-                                       const Clock& clock, HostLayer& host) {
+std::unique_ptr<FrontEnd> MakeFrontEnd(FrontEndPlan& plan, KeyScript script, const Options& o, InputRouter& input,
+                                       const Clock& clock) {
   if (plan.kind == DisplayChoice::Window)
-    return std::make_unique<WindowFrontEnd>(std::move(plan.display), keys, clock, WindowFrontEnd::Settings{o.scale, &host});
-  if (plan.kind == DisplayChoice::Terminal) return std::make_unique<TerminalFrontEnd>(keys, clock, 0, 1, &host);
-  return std::make_unique<HeadlessFrontEnd>(keys, std::move(script), &host);
+    return std::make_unique<WindowFrontEnd>(std::move(plan.display), input, clock, WindowFrontEnd::Settings{o.scale});
+  if (plan.kind == DisplayChoice::Terminal) return std::make_unique<TerminalFrontEnd>(input, clock);
+  return std::make_unique<HeadlessFrontEnd>(input, std::move(script));
 }
 
 // --center and --span, in the order of the prompts.
@@ -307,12 +308,13 @@ int Run(const Options& o) {
 
   KeyBuffer keys;
   std::unique_ptr<HostLayer> host = MakeHostLayer(o, workdir, plan.kind, keys);
+  InputRouter input(keys, host.get());
   SignalEndings signals(keys);
   RunOutcome outcome;
   {
     // Declared first, so destroyed last: after the front end has given the terminal back.
     DeferredMessages deferred;
-    std::unique_ptr<FrontEnd> frontEnd = MakeFrontEnd(plan, std::move(script), o, keys, *clock, *host);
+    std::unique_ptr<FrontEnd> frontEnd = MakeFrontEnd(plan, std::move(script), o, input, *clock);
     frontEnd->Run([&] { RunSession(o, workdir, keys, *frontEnd, *clock, *ports->top, *host, outcome); });
     ReportHost(*host, outcome);
   }

@@ -6,7 +6,6 @@
 
 #include "host/host_layer.h"
 #include "host/host_picture.h"
-#include "host/output_files.h"
 #include "runtime/host_error.h"
 
 namespace dsa98 {
@@ -25,20 +24,25 @@ const char* TurnName(Turn turn) {
 
 }  // namespace
 
-HeadlessFrontEnd::HeadlessFrontEnd(KeyBuffer& keys, KeyScript script, std::ostream& notes, HostLayer* host)
-    : keys_(keys), script_(std::move(script)), notes_(notes), host_(host) {}
+HeadlessFrontEnd::HeadlessFrontEnd(InputRouter& input, KeyScript script, std::ostream& notes)
+    : input_(input), script_(std::move(script)), notes_(notes) {
+  input_.SetScreenshots([this] { ++screenshotsDue_; });
+}
 
-HeadlessFrontEnd::HeadlessFrontEnd(KeyBuffer& keys, KeyScript script, HostLayer* host)
-    : HeadlessFrontEnd(keys, std::move(script), std::cerr, host) {}
+HeadlessFrontEnd::HeadlessFrontEnd(InputRouter& input, KeyScript script)
+    : HeadlessFrontEnd(input, std::move(script), std::cerr) {}
+
+HeadlessFrontEnd::~HeadlessFrontEnd() { input_.SetScreenshots(nullptr); }
 
 void HeadlessFrontEnd::BeginTurn(Turn turn) {
-  if (turn == Turn::KeyPoll && !script_.AtEnd()) Type(script_.NextLine());
+  if (turn == Turn::KeyPoll && !script_.AtEnd()) input_.Take(script_.NextLine());
 }
 
 void HeadlessFrontEnd::AwaitKeys(Turn turn) {
   if (script_.AtEnd()) throw ScriptExhausted(std::string("the key script has no line left for ") + TurnName(turn));
-  Type(script_.NextLine());
-  if (turn == Turn::Prompt) keys_.Push(Key::Editing(Key::Kind::Enter));
+  input_.Take(script_.NextLine());
+  // The line's Enter, which the help never takes.
+  if (turn == Turn::Prompt) input_.keys().Push(Key::Editing(Key::Kind::Enter));
 }
 
 void HeadlessFrontEnd::EntryCut() {
@@ -48,26 +52,10 @@ void HeadlessFrontEnd::EntryCut() {
                              ": the number prompt holds 255 bytes; the rest of the line was not taken");
 }
 
-// The line's keys as they come: a key while the host's help is shown only takes the help away.
-void HeadlessFrontEnd::Type(const ScriptLine& line) {
-  for (const ScriptEvent& event : line) {
-    if (std::holds_alternative<BreakRequest>(event)) {
-      keys_.RequestBreak();
-      continue;
-    }
-    if (host_ && host_->ConsumedByHelp()) continue;
-    if (const Key* key = std::get_if<Key>(&event)) keys_.Push(*key);
-    else if (host_ && host_->Apply(std::get<HostKeyPress>(event).command)) ++screenshotsDue_;
-  }
-}
-
 // The turn's line is typed before its screen is shown: the pictures are of that screen.
 void HeadlessFrontEnd::Present(const Screen& screen) {
-  if (screenshotsDue_ > 0) TakeScreenshots(screen);
-}
-
-void HeadlessFrontEnd::TakeScreenshots(const Screen& screen) {
-  for (; screenshotsDue_ > 0; --screenshotsDue_) TakeHostScreenshots(*host_, screen);
+  for (; screenshotsDue_ > 0; --screenshotsDue_)
+    if (HostLayer* host = input_.host()) TakeHostScreenshots(*host, screen);
 }
 
 }  // namespace dsa98

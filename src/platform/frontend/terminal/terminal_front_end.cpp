@@ -79,8 +79,8 @@ std::string TerminalFrontEnd::WhyNot(int inFd, int outFd) {
   return {};
 }
 
-TerminalFrontEnd::TerminalFrontEnd(KeyBuffer& keys, const Clock& clock, int inFd, int outFd, HostLayer* host)
-    : keys_(keys), inFd_(inFd), outFd_(outFd), host_(host), handover_(keys, clock, [this] { Wake(); }) {
+TerminalFrontEnd::TerminalFrontEnd(InputRouter& input, const Clock& clock, int inFd, int outFd)
+    : input_(input), inFd_(inFd), outFd_(outFd), host_(input.host()), handover_(input.keys(), clock, [this] { Wake(); }) {
   if (std::string reason = Unusable(inFd, outFd); !reason.empty()) throw HostError(HostErrorKind::Usage, reason);
   termios saved{};
   if (tcgetattr(inFd_, &saved) != 0)
@@ -104,10 +104,12 @@ TerminalFrontEnd::TerminalFrontEnd(KeyBuffer& keys, const Clock& clock, int inFd
   WriteAll(kEnter);
   // Whatever the layer takes in (a sweep, a key) may change what is shown.
   if (host_) host_->SetOnChange([this] { Wake(); });
+  input_.SetScreenshots([this] { TakeScreenshots(); });
   try {
     StartThreads();
   } catch (...) {
     StopThreads();
+    input_.SetScreenshots(nullptr);
     if (host_) host_->SetOnChange(nullptr);
     RestoreTerminal();
     ReleaseTerminal();
@@ -119,6 +121,7 @@ TerminalFrontEnd::TerminalFrontEnd(KeyBuffer& keys, const Clock& clock, int inFd
 
 TerminalFrontEnd::~TerminalFrontEnd() {
   StopThreads();
+  input_.SetScreenshots(nullptr);
   if (host_) host_->SetOnChange(nullptr);
   close(wakeFds_[0]);
   close(wakeFds_[1]);
@@ -265,18 +268,11 @@ void TerminalFrontEnd::ReadKeys() {
       inputOpen = false;
       continue;
     }
-    for (const TerminalInput& input : decoder.Feed(std::string_view(buffer, static_cast<std::size_t>(n)))) {
-      if (input.kind == TerminalInput::Kind::Break) keys_.RequestBreak();
-      else if (host_ && host_->ConsumedByHelp()) continue;  // the key only takes the help away
-      else if (input.kind == TerminalInput::Kind::Host) TakeHostKey(input.command);
-      else keys_.Push(input.key);
-    }
+    input_.Take(decoder.Feed(std::string_view(buffer, static_cast<std::size_t>(n))));
   }
 }
 
-// The layer takes the key; the screenshots are of the screen as the terminal shows it.
-void TerminalFrontEnd::TakeHostKey(HostCommand command) {
-  if (!host_ || !host_->Apply(command)) return;
+void TerminalFrontEnd::TakeScreenshots() {
   if (std::shared_ptr<const HandedFrame> frame = handover_.Newest()) TakeHostScreenshots(*host_, frame->screen);
 }
 

@@ -18,10 +18,9 @@
 #include <string>
 #include <thread>
 
-#include "console/keyboard.h"
 #include "console/screen.h"
-#include "host/host_keys.h"
 #include "host/host_readout.h"
+#include "host/input_router.h"
 #include "platform/frontend/common/frame_pacer.h"
 #include "platform/frontend/common/front_end.h"
 #include "platform/frontend/common/screen_handover.h"
@@ -41,9 +40,9 @@ class TerminalFrontEnd : public FrontEnd {
   static std::string WhyNot(int inFd = 0, int outFd = 1);
 
   // Takes over the terminal. Throws a HostError when it is Unusable (Usage) or cannot be set up
-  // (Device). The host layer, when given, is shown over the screen and on the rows below it and
-  // takes the host keys.
-  TerminalFrontEnd(KeyBuffer& keys, const Clock& clock, int inFd = 0, int outFd = 1, HostLayer* host = nullptr);
+  // (Device). The keys go through the router; its host layer, if it has one, is shown over the
+  // screen and on the rows below it.
+  TerminalFrontEnd(InputRouter& input, const Clock& clock, int inFd = 0, int outFd = 1);
   ~TerminalFrontEnd() override;
   TerminalFrontEnd(const TerminalFrontEnd&) = delete;
   TerminalFrontEnd& operator=(const TerminalFrontEnd&) = delete;
@@ -68,9 +67,11 @@ class TerminalFrontEnd : public FrontEnd {
 
   // The key reader's side.
   void ReadKeys();
-  void TakeHostKey(HostCommand command);
 
-  KeyBuffer& keys_;
+  // Any seat's: the host key's screenshots, of the screen as the terminal shows it.
+  void TakeScreenshots();
+
+  InputRouter& input_;
   const int inFd_, outFd_;
   int wakeFds_[2] = {-1, -1};  // the destructor writes to [1] to stop the reader
   HostLayer* const host_;      // safe on every thread

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "host/host_layer.h"
 #include "host/host_picture.h"
@@ -75,11 +76,12 @@ WindowDisplay::~WindowDisplay() {
   SDL_Quit();
 }
 
-WindowFrontEnd::WindowFrontEnd(std::unique_ptr<WindowDisplay> display, KeyBuffer& keys, const Clock& clock,
+WindowFrontEnd::WindowFrontEnd(std::unique_ptr<WindowDisplay> display, InputRouter& input, const Clock& clock,
                                Settings settings)
-    : display_(std::move(display)), keys_(keys), settings_(settings), host_(settings_.host),
+    : display_(std::move(display)), input_(input), settings_(settings), host_(input.host()),
       pictureHeight_(host_ ? HostPictureHeight(host_->settings().waterfall) : kPixelHeight),
-      handover_(keys, clock, [this] { Wake(); }), shown_(std::make_shared<const HandedFrame>(Screen{}, false)),
+      handover_(input.keys(), clock, [this] { Wake(); }),
+      shown_(std::make_shared<const HandedFrame>(Screen{}, false)),
       rgb_(static_cast<std::size_t>(kPixelWidth) * pictureHeight_ * 3) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
@@ -104,9 +106,11 @@ WindowFrontEnd::WindowFrontEnd(std::unique_ptr<WindowDisplay> display, KeyBuffer
   SDL_StartTextInput();
   // Whatever the layer takes in (a sweep, a key) may change the picture.
   if (host_) host_->SetOnChange([this] { Wake(); });
+  input_.SetScreenshots([this] { TakeScreenshots(); });
 }
 
 WindowFrontEnd::~WindowFrontEnd() {
+  input_.SetScreenshots(nullptr);
   if (host_) host_->SetOnChange(nullptr);
   SDL_StopTextInput();
   SDL_DestroyTexture(texture_);
@@ -142,7 +146,7 @@ void WindowFrontEnd::Run(const std::function<void()>& session) {
 // ---- The analyzer's side ----
 
 void WindowFrontEnd::AwaitKeys(Turn turn) {
-  if (closed_) keys_.RequestBreak();
+  if (closed_) input_.Take(OperatorInput::Break());
   handover_.AwaitKeys(turn);
 }
 
@@ -165,6 +169,7 @@ void WindowFrontEnd::ShowUntilDone() {
       while (SDL_PollEvent(&event)) Handle(event);
     }
     TakeNewestFrame();
+    ShowScreenshotInTitle();
     if (host_ && host_->version() != hostVersion_) redraw_ = true;
     const auto now = steady_clock::now();
     if (shown_->promptWaiting && CursorLit(MillisecondsSince(cursorSince_, now)) != shownLit_) redraw_ = true;
@@ -220,25 +225,11 @@ void WindowFrontEnd::Handle(const SDL_Event& event) {
 
 void WindowFrontEnd::Apply(const WindowInput& input) {
   switch (input.kind) {
-    case WindowInput::Kind::Key:
-      if (!TakenByHelp()) keys_.Push(input.key);
-      return;
-    case WindowInput::Kind::Break: keys_.RequestBreak(); return;
+    case WindowInput::Kind::Operator: input_.Take(input.input); return;
     case WindowInput::Kind::FullScreen: ToggleFullScreen(); return;
-    case WindowInput::Kind::Screenshot:
-      if (!TakenByHelp()) SaveScreenshot();
-      return;
-    case WindowInput::Kind::Host:
-      if (host_ && !TakenByHelp() && host_->Apply(input.command)) SaveScreenshot();
-      return;
-    case WindowInput::Kind::Pointer:
-      if (!TakenByHelp()) Point(input.x, input.y);
-      return;
+    case WindowInput::Kind::Pointer: Point(input.x, input.y); return;
   }
 }
-
-// While the help is shown, the next key only takes it away.
-bool WindowFrontEnd::TakenByHelp() { return host_ && host_->ConsumedByHelp(); }
 
 // The left button in the picture: over a column of the plot (or of the waterfall below it) the
 // marker goes there.
@@ -255,14 +246,14 @@ void WindowFrontEnd::Point(int windowX, int windowY) {
   const int64_t x = (outX - fit.x) * kPixelWidth / fit.width, y = (outY - fit.y) * pictureHeight_ / fit.height;
   const HostView view = host_->View();
   if (y < 0 || y >= pictureHeight_ || x < view.plot.plotLeft || x > view.plot.plotRight) return;
-  host_->SetMarker(static_cast<int>(x - view.plot.plotLeft));
+  input_.Take(OperatorInput::MarkerAt(static_cast<int>(x - view.plot.plotLeft)));
 }
 
 // The window goes at once; the program ends through the break, without saving anything.
 void WindowFrontEnd::Close() {
   if (closed_.exchange(true)) return;
   SDL_HideWindow(window_);
-  keys_.RequestBreak();
+  input_.Take(OperatorInput::Break());
 }
 
 void WindowFrontEnd::ToggleFullScreen() {
@@ -271,14 +262,26 @@ void WindowFrontEnd::ToggleFullScreen() {
   redraw_ = true;
 }
 
-// The screenshots of the host key, of the newest screen handed over, without the cursor.
-void WindowFrontEnd::SaveScreenshot() {
-  if (!host_) return;
-  TakeNewestFrame();
-  if (const std::optional<std::filesystem::path> plain = TakeHostScreenshots(*host_, shown_->screen))
-    ShowInTitle(plain->filename().string());
-  else
-    ShowInTitle("the screenshot could not be written");
+// Of the newest screen handed over, without the cursor. The window's thread names the file in
+// the title.
+void WindowFrontEnd::TakeScreenshots() {
+  const std::shared_ptr<const HandedFrame> frame = handover_.Newest();
+  if (!frame) return;
+  const std::optional<std::filesystem::path> plain = TakeHostScreenshots(*host_, frame->screen);
+  {
+    std::lock_guard lock(screenshotMutex_);
+    screenshotTitle_ = plain ? plain->filename().string() : "the screenshot could not be written";
+  }
+  Wake();
+}
+
+void WindowFrontEnd::ShowScreenshotInTitle() {
+  std::string title;
+  {
+    std::lock_guard lock(screenshotMutex_);
+    title = std::exchange(screenshotTitle_, {});
+  }
+  if (!title.empty()) ShowInTitle(title);
 }
 
 void WindowFrontEnd::ShowInTitle(const std::string& text) {

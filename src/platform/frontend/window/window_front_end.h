@@ -12,11 +12,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
-#include "console/keyboard.h"
 #include "console/screen.h"
+#include "host/input_router.h"
 #include "platform/frontend/common/frame_pacer.h"
 #include "platform/frontend/common/front_end.h"
 #include "platform/frontend/common/screen_handover.h"
@@ -53,12 +54,13 @@ class WindowDisplay {
 class WindowFrontEnd : public FrontEnd {
  public:
   struct Settings {
-    int scale = 2;              // the window is 640 x 400 (and the host layer's strip) times this at first
-    HostLayer* host = nullptr;  // drawn over and below the screen, takes the host keys; none: the screen alone
+    int scale = 2;  // the window is 640 x 400 (and the host layer's strip) times this at first
   };
 
-  // Opens the window on this thread. Throws WindowUnavailable when it cannot.
-  WindowFrontEnd(std::unique_ptr<WindowDisplay> display, KeyBuffer& keys, const Clock& clock, Settings settings);
+  // Opens the window on this thread. Throws WindowUnavailable when it cannot. The keys, the mouse
+  // and closing the window go through the router; its host layer, if it has one, is drawn over
+  // and below the screen.
+  WindowFrontEnd(std::unique_ptr<WindowDisplay> display, InputRouter& input, const Clock& clock, Settings settings);
   ~WindowFrontEnd() override;
   WindowFrontEnd(const WindowFrontEnd&) = delete;
   WindowFrontEnd& operator=(const WindowFrontEnd&) = delete;
@@ -82,17 +84,19 @@ class WindowFrontEnd : public FrontEnd {
   void TakeNewestFrame();
   void Handle(const SDL_Event& event);
   void Apply(const WindowInput& input);
-  bool TakenByHelp();
   void Point(int windowX, int windowY);
   void Close();
   void ToggleFullScreen();
-  void SaveScreenshot();
   void ShowInTitle(const std::string& text);
+  void ShowScreenshotInTitle();
+
+  // Any seat's: the host key's screenshots, of the screen as the window shows it.
+  void TakeScreenshots();
   void Draw();
   int MillisecondsToNextChange() const;
 
   std::unique_ptr<WindowDisplay> display_;
-  KeyBuffer& keys_;
+  InputRouter& input_;
   const Settings settings_;
   HostLayer* const host_;
   const int pictureHeight_;  // the screen's 400 rows and the host layer's below them
@@ -106,6 +110,8 @@ class WindowFrontEnd : public FrontEnd {
   std::atomic<bool> wakePending_{false};
   std::atomic<bool> sessionDone_{false};
   std::atomic<bool> closed_{false};
+  std::mutex screenshotMutex_;
+  std::string screenshotTitle_;  // under screenshotMutex_: to be shown in the title, once
 
   // Window thread only.
   WindowKeyTranslator translator_;

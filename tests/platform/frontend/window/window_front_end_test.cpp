@@ -18,6 +18,7 @@
 
 #include "console/console.h"
 #include "host/host_layer.h"
+#include "host/input_router.h"
 #include "platform/render/screenshot.h"
 #include "support/fakes.h"
 
@@ -62,9 +63,10 @@ class WindowFrontEndTest : public ::testing::Test {
     HostSettings settings;
     settings.workdir = folder_.path();
     host_ = std::make_unique<HostLayer>(std::move(settings));
+    input_ = std::make_unique<InputRouter>(keys_, host_.get());
     try {
-      window_ = std::make_unique<WindowFrontEnd>(std::make_unique<WindowDisplay>(), keys_, clock_,
-                                                 WindowFrontEnd::Settings{2, host_.get()});
+      window_ = std::make_unique<WindowFrontEnd>(std::make_unique<WindowDisplay>(), *input_, clock_,
+                                                 WindowFrontEnd::Settings{2});
     } catch (const WindowUnavailable& e) {
       GTEST_SKIP() << "SDL's offscreen driver is not available: " << e.what();
     }
@@ -78,6 +80,7 @@ class WindowFrontEndTest : public ::testing::Test {
   KeyBuffer keys_;
   testing::InstantClock clock_;
   std::unique_ptr<HostLayer> host_;
+  std::unique_ptr<InputRouter> input_;
   std::unique_ptr<WindowFrontEnd> window_;
 };
 
