@@ -293,6 +293,8 @@ void RunSession(const Options& o, const std::filesystem::path& workdir, KeyBuffe
   outcome.Ended(RunCycle(program, keys));
   CloseFiles(files, outcome);
   WriteCaptures(o, console.screen(), keys.breakFlag(), outcome);
+  // The host layer's files are written on threads of their own; the run's ending waits for them.
+  host.FinishWriting();
   console.Reset();
 }
 

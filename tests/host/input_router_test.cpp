@@ -37,7 +37,7 @@ class InputRouterTest : public ::testing::Test {
 TEST_F(InputRouterTest, KeysGoToTheAnalyzerAndHostCommandsToTheLayer) {
   router.Take(std::vector{Char("8"), Host(HostCommand::MaxHold), OperatorInput::Typed(Key::Editing(Key::Kind::Enter))});
   EXPECT_EQ(Drain(keys), (std::vector<Key>{Key::Character("8"), Key::Editing(Key::Kind::Enter)}));
-  EXPECT_TRUE(layer.View().maxHoldOn);
+  EXPECT_TRUE(layer.View()->maxHoldOn);
   EXPECT_FALSE(keys.BreakRequested());
 }
 
@@ -45,12 +45,12 @@ TEST_F(InputRouterTest, WhileTheHelpIsShownTheNextInputOnlyTakesItAway) {
   for (const OperatorInput& next : {Char("7"), Host(HostCommand::MaxHold), OperatorInput::MarkerAt(10), Host(HostCommand::Screenshot)}) {
     router.SetScreenshots([&] { ++screenshots; });
     router.Take(Host(HostCommand::Help));
-    ASSERT_TRUE(layer.View().helpShown);
+    ASSERT_TRUE(layer.View()->helpShown);
     router.Take(next);
-    EXPECT_FALSE(layer.View().helpShown);
+    EXPECT_FALSE(layer.View()->helpShown);
     EXPECT_TRUE(keys.Empty());
-    EXPECT_FALSE(layer.View().maxHoldOn);
-    EXPECT_FALSE(layer.View().marker);
+    EXPECT_FALSE(layer.View()->maxHoldOn);
+    EXPECT_FALSE(layer.View()->marker);
     EXPECT_EQ(screenshots, 0);
   }
 }
@@ -59,7 +59,7 @@ TEST_F(InputRouterTest, TheBreakComesFirstAndLeavesTheHelpShown) {
   router.Take(Host(HostCommand::Help));
   router.Take(OperatorInput::Break());
   EXPECT_TRUE(keys.BreakRequested());
-  EXPECT_TRUE(layer.View().helpShown);
+  EXPECT_TRUE(layer.View()->helpShown);
 }
 
 // The screenshots need the screen, which only the front end that shows it has.
@@ -75,7 +75,7 @@ TEST_F(InputRouterTest, TheScreenshotKeyIsTheFrontEndsWhileItShowsTheScreen) {
 
 TEST_F(InputRouterTest, TheMouseSetsTheMarkerOnceThereIsASweep) {
   router.Take(OperatorInput::MarkerAt(200));
-  EXPECT_FALSE(layer.View().marker);
+  EXPECT_FALSE(layer.View()->marker);
   Scene scene;
   scene.carriers = {{450.0, -30.0}};
   testing::SimulatedRig rig(scene);
@@ -84,8 +84,8 @@ TEST_F(InputRouterTest, TheMouseSetsTheMarkerOnceThereIsASweep) {
   SweepBatch(rig.p);
   layer.SweepDrawn(ViewOf(rig.p));
   router.Take(OperatorInput::MarkerAt(200));
-  ASSERT_TRUE(layer.View().marker);
-  EXPECT_EQ(layer.View().marker->column, 200);
+  ASSERT_TRUE(layer.View()->marker);
+  EXPECT_EQ(layer.View()->marker->column, 200);
   EXPECT_TRUE(keys.Empty());
 }
 
@@ -125,7 +125,7 @@ TEST(InputRouterSeatsTest, EachTakeIsRoutedWhole) {
     EXPECT_EQ(got[i], got[i + 1]) << "at " << i;
     EXPECT_EQ(got[i], got[i + 2]) << "at " << i;
   }
-  EXPECT_FALSE(layer.View().maxHoldOn) << "an even number of toggles";
+  EXPECT_FALSE(layer.View()->maxHoldOn) << "an even number of toggles";
 }
 
 }  // namespace

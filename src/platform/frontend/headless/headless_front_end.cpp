@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "host/host_layer.h"
-#include "host/host_picture.h"
 #include "runtime/host_error.h"
 
 namespace dsa98 {
@@ -55,7 +54,7 @@ void HeadlessFrontEnd::EntryCut() {
 // The turn's line is typed before its screen is shown: the pictures are of that screen.
 void HeadlessFrontEnd::Present(const Screen& screen) {
   for (; screenshotsDue_ > 0; --screenshotsDue_)
-    if (HostLayer* host = input_.host()) TakeHostScreenshots(*host, screen);
+    if (HostLayer* host = input_.host()) host->QueueScreenshots(screen);
 }
 
 }  // namespace dsa98

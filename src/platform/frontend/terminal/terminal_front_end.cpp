@@ -2,7 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <optional>
+#include <memory>
 #include <utility>
 #include <fcntl.h>
 #include <poll.h>
@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include "host/host_layer.h"
-#include "host/host_picture.h"
 #include "platform/frontend/common/signals.h"
 #include "platform/frontend/terminal/host_terminal.h"
 #include "platform/frontend/terminal/terminal_frame.h"
@@ -204,7 +203,7 @@ void TerminalFrontEnd::Draw(const Screen& screen) {
     return;
   }
   bool changed = false;
-  std::optional<HostView> view;
+  std::shared_ptr<const HostView> view;
   if (host_) view = host_->View();
   for (int row = 1; row <= kTextRows; ++row) {
     std::string text = view ? ComposeHostTerminalRow(screen, *view, row) : ComposeTerminalRow(screen, row);
@@ -273,7 +272,7 @@ void TerminalFrontEnd::ReadKeys() {
 }
 
 void TerminalFrontEnd::TakeScreenshots() {
-  if (std::shared_ptr<const HandedFrame> frame = handover_.Newest()) TakeHostScreenshots(*host_, frame->screen);
+  if (std::shared_ptr<const HandedFrame> frame = handover_.Newest()) host_->QueueScreenshots(frame->screen);
 }
 
 }  // namespace dsa98

@@ -7,12 +7,14 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <utility>
 
 #include "host/host_layer.h"
 #include "host/host_picture.h"
+#include "host/output_files.h"
 #include "platform/frontend/window/window_picture.h"
 #include "platform/frontend/window/window_x11.h"
 #include "platform/render/renderer.h"
@@ -81,8 +83,7 @@ WindowFrontEnd::WindowFrontEnd(std::unique_ptr<WindowDisplay> display, InputRout
     : display_(std::move(display)), input_(input), settings_(settings), host_(input.host()),
       pictureHeight_(host_ ? HostPictureHeight(host_->settings().waterfall) : kPixelHeight),
       handover_(input.keys(), clock, [this] { Wake(); }),
-      shown_(std::make_shared<const HandedFrame>(Screen{}, false)),
-      rgb_(static_cast<std::size_t>(kPixelWidth) * pictureHeight_ * 3) {
+      shown_(std::make_shared<const HandedFrame>(Screen{}, false)), rgb_(kPixelWidth, pictureHeight_) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   const int scale = std::clamp(settings_.scale, 1, 8);
@@ -244,9 +245,9 @@ void WindowFrontEnd::Point(int windowX, int windowY) {
   // Window points to output pixels (more of them on a high-density display), then to picture pixels.
   const int64_t outX = int64_t{windowX} * width / windowWidth, outY = int64_t{windowY} * height / windowHeight;
   const int64_t x = (outX - fit.x) * kPixelWidth / fit.width, y = (outY - fit.y) * pictureHeight_ / fit.height;
-  const HostView view = host_->View();
-  if (y < 0 || y >= pictureHeight_ || x < view.plot.plotLeft || x > view.plot.plotRight) return;
-  input_.Take(OperatorInput::MarkerAt(static_cast<int>(x - view.plot.plotLeft)));
+  const std::shared_ptr<const HostView> view = host_->View();
+  if (y < 0 || y >= pictureHeight_ || x < view->plot.plotLeft || x > view->plot.plotRight) return;
+  input_.Take(OperatorInput::MarkerAt(static_cast<int>(x - view->plot.plotLeft)));
 }
 
 // The window goes at once; the program ends through the break, without saving anything.
@@ -267,10 +268,18 @@ void WindowFrontEnd::ToggleFullScreen() {
 void WindowFrontEnd::TakeScreenshots() {
   const std::shared_ptr<const HandedFrame> frame = handover_.Newest();
   if (!frame) return;
-  const std::optional<std::filesystem::path> plain = TakeHostScreenshots(*host_, frame->screen);
+  std::string title;
+  try {
+    const auto [plain, layer] = WriteScreenshots(frame->screen, *host_->View(), host_->settings().workdir, host_->Now());
+    host_->Note("screenshot " + ShownPath(plain) + " and " + layer.filename().string(), false);
+    title = plain.filename().string();
+  } catch (const HostError& error) {
+    host_->Note(error.what(), true);
+    title = "the screenshot could not be written";
+  }
   {
-    std::lock_guard lock(screenshotMutex_);
-    screenshotTitle_ = plain ? plain->filename().string() : "the screenshot could not be written";
+    std::lock_guard lock(screenshotNote_->mutex);
+    screenshotNote_->title = title;
   }
   Wake();
 }
@@ -278,8 +287,8 @@ void WindowFrontEnd::TakeScreenshots() {
 void WindowFrontEnd::ShowScreenshotInTitle() {
   std::string title;
   {
-    std::lock_guard lock(screenshotMutex_);
-    title = std::exchange(screenshotTitle_, {});
+    std::lock_guard lock(screenshotNote_->mutex);
+    title = std::exchange(screenshotNote_->title, {});
   }
   if (!title.empty()) ShowInTitle(title);
 }
@@ -293,16 +302,16 @@ void WindowFrontEnd::ShowInTitle(const std::string& text) {
 void WindowFrontEnd::Draw() {
   const auto now = steady_clock::now();
   const Screen& screen = shown_->screen;
-  ComposeFrame(screen, rgb_.data());
+  ComposeFrame(screen, rgb_.frame());
   shownLit_ = shown_->promptWaiting && CursorLit(MillisecondsSince(cursorSince_, now));
-  if (shownLit_) DrawCursor(rgb_.data(), screen.cursorRow, screen.cursorColumn);
+  if (shownLit_) DrawCursor(rgb_.frame(), screen.cursorRow, screen.cursorColumn);
   if (host_) {
     hostVersion_ = host_->version();
-    const HostView view = host_->View();
-    DrawHostOverlay(view, rgb_.data());
-    DrawHostStrip(view, rgb_.data());
+    const std::shared_ptr<const HostView> view = host_->View();
+    DrawHostOverlay(*view, rgb_);
+    DrawHostStrip(*view, rgb_);
   }
-  SDL_UpdateTexture(texture_, nullptr, rgb_.data(), kPixelWidth * 3);
+  SDL_UpdateTexture(texture_, nullptr, rgb_.bytes().data(), kPixelWidth * 3);
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
   const PictureRect fit = FitPicture(width, height, kPixelWidth, pictureHeight_);

@@ -22,6 +22,7 @@
 #include "platform/frontend/common/front_end.h"
 #include "platform/frontend/common/screen_handover.h"
 #include "platform/frontend/window/window_keys.h"
+#include "platform/render/rgb_image.h"
 #include "runtime/host_error.h"
 
 struct SDL_Window;
@@ -110,8 +111,13 @@ class WindowFrontEnd : public FrontEnd {
   std::atomic<bool> wakePending_{false};
   std::atomic<bool> sessionDone_{false};
   std::atomic<bool> closed_{false};
-  std::mutex screenshotMutex_;
-  std::string screenshotTitle_;  // under screenshotMutex_: to be shown in the title, once
+  // The name of the newest screenshot, from the host layer's writer to the window's thread,
+  // which shows it in the title once. Shared with the writer's job, which may outlive the window.
+  struct ScreenshotNote {
+    std::mutex mutex;
+    std::string title;
+  };
+  const std::shared_ptr<ScreenshotNote> screenshotNote_ = std::make_shared<ScreenshotNote>();
 
   // Window thread only.
   WindowKeyTranslator translator_;
@@ -122,7 +128,7 @@ class WindowFrontEnd : public FrontEnd {
   FramePacer pacer_;
   std::chrono::steady_clock::time_point cursorSince_{}, titleUntil_{};
   bool titleChanged_ = false;
-  std::vector<uint8_t> rgb_;
+  RgbImage rgb_;
 };
 
 }  // namespace dsa98
