@@ -14,7 +14,6 @@
 
 #include "host/host_layer.h"
 #include "host/host_picture.h"
-#include "host/output_files.h"
 #include "platform/frontend/window/window_picture.h"
 #include "platform/frontend/window/window_x11.h"
 #include "platform/render/renderer.h"
@@ -263,25 +262,22 @@ void WindowFrontEnd::ToggleFullScreen() {
   redraw_ = true;
 }
 
-// Of the newest screen handed over, without the cursor. The window's thread names the file in
-// the title.
+// Of the newest screen handed over, without the cursor, written by the host layer's writer; once
+// they are, the window's thread names the file in the title. The writer may come to the note after
+// the window has gone, so the note is shared and the wake-up is SDL's own.
 void WindowFrontEnd::TakeScreenshots() {
   const std::shared_ptr<const HandedFrame> frame = handover_.Newest();
   if (!frame) return;
-  std::string title;
-  try {
-    const auto [plain, layer] = WriteScreenshots(frame->screen, *host_->View(), host_->settings().workdir, host_->Now());
-    host_->Note("screenshot " + ShownPath(plain) + " and " + layer.filename().string(), false);
-    title = plain.filename().string();
-  } catch (const HostError& error) {
-    host_->Note(error.what(), true);
-    title = "the screenshot could not be written";
-  }
-  {
-    std::lock_guard lock(screenshotNote_->mutex);
-    screenshotNote_->title = title;
-  }
-  Wake();
+  host_->QueueScreenshots(frame->screen, [note = screenshotNote_, wakeEvent = wakeEvent_](
+                                             const std::optional<std::filesystem::path>& plain) {
+    {
+      std::lock_guard lock(note->mutex);
+      note->title = plain ? plain->filename().string() : "the screenshot could not be written";
+    }
+    SDL_Event event{};
+    event.type = wakeEvent;
+    SDL_PushEvent(&event);
+  });
 }
 
 void WindowFrontEnd::ShowScreenshotInTitle() {
