@@ -1,11 +1,13 @@
 #include "platform/frontend/common/screen_handover.h"
 
 #include "console/clock.h"
+#include "host/host_layer.h"
+#include "host/host_view.h"
 
 namespace dsa98 {
 
-ScreenHandover::ScreenHandover(KeyBuffer& keys, const Clock& clock, std::function<void()> wake)
-    : keys_(keys), realClock_(clock.IsReal()), wake_(std::move(wake)) {}
+ScreenHandover::ScreenHandover(KeyBuffer& keys, const Clock& clock, const HostLayer* host, std::function<void()> wake)
+    : keys_(keys), realClock_(clock.IsReal()), host_(host), wake_(std::move(wake)) {}
 
 void ScreenHandover::Present(const Screen& screen) {
   shown_ = &screen;
@@ -47,7 +49,7 @@ std::shared_ptr<const HandedFrame> ScreenHandover::Newest() const {
 
 // The copy is made outside the lock; the old frame goes when its last reader lets it go.
 void ScreenHandover::Publish(const Screen& screen, bool promptWaiting) {
-  auto frame = std::make_shared<const HandedFrame>(screen, promptWaiting);
+  auto frame = std::make_shared<const HandedFrame>(screen, promptWaiting, host_ ? host_->View() : nullptr);
   {
     std::lock_guard lock(mutex_);
     newest_.swap(frame);
@@ -56,6 +58,12 @@ void ScreenHandover::Publish(const Screen& screen, bool promptWaiting) {
   publishedPrompt_ = promptWaiting;
   pacer_.Shown(std::chrono::steady_clock::now());
   if (wake_) wake_();
+}
+
+std::shared_ptr<const HostView> ViewToDraw(const HandedFrame& frame, const HostLayer* host) {
+  if (!host || !frame.view) return frame.view;
+  std::shared_ptr<const HostView> newest = host->View();
+  return newest->sweeps == frame.view->sweeps ? newest : frame.view;
 }
 
 }  // namespace dsa98

@@ -24,19 +24,23 @@
 namespace dsa98 {
 
 class Clock;
+class HostLayer;
+struct HostView;
 
-// One screen as the analyzer handed it over.
+// One screen as the analyzer handed it over, with the host layer's view of that moment.
 struct HandedFrame {
-  HandedFrame(const Screen& screen, bool promptWaiting) : screen(screen), promptWaiting(promptWaiting) {}
+  HandedFrame(const Screen& screen, bool promptWaiting, std::shared_ptr<const HostView> view)
+      : screen(screen), promptWaiting(promptWaiting), view(std::move(view)) {}
   Screen screen;
   bool promptWaiting = false;  // a number prompt waits in it: its cursor may be shown
+  std::shared_ptr<const HostView> view;  // null without a host layer
 };
 
 class ScreenHandover {
  public:
   // `wake` is called on the analyzer's thread after each frame published, to wake the thread
-  // that shows them.
-  ScreenHandover(KeyBuffer& keys, const Clock& clock, std::function<void()> wake);
+  // that shows them. The host layer, if there is one, gives each frame its view.
+  ScreenHandover(KeyBuffer& keys, const Clock& clock, const HostLayer* host, std::function<void()> wake);
 
   // The analyzer's thread: the Operator's calls of the front end.
   void Present(const Screen& screen);
@@ -55,6 +59,7 @@ class ScreenHandover {
 
   KeyBuffer& keys_;
   const bool realClock_;
+  const HostLayer* const host_;
   const std::function<void()> wake_;
   // Held only to take or replace the pointer: the frame itself is never written once published.
   mutable std::mutex mutex_;
@@ -69,5 +74,11 @@ class ScreenHandover {
   decltype(Screen::cells) promptCells_{};
   std::pair<int16_t, int16_t> promptCursor_{};
 };
+
+// The host layer's view to draw over a frame: the newest, which has what the host keys did since
+// the frame was handed over, unless it holds a sweep that the frame's screen does not show yet
+// (the analyzer draws a sweep, gives it to the layer, and shows the screen after that); then the
+// frame's own. A readout never tells of a sweep that is not on the screen beside it.
+std::shared_ptr<const HostView> ViewToDraw(const HandedFrame& frame, const HostLayer* host);
 
 }  // namespace dsa98

@@ -79,7 +79,7 @@ std::string TerminalFrontEnd::WhyNot(int inFd, int outFd) {
 }
 
 TerminalFrontEnd::TerminalFrontEnd(InputRouter& input, const Clock& clock, int inFd, int outFd)
-    : input_(input), inFd_(inFd), outFd_(outFd), host_(input.host()), handover_(input.keys(), clock, [this] { Wake(); }) {
+    : input_(input), inFd_(inFd), outFd_(outFd), host_(input.host()), handover_(input.keys(), clock, host_, [this] { Wake(); }) {
   if (std::string reason = Unusable(inFd, outFd); !reason.empty()) throw HostError(HostErrorKind::Usage, reason);
   termios saved{};
   if (tcgetattr(inFd_, &saved) != 0)
@@ -168,7 +168,7 @@ void TerminalFrontEnd::Wake() {
 void TerminalFrontEnd::DrawUntilStopped() {
   for (bool going = true; going;) {
     going = AwaitChange();
-    if (std::shared_ptr<const HandedFrame> frame = handover_.Newest()) Draw(frame->screen);
+    if (std::shared_ptr<const HandedFrame> frame = handover_.Newest()) Draw(*frame);
   }
 }
 
@@ -182,7 +182,8 @@ bool TerminalFrontEnd::AwaitChange() {
   return !stopping_;
 }
 
-void TerminalFrontEnd::Draw(const Screen& screen) {
+void TerminalFrontEnd::Draw(const HandedFrame& handed) {
+  const Screen& screen = handed.screen;
   // After a change of the terminal's size its content is anyone's guess: all of it is drawn anew.
   std::string frame = kBeginFrame;
   winsize size{};
@@ -203,8 +204,7 @@ void TerminalFrontEnd::Draw(const Screen& screen) {
     return;
   }
   bool changed = false;
-  std::shared_ptr<const HostView> view;
-  if (host_) view = host_->View();
+  const std::shared_ptr<const HostView> view = ViewToDraw(handed, host_);
   for (int row = 1; row <= kTextRows; ++row) {
     std::string text = view ? ComposeHostTerminalRow(screen, *view, row) : ComposeTerminalRow(screen, row);
     if (text == shownRows_[row - 1]) continue;

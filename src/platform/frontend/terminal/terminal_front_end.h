@@ -62,7 +62,7 @@ class TerminalFrontEnd : public FrontEnd {
   // The drawing thread's side.
   void DrawUntilStopped();
   bool AwaitChange();
-  void Draw(const Screen& screen);
+  void Draw(const HandedFrame& frame);
   void WriteAll(const std::string& bytes);
 
   // The key reader's side.

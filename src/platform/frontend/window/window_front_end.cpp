@@ -81,8 +81,8 @@ WindowFrontEnd::WindowFrontEnd(std::unique_ptr<WindowDisplay> display, InputRout
                                Settings settings)
     : display_(std::move(display)), input_(input), settings_(settings), host_(input.host()),
       pictureHeight_(host_ ? HostPictureHeight(host_->settings().waterfall) : kPixelHeight),
-      handover_(input.keys(), clock, [this] { Wake(); }),
-      shown_(std::make_shared<const HandedFrame>(Screen{}, false)), rgb_(kPixelWidth, pictureHeight_) {
+      handover_(input.keys(), clock, host_, [this] { Wake(); }),
+      shown_(std::make_shared<const HandedFrame>(Screen{}, false, nullptr)), rgb_(kPixelWidth, pictureHeight_) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   const int scale = std::clamp(settings_.scale, 1, 8);
@@ -186,8 +186,8 @@ void WindowFrontEnd::TakeNewestFrame() {
   if (!frame || frame == shown_) return;
   const Screen &next = frame->screen, &before = shown_->screen;
   const bool cursorMoved = next.cursorRow != before.cursorRow || next.cursorColumn != before.cursorColumn;
-  const bool same = frame->promptWaiting == shown_->promptWaiting && !cursorMoved && next.cells == before.cells &&
-                    next.pixels == before.pixels;
+  const bool same = frame->promptWaiting == shown_->promptWaiting && frame->view == shown_->view && !cursorMoved &&
+                    next.cells == before.cells && next.pixels == before.pixels;
   // A cursor that appears or moves starts lit, as after each key of an entry.
   if (frame->promptWaiting && (!shown_->promptWaiting || cursorMoved)) cursorSince_ = steady_clock::now();
   shown_ = std::move(frame);
@@ -303,9 +303,10 @@ void WindowFrontEnd::Draw() {
   if (shownLit_) DrawCursor(rgb_.frame(), screen.cursorRow, screen.cursorColumn);
   if (host_) {
     hostVersion_ = host_->version();
-    const std::shared_ptr<const HostView> view = host_->View();
-    DrawHostOverlay(*view, rgb_);
-    DrawHostStrip(*view, rgb_);
+    if (const std::shared_ptr<const HostView> view = ViewToDraw(*shown_, host_)) {
+      DrawHostOverlay(*view, rgb_);
+      DrawHostStrip(*view, rgb_);
+    }
   }
   SDL_UpdateTexture(texture_, nullptr, rgb_.bytes().data(), kPixelWidth * 3);
   int width = 0, height = 0;
