@@ -73,8 +73,9 @@ class TmuxSession {
  public:
   static bool Available() { return OnPath("tmux"); }
 
+  // A socket of its own for each session: the server of the one before may still be going away.
   TmuxSession(const std::filesystem::path& folder, const std::string& command)
-      : socket_("dsa98-test-" + std::to_string(getpid())) {
+      : socket_("dsa98-test-" + std::to_string(getpid()) + "-" + std::to_string(++sessions_)) {
     Tmux({"-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "30", "-s", "t",
           "cd '" + folder.string() + "' && " + command + "; echo $? > status; sleep 60"});
   }
@@ -108,6 +109,7 @@ class TmuxSession {
     setup.env = {"TERM=xterm-256color", kNoLeakCheck};
     RunCommand(setup, 10s, out);
   }
+  static inline int sessions_ = 0;
   std::string socket_;
 };
 
