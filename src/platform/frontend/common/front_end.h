@@ -1,5 +1,6 @@
 // A front end of the program: the operator the console talks to, and the way the analyzer runs
-// under it.
+// under it. Run is called on the thread that made the front end, the Operator's calls on the
+// analyzer's; the operator's input goes through the input router, from whatever thread it comes.
 #pragma once
 
 #include <functional>
