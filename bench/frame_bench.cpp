@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console/screen.h"
-#include "platform/render/renderer.h"
+#include "render/renderer.h"
 
 namespace {
 

@@ -325,9 +325,7 @@ void HostLayer::WriteNewestCsv() noexcept {
 void HostLayer::WriteCsvSnapshot(const CsvSweep& csv, const std::tm& time) noexcept {
   try {
     const std::string text = SweepCsv(csv);
-    const std::filesystem::path path =
-        WriteNewFileInFolder(settings_.workdir, TimeStampedName(time, ".csv"),
-                             [&text](const std::filesystem::path& temporary) { ReplaceFile(temporary, text); });
+    const std::filesystem::path path = WriteNewFileInFolder(settings_.workdir, TimeStampedName(time, ".csv"), text);
     Note("CSV snapshot " + ShownPath(path), false);
   } catch (const HostError& error) {
     Note(error.what(), true);

@@ -10,9 +10,9 @@
 
 #include "host/host_readout.h"
 #include "host/output_files.h"
-#include "platform/render/font_rom.h"
-#include "platform/render/renderer.h"
-#include "platform/render/screenshot.h"
+#include "render/font_rom.h"
+#include "render/renderer.h"
+#include "render/screenshot.h"
 #include "runtime/host_error.h"
 #include "runtime/text.h"
 
@@ -214,9 +214,8 @@ std::pair<std::filesystem::path, std::filesystem::path> WriteScreenshots(const S
   HostView shown = view;
   shown.helpShown = false;
   const RgbImage picture = ComposeHostPicture(screen, shown);
-  const std::filesystem::path layer = WriteNewFileInFolder(
-      folder, plain.stem().string() + "-layer.png",
-      [&picture](const std::filesystem::path& path) { WriteRgbPng(picture, path); });
+  const std::filesystem::path layer =
+      WriteNewFileInFolder(folder, plain.stem().string() + "-layer.png", RgbPng(picture));
   return {plain, layer};
 }
 

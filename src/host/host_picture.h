@@ -9,7 +9,7 @@
 
 #include "console/screen.h"
 #include "host/host_view.h"
-#include "platform/render/rgb_image.h"
+#include "render/rgb_image.h"
 
 namespace dsa98 {
 

@@ -24,7 +24,7 @@
 
 #include "control/planning.h"
 #include "host/output_files.h"
-#include "platform/render/screenshot.h"
+#include "render/screenshot.h"
 #include "support/fakes.h"
 
 namespace dsa98 {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/font_rom.h"
+#include "render/font_rom.h"
 #include "runtime/text.h"
 
 namespace dsa98 {

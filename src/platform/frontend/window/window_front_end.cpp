@@ -16,7 +16,7 @@
 #include "host/host_picture.h"
 #include "platform/frontend/window/window_picture.h"
 #include "platform/frontend/window/window_x11.h"
-#include "platform/render/renderer.h"
+#include "render/renderer.h"
 
 namespace dsa98 {
 

@@ -21,7 +21,7 @@
 #include "platform/frontend/common/front_end.h"
 #include "platform/frontend/common/screen_handover.h"
 #include "platform/frontend/window/window_keys.h"
-#include "platform/render/rgb_image.h"
+#include "render/rgb_image.h"
 #include "runtime/host_error.h"
 
 struct SDL_Window;

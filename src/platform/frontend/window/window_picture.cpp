@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include "host/output_files.h"
-#include "platform/render/renderer.h"
-#include "platform/render/screenshot.h"
+#include "render/renderer.h"
+#include "render/screenshot.h"
 #include "runtime/host_error.h"
 
 namespace dsa98 {

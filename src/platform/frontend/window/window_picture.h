@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "console/screen.h"
-#include "platform/render/rgb_image.h"
+#include "render/rgb_image.h"
 
 namespace dsa98 {
 

@@ -19,7 +19,7 @@
 #include "console/console.h"
 #include "host/host_layer.h"
 #include "host/input_router.h"
-#include "platform/render/screenshot.h"
+#include "render/screenshot.h"
 #include "support/fakes.h"
 
 namespace dsa98 {

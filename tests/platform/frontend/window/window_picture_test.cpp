@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/renderer.h"
+#include "render/renderer.h"
 
 namespace dsa98 {
 namespace {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "console/screen.h"
-#include "platform/render/rgb_image.h"
+#include "render/rgb_image.h"
 
 namespace dsa98 {
 

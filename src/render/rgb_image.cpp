@@ -1,4 +1,4 @@
-#include "platform/render/rgb_image.h"
+#include "render/rgb_image.h"
 
 #include <algorithm>
 #include <stdexcept>

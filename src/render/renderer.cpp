@@ -1,9 +1,9 @@
-#include "platform/render/renderer.h"
+#include "render/renderer.h"
 
 #include <array>
 #include <cstring>
 
-#include "platform/render/font_rom.h"
+#include "render/font_rom.h"
 
 namespace dsa98 {
 

@@ -1,5 +1,5 @@
 // The files written at the end of a run: the PNG screenshot and the text dump.
-#include "platform/render/screenshot.h"
+#include "render/screenshot.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/renderer.h"
-#include "platform/render/text_dump.h"
+#include "render/renderer.h"
+#include "render/text_dump.h"
 #include "support/fakes.h"
 
 namespace dsa98 {

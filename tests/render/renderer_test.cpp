@@ -1,12 +1,12 @@
 // The composed frame: palette, text over graphics, cell placement, double-byte characters.
-#include "platform/render/renderer.h"
+#include "render/renderer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <optional>
 
-#include "platform/render/font_rom.h"
+#include "render/font_rom.h"
 
 namespace dsa98 {
 namespace {
