@@ -55,4 +55,10 @@ class InstantClock : public Clock {
   int64_t passes = 0;
 };
 
+// The same, but it says it is real: for what a console or a front end does only on the real clock.
+class RealInstantClock : public InstantClock {
+ public:
+  bool IsReal() const override { return true; }
+};
+
 }  // namespace dsa98::testing
