@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                    o.center = "433.92";
                    o.span = "1e2";
                  }},
-        GoodLine{"ACentreAlone", {"--center", "0"}, [](Options& o) { o.center = "0"; }},
+        GoodLine{"ACenterAlone", {"--center", "0"}, [](Options& o) { o.center = "0"; }},
         GoodLine{"ParallelPortWithItsDevice", {"--rf", "ppdev:/dev/parport1", "--clock", "real"},
                  [](Options& o) {
                    o.rf = ParallelPortRf{"/dev/parport1"};
@@ -194,14 +194,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"TraceLimitZero", {"--trace-limit", "0"},
                 "dsa98: --trace-limit 0: must be a whole number of MB from 1 to 1000000"},
         BadLine{"AverageZero", {"--average", "0"}, "dsa98: --average 0: must be a whole number from 1 to 1000"},
-        BadLine{"CentreNotANumber", {"--center", "5OO"}, "dsa98: --center 5OO: must be a number of MHz from 0 to 10000"},
-        BadLine{"CentreTooHigh", {"--center", "32767"},
+        BadLine{"CenterNotANumber", {"--center", "5OO"}, "dsa98: --center 5OO: must be a number of MHz from 0 to 10000"},
+        BadLine{"CenterTooHigh", {"--center", "32767"},
                 "dsa98: --center 32767: must be a number of MHz from 0 to 10000"},
         BadLine{"SpanNegative", {"--center", "500", "--span", "-5"},
                 "dsa98: --span -5: must be a number of MHz from 0 to 1600"},
         BadLine{"SpanWithBlanks", {"--center", "500", "--span", "1 00"},
                 "dsa98: --span 1 00: must be a number of MHz from 0 to 1600"},
-        BadLine{"SpanWithoutCentre", {"--span", "100"}, "dsa98: --span needs --center"},
+        BadLine{"SpanWithoutCenter", {"--span", "100"}, "dsa98: --span needs --center"},
         BadLine{"WaterfallWithAValue", {"--waterfall=1"}, "dsa98: --waterfall takes no value"},
         BadLine{"HelpWithAValue", {"--help=yes"}, "dsa98: --help takes no value"},
         BadLine{"VersionWithAValue", {"--version=2"}, "dsa98: --version takes no value"}),

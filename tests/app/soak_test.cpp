@@ -152,9 +152,9 @@ class SoakOperator : public Operator {
   // The prompts ask for the centre, then the span.
   void Entry() {
     static const char* const kSpans[] = {"0", "12.5", "20", "25", "50", "100"};
-    const bool centre = nextEntryIsCentre_;
-    nextEntryIsCentre_ = !nextEntryIsCentre_;
-    const std::string text = centre ? std::to_string(100 + Below(1800)) + "." + std::to_string(Below(10))
+    const bool center = nextEntryIsCenter_;
+    nextEntryIsCenter_ = !nextEntryIsCenter_;
+    const std::string text = center ? std::to_string(100 + Below(1800)) + "." + std::to_string(Below(10))
                                     : kSpans[Below(6)];
     for (char c : text) Type(std::string(1, c));
     keys_.Push(Key::Editing(Key::Kind::Enter));
@@ -163,7 +163,7 @@ class SoakOperator : public Operator {
   KeyBuffer& keys_;
   std::mt19937 random_;
   const Program* program_ = nullptr;
-  bool nextEntryIsCentre_ = true;
+  bool nextEntryIsCenter_ = true;
 };
 
 TEST(Soak, TenThousandSweepsWithKeyBurstsEndWellAndKeepTheMemoryFlat) {
