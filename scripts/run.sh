@@ -2,8 +2,9 @@
 # Sets up, builds and runs the analyzer on the simulated RF unit in demo/ (a folder holding the
 # shipped BASE.DAT). Options are passed on to dsa98, and relative paths in them mean what they
 # mean where run.sh was called. Without any, it opens a window when there is a display, runs in
-# this terminal when it is one of at least 80x25 (type the centre and span, keys during the sweep,
-# 7 to end), and otherwise plays the demo key script headless and prints the screen it ended on.
+# this terminal when it is one of at least 80x24 (type the centre and span, keys during the sweep,
+# 7 to end), and otherwise plays the demo key script headless and prints the screen it ended on;
+# a terminal too small is told so first.
 # DSA98_BINARY=PATH runs that binary instead of building build/release/dsa98.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -53,12 +54,17 @@ if [ $# -gt 0 ]; then
 fi
 
 has_display() { [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; }
+terminal_size() { echo "$(tput cols 2>/dev/null || echo 0)x$(tput lines 2>/dev/null || echo 0)"; }
 has_terminal() {
-  [ -t 0 ] && [ -t 1 ] && [ "$(tput cols 2>/dev/null || echo 0)" -ge 80 ] && [ "$(tput lines 2>/dev/null || echo 0)" -ge 25 ]
+  [ -t 0 ] && [ -t 1 ] && [ "$(tput cols 2>/dev/null || echo 0)" -ge 80 ] && [ "$(tput lines 2>/dev/null || echo 0)" -ge 24 ]
 }
 if has_display || has_terminal; then
   # dsa98 itself takes the window when the display can be opened, else the terminal.
   exec "$dsa98" --workdir "$demo"
+fi
+if [ -t 0 ] && [ -t 1 ]; then
+  echo "run.sh: this terminal is $(terminal_size), and dsa98 needs at least 80x24 in a terminal:" \
+    "playing the demo key script headless instead (enlarge the terminal to run it there)" >&2
 fi
 status=0
 "$dsa98" --workdir "$demo" --display headless --keys "$root/examples/demo.keys" --sweeps 3 \

@@ -38,6 +38,11 @@ constexpr Names<DisplayChoice, 4> kDisplayNames{{{"auto", DisplayChoice::Auto},
                                                  {"window", DisplayChoice::Window},
                                                  {"terminal", DisplayChoice::Terminal},
                                                  {"headless", DisplayChoice::Headless}}};
+constexpr Names<TerminalGraphics, 5> kTerminalGraphicsNames{{{"auto", TerminalGraphics::Auto},
+                                                             {"sixel", TerminalGraphics::Sixel},
+                                                             {"kitty", TerminalGraphics::Kitty},
+                                                             {"braille", TerminalGraphics::Braille},
+                                                             {"none", TerminalGraphics::None}}};
 constexpr Names<ClockChoice, 2> kClockNames{{{"real", ClockChoice::Real}, {"virtual", ClockChoice::Virtual}}};
 constexpr Names<StatusPin, 5> kStatusPinNames{{{"busy", StatusPin::Busy},
                                                {"ack", StatusPin::Ack},
@@ -202,13 +207,16 @@ std::unique_ptr<CLI::App> MakeParser(Options& o) {
            [&o](const std::string& v) { o.writeGapMicroseconds = WriteGap(v); });
   AddValue(*app, "--scale", "N", "window: integer scale of the 640x400 screen (default 2)",
            [&o](const std::string& v) { o.scale = Scale(v); });
+  AddValue(*app, "--terminal-graphics", Alternatives(kTerminalGraphicsNames, "|"),
+           "terminal: how the pixels are shown (default auto: sixel or kitty where the terminal has it, else braille)",
+           [&o](const std::string& v) { o.terminalGraphics = OneOf(v, kTerminalGraphicsNames); });
   AddValue(*app, "--workdir", "DIR", "folder of BASE.DAT and TEST.PRN (default the current folder)",
            [&o](const std::string& v) { o.workdir = v; });
   AddValue(*app, "--csv", "FILE", "write every drawn sweep to FILE (column, frequency, trace, level)",
            [&o](const std::string& v) { o.csv = v; });
   AddValue(*app, "--average", "N", "the average trace takes the last N sweeps (default 8)",
            [&o](const std::string& v) { o.averageCount = AverageCount(v); });
-  AddFlag(*app, "--waterfall", "window: the last sweeps as a colour map below the readout", o.waterfall);
+  AddFlag(*app, "--waterfall", "the last sweeps as a colour map below the readout", o.waterfall);
   AddValue(*app, "--reference", "FILE", "show an earlier CSV or TEST.PRN as the reference trace",
            [&o](const std::string& v) { o.reference = v; });
   AddValue(*app, "--center", "MHZ", "type this centre at the first entry (0 to 10000)",

@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/frontend/terminal/terminal_caps.h"
 #include "platform/port/status_pin.h"
 
 namespace dsa98 {
@@ -40,11 +41,12 @@ struct Options {
   StatusPin statusPin = StatusPin::Busy;
   double writeGapMicroseconds = 1.0;
   int scale = 2;
+  TerminalGraphics terminalGraphics = TerminalGraphics::Auto;
   std::string workdir = ".";
   // The host layer beside the analyzer.
   std::string csv;                    // replaced after every drawn sweep; empty: none
   int averageCount = 8;               // sweeps of the average trace
-  bool waterfall = false;             // window: the last sweeps as a colour map
+  bool waterfall = false;             // the last sweeps as a colour map below the readout
   std::string reference;              // an earlier CSV or TEST.PRN shown as the reference trace
   std::string center, span;           // typed at the first parameter entry; empty: not given
   bool help = false;

@@ -179,7 +179,8 @@ std::unique_ptr<FrontEnd> MakeFrontEnd(FrontEndPlan& plan, KeyScript script, con
                                        const Clock& clock) {
   if (plan.kind == DisplayChoice::Window)
     return std::make_unique<WindowFrontEnd>(std::move(plan.display), input, clock, WindowFrontEnd::Settings{o.scale});
-  if (plan.kind == DisplayChoice::Terminal) return std::make_unique<TerminalFrontEnd>(input, clock);
+  if (plan.kind == DisplayChoice::Terminal)
+    return std::make_unique<TerminalFrontEnd>(input, clock, 0, 1, TerminalFrontEnd::Settings{o.terminalGraphics, {}});
   return std::make_unique<HeadlessFrontEnd>(input, std::move(script));
 }
 

@@ -136,17 +136,6 @@ void DrawReadoutLine(Canvas& canvas, int y, const std::string& line) {
   }
 }
 
-Rgb WaterfallColour(uint8_t code) {
-  if (code == 0) return Rgb{0, 0, 0};
-  constexpr std::array<Rgb, 6> kStops{{{0, 0, 64}, {0, 0, 255}, {0, 255, 255}, {255, 255, 0}, {255, 0, 0}, {255, 255, 255}}};
-  const double at = (code - 1) / 254.0 * (kStops.size() - 1);
-  const std::size_t k = std::min(static_cast<std::size_t>(at), kStops.size() - 2);
-  const double share = at - static_cast<double>(k);
-  auto mix = [share](uint8_t a, uint8_t b) { return static_cast<uint8_t>(std::lround(a + share * (b - a))); };
-  return Rgb{mix(kStops[k].red, kStops[k + 1].red), mix(kStops[k].green, kStops[k + 1].green),
-             mix(kStops[k].blue, kStops[k + 1].blue)};
-}
-
 void DrawWaterfall(Canvas& canvas, const HostView& view, int top) {
   canvas.Fill(0, top, kPixelWidth - 1, top + kWaterfallHeight - 1, Rgb{0, 0, 0});
   canvas.Text(0, top, "Water", kStripText);
@@ -166,6 +155,17 @@ void DrawWaterfall(Canvas& canvas, const HostView& view, int top) {
 }
 
 }  // namespace
+
+Rgb WaterfallColour(uint8_t code) {
+  if (code == 0) return Rgb{0, 0, 0};
+  constexpr std::array<Rgb, 6> kStops{{{0, 0, 64}, {0, 0, 255}, {0, 255, 255}, {255, 255, 0}, {255, 0, 0}, {255, 255, 255}}};
+  const double at = (code - 1) / 254.0 * (kStops.size() - 1);
+  const std::size_t k = std::min(static_cast<std::size_t>(at), kStops.size() - 2);
+  const double share = at - static_cast<double>(k);
+  auto mix = [share](uint8_t a, uint8_t b) { return static_cast<uint8_t>(std::lround(a + share * (b - a))); };
+  return Rgb{mix(kStops[k].red, kStops[k + 1].red), mix(kStops[k].green, kStops[k + 1].green),
+             mix(kStops[k].blue, kStops[k + 1].blue)};
+}
 
 int HostPictureHeight(bool waterfall) { return kPixelHeight + kStripHeight + (waterfall ? kWaterfallHeight : 0); }
 

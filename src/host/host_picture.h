@@ -24,6 +24,10 @@ inline constexpr Rgb kReferenceColour{200, 120, 255};
 inline constexpr Rgb kPeakColour{255, 230, 0};
 inline constexpr Rgb kMarkerColour{0, 230, 230};
 
+// The colour of a waterfall's level code (0: no level, black; 1..255: -80..0 dB), dark blue
+// through cyan, yellow and red to white.
+Rgb WaterfallColour(uint8_t code);
+
 // The height of the whole picture: screen, strip, and the waterfall when it is on.
 int HostPictureHeight(bool waterfall);
 

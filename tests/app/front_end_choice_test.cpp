@@ -16,7 +16,7 @@ struct World {
 
 const World kDesktop{"Desktop", "", ""};
 const World kTerminal80x25{"Terminal80x25", "no display", ""};
-const World kTerminal80x24{"Terminal80x24", "no display", "the terminal is 80x24 (needs 80x25)"};
+const World kTerminal79x24{"Terminal79x24", "no display", "the terminal is 79x24 (needs 80x24)"};
 const World kPipe{"Pipe", "no display", "no terminal"};
 
 struct Case {
@@ -45,7 +45,7 @@ TEST_P(FrontEndChoiceTest, ChoosesOrSaysWhatIsMissing) {
 }
 
 constexpr const char* kNothing80x24 =
-    "no display, the terminal is 80x24 (needs 80x25), and no --keys script (give one for a run without a screen)";
+    "no display, the terminal is 79x24 (needs 80x24), and no --keys script (give one for a run without a screen)";
 constexpr const char* kNothingPipe =
     "no display, no terminal, and no --keys script (give one for a run without a screen)";
 
@@ -60,18 +60,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{kDesktop, DisplayChoice::Auto, false, DisplayChoice::Window, ""},
         Case{kTerminal80x25, DisplayChoice::Auto, false, DisplayChoice::Terminal, ""},
-        Case{kTerminal80x24, DisplayChoice::Auto, false, DisplayChoice::Headless, kNothing80x24},
+        Case{kTerminal79x24, DisplayChoice::Auto, false, DisplayChoice::Headless, kNothing80x24},
         Case{kPipe, DisplayChoice::Auto, false, DisplayChoice::Headless, kNothingPipe},
         // A key script is played headless wherever the program runs.
         Case{kDesktop, DisplayChoice::Auto, true, DisplayChoice::Headless, ""},
-        Case{kTerminal80x24, DisplayChoice::Auto, true, DisplayChoice::Headless, ""},
+        Case{kTerminal79x24, DisplayChoice::Auto, true, DisplayChoice::Headless, ""},
         Case{kPipe, DisplayChoice::Auto, true, DisplayChoice::Headless, ""},
         Case{kDesktop, DisplayChoice::Window, false, DisplayChoice::Window, ""},
         Case{kPipe, DisplayChoice::Window, false, DisplayChoice::Window,
              "cannot open a window: no display; use --display terminal or headless"},
         Case{kDesktop, DisplayChoice::Terminal, false, DisplayChoice::Terminal, ""},
-        Case{kTerminal80x24, DisplayChoice::Terminal, false, DisplayChoice::Terminal,
-             "cannot use the terminal: the terminal is 80x24 (needs 80x25); use --display window or headless"},
+        Case{kTerminal79x24, DisplayChoice::Terminal, false, DisplayChoice::Terminal,
+             "cannot use the terminal: the terminal is 79x24 (needs 80x24); use --display window or headless"},
         Case{kPipe, DisplayChoice::Headless, false, DisplayChoice::Headless, ""}),
     CaseName);
 

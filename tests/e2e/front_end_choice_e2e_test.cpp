@@ -1,5 +1,5 @@
 // Which front end the binary and scripts/run.sh take in each world a user may start them in: a
-// desktop with a display, a terminal of 80x25, one of 80x24, and a pipe.
+// desktop with a display, a terminal of 80x24 or 80x25, one of 79x24, and a pipe.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -145,23 +145,28 @@ TEST_P(FrontEndChoiceE2eTest, ADisplayGetsTheWindow) {
   EXPECT_THAT(pty.output, ::testing::Not(HasSubstr(kAlternateScreen)));
 }
 
-TEST_P(FrontEndChoiceE2eTest, ATerminalOf80x25GetsTheTerminal) {
-  RunScript script;
-  Pty pty(80, 25);
-  Child::Setup setup = script.Setup(GetParam(), NoDisplay());
-  pty.Give(setup);
-  Child child(setup);
-  ASSERT_TRUE(pty.ReadUntil(kAlternateScreen, 60s)) << pty.output;
-  ASSERT_TRUE(pty.ReadUntil("Center", 30s)) << pty.output;
-  EXPECT_EQ(BreakUntilEnded(child, pty), 130) << pty.output;
+TEST_P(FrontEndChoiceE2eTest, ATerminalOf80x24Or80x25GetsTheTerminal) {
+  for (unsigned short lines : {24, 25}) {
+    SCOPED_TRACE("80x" + std::to_string(lines));
+    RunScript script;
+    Pty pty(80, lines);
+    Child::Setup setup = script.Setup(GetParam(), NoDisplay());
+    pty.Give(setup);
+    Child child(setup);
+    ASSERT_TRUE(pty.ReadUntil(kAlternateScreen, 60s)) << pty.output;
+    ASSERT_TRUE(pty.ReadUntil("Center", 30s)) << pty.output;
+    EXPECT_EQ(BreakUntilEnded(child, pty), 130) << pty.output;
+    EXPECT_THAT(pty.output, ::testing::Not(HasSubstr("run.sh:")));
+  }
 }
 
-// Too small a terminal, or none: the binary says what was missing; run.sh plays its demo.
-TEST_P(FrontEndChoiceE2eTest, ATerminalOf80x24OrAPipeGetsTheMessageOrTheDemo) {
+// Too small a terminal, or none: the binary says what was missing; run.sh says what it does
+// instead and plays its demo.
+TEST_P(FrontEndChoiceE2eTest, ATerminalOf79x24OrAPipeGetsTheMessageOrTheDemo) {
   for (bool pipe : {false, true}) {
-    SCOPED_TRACE(pipe ? "pipe" : "80x24");
+    SCOPED_TRACE(pipe ? "pipe" : "79x24");
     RunScript script;
-    Pty pty(80, 24);
+    Pty pty(79, 24);
     Child::Setup setup = script.Setup(GetParam(), NoDisplay());
     if (pipe) {
       setup.out = script.root() / "out.txt";
@@ -181,10 +186,14 @@ TEST_P(FrontEndChoiceE2eTest, ATerminalOf80x24OrAPipeGetsTheMessageOrTheDemo) {
       EXPECT_EQ(status, 0) << said;
       EXPECT_THAT(said, HasSubstr("screenshot: " + (script.root() / "demo/screen.png").string() + ", exit status 0"));
       EXPECT_TRUE(std::filesystem::exists(script.root() / "demo/screen.png"));
+      if (!pipe) {
+        EXPECT_THAT(said, HasSubstr("run.sh: this terminal is 79x24, and dsa98 needs at least 80x24 in a terminal: "
+                                    "playing the demo key script headless instead"));
+      }
     } else {
       EXPECT_EQ(status, 2) << said;
       EXPECT_THAT(said, HasSubstr(pipe ? "dsa98: no display, no terminal, and no --keys script"
-                                       : "dsa98: no display, the terminal is 80x24 (needs 80x25), and no --keys script"));
+                                       : "dsa98: no display, the terminal is 79x24 (needs 80x24), and no --keys script"));
     }
   }
 }

@@ -1,12 +1,18 @@
 #include "platform/frontend/terminal/host_terminal.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
 #include "host/host_help.h"
+#include "host/host_picture.h"
 #include "host/host_readout.h"
 #include "model/level_scale.h"
+#include "render/renderer.h"
+#include "runtime/utf8.h"
 
 namespace dsa98 {
 
@@ -25,6 +31,8 @@ bool BlankCell(const Screen& screen, int row, int column) {
   const TextCell& cell = screen.Cell(row, column);
   return cell.part == CellPart::Single && cell.byte == ' ';
 }
+
+PlotGeometry PlotOf(const HostView& view) { return view.plot.plotHeight > 0 ? view.plot : AnalyzerPlot(); }
 
 // Whether the label's glyph is drawn: a lit pixel in its box left of the plot.
 bool LabelDrawn(const Screen& screen, int firstX, int lastX, int top, int bottom) {
@@ -68,18 +76,70 @@ void PutMarker(const Screen& screen, const PlotGeometry& plot, const MarkerReadi
   cells[column - 1] = CellText{letter, colour};
 }
 
-std::string HelpRow(const HostView& view, int row) {
-  const std::string line = row - 1 < static_cast<int>(view.help.size()) ? view.help[row - 1] : "";
-  std::string out = "\x1b[" + std::to_string(row) + ";1H\x1b[0;37;44m" + line;
-  out.append(static_cast<std::size_t>(std::max(0, kTextColumns - DisplayWidth(line))), ' ');
-  return out + "\x1b[0m";
+// Text for a terminal that is not UTF-8: a '?' for each column of a character that is not ASCII.
+std::string AsciiText(std::string_view utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    const std::size_t length = std::max<std::size_t>(Utf8SequenceLength(byte), 1);
+    if (byte < 0x80) {
+      out += byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '?';
+    } else {
+      out.append(static_cast<std::size_t>(std::max(DisplayWidth(std::string(utf8.substr(i, length))), 1)), '?');
+    }
+    i += length;
+  }
+  return out;
 }
+
+std::string Shown(std::string_view utf8, const TerminalCapabilities& caps) {
+  return caps.utf8 ? std::string(utf8) : AsciiText(utf8);
+}
+
+std::string LineStart(int row, const TerminalCapabilities& caps, const char* attributes) {
+  if (!caps.cursorAddressing) return {};
+  std::string out = "\x1b[" + std::to_string(row) + ";1H\x1b[0";
+  if (caps.colours != ColourDepth::None) out += attributes;
+  return out + "m";
+}
+
+std::string LineEnd(const TerminalCapabilities& caps) { return caps.cursorAddressing ? "\x1b[0m" : ""; }
+
+std::string BackgroundCode(Rgb colour, ColourDepth depth) {
+  std::string code = ForegroundCode(colour, depth);
+  if (!code.empty()) code[0] = '4';
+  return code;
+}
+
+// The names of the markers and traces in a readout line, each with its colour.
+struct Word {
+  std::string_view text;
+  Rgb colour;
+};
+constexpr std::array<Word, 6> kWords{{{"Peak", kPeakColour},
+                                      {"Marker", kMarkerColour},
+                                      {"max hold", kMaxHoldColour},
+                                      {"min hold", kMinHoldColour},
+                                      {"average", kAverageColour},
+                                      {"reference", kReferenceColour}}};
 
 }  // namespace
 
+RgbImage HostPlanePicture(const Screen& screen, const HostView& view) {
+  RgbImage picture = PlanePicture(screen);
+  if (!view.helpShown) {
+    DrawHostOverlay(view, picture);
+  } else {
+    HostView shown = view;
+    shown.helpShown = false;
+    DrawHostOverlay(shown, picture);
+  }
+  return picture;
+}
+
 RowOverride HostRowOverride(const Screen& screen, const HostView& view, int row) {
   RowOverride cells{};
-  const PlotGeometry plot = view.plot.plotHeight > 0 ? view.plot : AnalyzerPlot();
+  const PlotGeometry plot = PlotOf(view);
   PutLabels(screen, plot, row, cells);
   if (view.layerShown && view.haveSweep) {
     if (view.peak) PutMarker(screen, plot, *view.peak, 'P', kPeakTextColour, row, cells);
@@ -88,20 +148,202 @@ RowOverride HostRowOverride(const Screen& screen, const HostView& view, int row)
   return cells;
 }
 
-std::string ComposeHostTerminalRow(const Screen& screen, const HostView& view, int row) {
-  if (view.helpShown) return HelpRow(view, row);
-  const RowOverride cells = HostRowOverride(screen, view, row);
-  return ComposeTerminalRow(screen, row, &cells);
+ScreenOverride HostScreenOverride(const Screen& screen, const HostView& view) {
+  ScreenOverride cells{};
+  for (int row = 1; row <= kTextRows; ++row) cells[row - 1] = HostRowOverride(screen, view, row);
+  return cells;
 }
 
-std::string ComposeReadoutRow(const HostView& view, int line, int row) {
+namespace {
+
+// The line and column (1-based) of the screen's cell over a pixel.
+int LineOfPixel(const TerminalLayout& layout, int y) {
+  for (int line = 1; line <= layout.screenLines; ++line)
+    if (y < layout.PixelRows(line).end) return line;
+  return layout.screenLines;
+}
+int ColumnOfPixelIn(const TerminalLayout& layout, int x) {
+  return std::clamp(x * layout.screenColumns() / kPixelWidth + 1, 1, layout.screenColumns());
+}
+
+// Blanks the cells over the pixels [x0, x1] x [y0, y1] and writes the text from `column` on.
+void Replace(const TerminalLayout& layout, std::vector<TerminalLine>& lines, int x0, int y0, int x1, int y1, int line,
+             int column, std::string_view text, Rgb colour) {
+  for (int l = LineOfPixel(layout, std::max(y0, 0)); l <= LineOfPixel(layout, std::min(y1, kPixelHeight - 1)); ++l)
+    for (int c = ColumnOfPixelIn(layout, std::max(x0, 0)); c <= ColumnOfPixelIn(layout, std::min(x1, kPixelWidth - 1)); ++c)
+      lines[l - 1][c - 1] = TerminalCell{};
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const int at = column + static_cast<int>(i);
+    if (at >= 1 && at <= layout.screenColumns())
+      lines[line - 1][at - 1] = TerminalCell{std::string(1, text[i]), colour, true};
+  }
+}
+
+}  // namespace
+
+void PutHostText(const Screen& screen, const HostView& view, const TerminalLayout& layout,
+                 std::vector<TerminalLine>& lines) {
+  if (layout.scale < 2 || layout.scale >= kMaxScale || view.helpShown) return;
+  const PlotGeometry plot = PlotOf(view);
+  const int firstX = plot.plotLeft - kLabelColumns * kCellWidth, lastX = plot.plotLeft - 1;
+  const int lastTextColumn = ColumnOfPixel(lastX);
+  for (int i = 0; i < kLabels; ++i) {
+    const int y = plot.plotTop + i * plot.plotHeight / (kLabels - 1);
+    if (!LabelDrawn(screen, firstX, lastX, y - 4, y + 6)) continue;
+    bool blank = true;
+    for (int row : {RowOfPixel(y - 4), RowOfPixel(y + 6)})
+      for (int c = ColumnOfPixel(firstX); c <= lastTextColumn; ++c) blank = blank && BlankCell(screen, row, c);
+    if (!blank) continue;
+    char text[16];
+    std::snprintf(text, sizeof text, "%ddB", -10 * i);
+    const int end = ColumnOfPixelIn(layout, lastX);
+    Replace(layout, lines, firstX, y - 4, lastX, y + 6, LineOfPixel(layout, y + 1), end - static_cast<int>(std::strlen(text)),
+            text, PaletteColour(kLabelColour));
+  }
+  if (!view.layerShown || !view.haveSweep) return;
+  auto letter = [&](const MarkerReading& reading, char name, Rgb colour) {
+    // Where the layer's picture puts the letter: 7 pixels above the tip of the triangle over the bar.
+    const int x = plot.plotLeft + reading.column;
+    const int tip = std::clamp(static_cast<int>(std::lround(RowOfLevel(reading.level.db, plot))), plot.plotTop + 22,
+                               int{plot.plotBottom});
+    const int top = tip - 7 - kCellHeight;
+    Replace(layout, lines, x - kCellWidth / 2, top, x + kCellWidth / 2 - 1, top + kCellHeight - 1,
+            LineOfPixel(layout, top + kCellHeight / 2), ColumnOfPixelIn(layout, x), std::string_view(&name, 1), colour);
+  };
+  if (view.peak) letter(*view.peak, 'P', kPeakColour);
+  if (view.marker) letter(*view.marker, 'M', kMarkerColour);
+}
+
+std::string ComposeHostTerminalRow(const Screen& screen, const HostView& view, int row) {
+  if (view.helpShown) return ComposeHelpLine(view, row, kTextColumns);
+  const RgbImage plane = HostPlanePicture(screen, view);
+  const TerminalLayout layout = LayOutTerminal(kTextColumns, kTextRows, 0, false);
+  const ScreenOverride cells = HostScreenOverride(screen, view);
+  const TerminalCapabilities caps;
+  return EncodeLine(ComposeScreenLines(screen, &plane, layout, caps, &cells)[row - 1], row, caps);
+}
+
+std::string ComposeHelpLine(const HostView& view, int line, int width, const TerminalCapabilities& caps) {
+  const std::string text = Shown(line - 1 < static_cast<int>(view.help.size()) ? view.help[line - 1] : "", caps);
+  std::string out = LineStart(line, caps, ";37;44") + text;
+  if (caps.cursorAddressing) out.append(static_cast<std::size_t>(std::max(0, width - DisplayWidth(text))), ' ');
+  return out + LineEnd(caps);
+}
+
+std::string ComposeReadoutRow(const HostView& view, int line, int row, const TerminalCapabilities& caps) {
   static constexpr const char* kColours[kReadoutLines] = {"33", "36", "37", "37"};
   const std::vector<std::string> lines = ReadoutLines(view);
-  std::string out = "\x1b[" + std::to_string(row) + ";1H\x1b[0;40m\x1b[80X\x1b[";
-  out += kColours[std::clamp(line, 0, kReadoutLines - 1)];
-  out += 'm';
-  if (line >= 0 && line < static_cast<int>(lines.size())) out += lines[line];
-  return out + "\x1b[0m";
+  const std::string text = line >= 0 && line < static_cast<int>(lines.size()) ? Shown(lines[line], caps) : "";
+  if (!caps.cursorAddressing) return text.substr(0, text.find_last_not_of(' ') + 1);
+  std::string out = LineStart(row, caps, ";40") + "\x1b[80X";
+  if (caps.colours == ColourDepth::None) return out + text + LineEnd(caps);
+  const std::string base = kColours[std::clamp(line, 0, kReadoutLines - 1)];
+  out += "\x1b[" + base + "m";
+  // The words in their colours, the rest of the line in the line's.
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t next = std::string::npos;
+    const Word* found = nullptr;
+    for (const Word& word : kWords) {
+      for (std::size_t p = text.find(word.text, at); p != std::string::npos; p = text.find(word.text, p + 1)) {
+        if (p > 0 && text[p - 1] != ' ') continue;
+        if (p < next) {
+          next = p;
+          found = &word;
+        }
+        break;
+      }
+    }
+    if (!found) {
+      out += text.substr(at);
+      break;
+    }
+    out += text.substr(at, next - at);
+    out += "\x1b[" + ForegroundCode(found->colour, caps.colours) + "m" + std::string(found->text) + "\x1b[" + base + "m";
+    at = next + found->text.size();
+  }
+  return out + LineEnd(caps);
+}
+
+int SweepsPerWaterfallLine(const TerminalCapabilities& caps) {
+  return caps.utf8 && caps.colours != ColourDepth::None ? 2 : 1;
+}
+
+std::string ComposeWaterfallLine(const HostView& view, const TerminalLayout& layout, int index, int row,
+                                 const TerminalCapabilities& caps) {
+  const PlotGeometry plot = PlotOf(view);
+  const int perLine = SweepsPerWaterfallLine(caps);
+  auto codeAt = [&](int sweep, int column) -> uint8_t {
+    if (sweep >= static_cast<int>(view.waterfallRows.size())) return 0;
+    const PixelSpan span = layout.PixelColumns(column);
+    uint8_t code = 0;
+    for (int x = span.begin; x < span.end; ++x) {
+      const int i = x - plot.plotLeft;
+      if (i >= 0 && i < kColumns) code = std::max(code, view.waterfallRows[static_cast<std::size_t>(sweep)][i]);
+    }
+    return code;
+  };
+  std::string out = LineStart(row, caps, ";40");
+  if (caps.cursorAddressing) out += "\x1b[" + std::to_string(layout.columns) + "X";
+  const std::string label = index == 0 ? "Waterfall" : index == 1 ? "new on top" : "";
+  std::string current;
+  for (int column = 1; column <= layout.screenColumns(); ++column) {
+    if (column <= static_cast<int>(label.size()) && layout.PixelColumns(column).end <= plot.plotLeft) {
+      if (current != "37" && caps.colours != ColourDepth::None && caps.cursorAddressing) {
+        out += "\x1b[0;40;37m";
+        current = "37";
+      }
+      out += label[static_cast<std::size_t>(column - 1)];
+      continue;
+    }
+    const uint8_t upper = codeAt(index * perLine, column);
+    if (perLine == 1) {
+      static constexpr std::string_view kShades = " .:-=+*#%@";
+      out += upper == 0 ? ' ' : kShades[1 + (upper - 1) * (kShades.size() - 2) / 254];
+      continue;
+    }
+    const uint8_t lower = codeAt(index * perLine + 1, column);
+    if (upper == 0 && lower == 0) {
+      if (!current.empty()) out += "\x1b[0;40m";
+      current.clear();
+      out += ' ';
+      continue;
+    }
+    std::string code = ForegroundCode(WaterfallColour(upper), caps.colours) + ";" +
+                       BackgroundCode(WaterfallColour(lower), caps.colours);
+    if (code != current) {
+      out += "\x1b[" + code + "m";
+      current = std::move(code);
+    }
+    out += "\xE2\x96\x80";  // U+2580, the upper half block
+  }
+  if (!caps.cursorAddressing) return out.substr(0, out.find_last_not_of(' ') + 1);
+  return out + LineEnd(caps);
+}
+
+std::optional<int> PlotColumnAt(const TerminalLayout& layout, const PlotGeometry& plot, int column, int line,
+                                int cellWidth, int cellHeight) {
+  int x = 0, y = 0;
+  bool waterfall = layout.waterfallLines > 0 && line >= layout.waterfallTop &&
+                   line < layout.waterfallTop + layout.waterfallLines;
+  if (cellWidth > 0 && cellHeight > 0) {
+    x = (column - 1) * cellWidth + cellWidth / 2;
+    y = (line - 1) * cellHeight + cellHeight / 2;
+    if (y >= kPixelHeight && !waterfall) return std::nullopt;
+  } else {
+    if (column < 1 || column > layout.screenColumns()) return std::nullopt;
+    const PixelSpan xs = layout.PixelColumns(column);
+    x = (xs.begin + xs.end - 1) / 2;
+    if (!waterfall) {
+      if (line < 1 || line > layout.screenLines) return std::nullopt;
+      const PixelSpan ys = layout.PixelRows(line);
+      y = (ys.begin + ys.end - 1) / 2;
+    }
+  }
+  if (!waterfall && (y < plot.plotTop || y > plot.plotBottom)) return std::nullopt;
+  const int plotColumn = x - plot.plotLeft;
+  if (plotColumn < 0 || plotColumn >= kColumns) return std::nullopt;
+  return plotColumn;
 }
 
 }  // namespace dsa98

@@ -1,23 +1,50 @@
-// The host layer in the terminal. Over the 25 rows of the analyzer's screen: the level labels of
-// the graticule as text ("-10dB" where the terminal could show their glyphs only as braille dots),
-// the letters of the markers above their bars, and the help while it is shown. Below row 25, on
-// the rows the terminal has there, the readout.
+// The host layer in the terminal. Over the analyzer's screen: the traces and markers in their
+// colours (drawn into the picture the dots are taken from, as in the layer's own pictures); at a
+// scale of 1, where braille dots would be too coarse to read, the level labels of the graticule
+// as text ("-10dB") and the letters of the markers above their bars; the help while it is shown.
+// Below the screen, on the lines the layout gives them, the readout and the waterfall.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "console/screen.h"
-#include "host/host_layer.h"
+#include "host/host_view.h"
 #include "platform/frontend/terminal/terminal_frame.h"
 
 namespace dsa98 {
 
-// What the layer shows instead of the screen's cells in one row (1..25).
+// The graphics plane with the layer's traces and markers over it (never the help).
+RgbImage HostPlanePicture(const Screen& screen, const HostView& view);
+// What the layer shows instead of the screen's cells in one row (1..25) at a scale of 1.
 RowOverride HostRowOverride(const Screen& screen, const HostView& view, int row);
-// Row 1..25 as the terminal shows it with the layer: the help's line while it is shown, else the
-// screen's row with the layer's cells.
+ScreenOverride HostScreenOverride(const Screen& screen, const HostView& view);
+// At a scale of 2 or 3 the same as text in the screen's lines: each drawn label right against the
+// plot on the line of its graticule line, each marker's letter where its glyph is, the dots of
+// those glyphs taken away. (At a scale of 4 every dot is a pixel, and the glyphs read as they are.)
+void PutHostText(const Screen& screen, const HostView& view, const TerminalLayout& layout,
+                 std::vector<TerminalLine>& lines);
+// Row 1..25 at a scale of 1 as the terminal shows it with the layer: the help's line while it
+// is shown, else the screen's row with the layer's cells and dots.
 std::string ComposeHostTerminalRow(const Screen& screen, const HostView& view, int row);
-// Line 0..kReadoutLines-1 of the readout on the terminal's row `row` (26 on).
-std::string ComposeReadoutRow(const HostView& view, int line, int row);
+
+// Line `line` (1-based) of the help, over the screen's `width` columns.
+std::string ComposeHelpLine(const HostView& view, int line, int width, const TerminalCapabilities& caps = {});
+// Line 0.. of the readout on the terminal's line `row`, the names of the markers and traces in
+// their colours.
+std::string ComposeReadoutRow(const HostView& view, int line, int row, const TerminalCapabilities& caps = {});
+// Line `index` (0-based) of the waterfall on the terminal's line `row`: two sweeps a line as
+// half blocks where the terminal has colours and UTF-8, else one a line in ASCII shades; each
+// cell the highest level of the plot columns under it.
+std::string ComposeWaterfallLine(const HostView& view, const TerminalLayout& layout, int index, int row,
+                                 const TerminalCapabilities& caps = {});
+// How many sweeps a waterfall line shows.
+int SweepsPerWaterfallLine(const TerminalCapabilities& caps);
+
+// The plot column (0..500) under a terminal cell (1-based) of the screen or of the waterfall,
+// for the mouse; nothing outside the plot. `cellWidth`/`cellHeight`: the pixels of a cell when
+// the screen is a picture at its own size (sixel), else 0.
+std::optional<int> PlotColumnAt(const TerminalLayout& layout, const PlotGeometry& plot, int column, int line,
+                                int cellWidth = 0, int cellHeight = 0);
 
 }  // namespace dsa98

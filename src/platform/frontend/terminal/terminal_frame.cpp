@@ -1,33 +1,25 @@
 #include "platform/frontend/terminal/terminal_frame.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
 
+#include "render/renderer.h"
 #include "runtime/text.h"
 
 namespace dsa98 {
 
 namespace {
 
-constexpr int kBlockWidth = kCellWidth / 2;    // 4
-constexpr int kBlockHeight = kCellHeight / 4;  // 4
-
 // The bit of a braille dot at (dot column 0..1, dot row 0..3) of U+2800..U+28FF.
 constexpr std::array<std::array<uint8_t, 4>, 2> kDotBit = {{{0x01, 0x02, 0x04, 0x40}, {0x08, 0x10, 0x20, 0x80}}};
+constexpr std::array<uint8_t, 4> kDotRow = {0x09, 0x12, 0x24, 0xC0};
+constexpr uint8_t kLeftColumn = 0x47, kRightColumn = 0xB8, kUpperHalf = 0x1B, kLowerHalf = 0xE4;
 
 constexpr std::string_view kMissingHalf = "?";
 
 void AppendNumber(std::string& out, int value) { out += std::to_string(value); }
-
-std::string BrailleUtf8(uint8_t dots) {
-  uint32_t scalar = 0x2800u + dots;
-  std::string out;
-  out += static_cast<char>(0xE0 | (scalar >> 12));
-  out += static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
-  out += static_cast<char>(0x80 | (scalar & 0x3F));
-  return out;
-}
 
 // Whether the UTF-8 text would make the terminal do something instead of showing a character: a
 // C0 or C1 control or DEL.
@@ -36,25 +28,114 @@ bool IsControlUtf8(std::string_view utf8) {
   return utf8.size() == 2 && static_cast<uint8_t>(utf8[0]) == 0xC2 && static_cast<uint8_t>(utf8[1]) < 0xA0;
 }
 
-class RowWriter {
- public:
-  explicit RowWriter(std::string& out) : out_(out) {}
+// The palette's colour number of a colour, or -1 for a colour of the host layer's.
+int PaletteNumber(Rgb colour) {
+  auto full = [](uint8_t v) { return v == 0 || v == 255; };
+  if (!full(colour.red) || !full(colour.green) || !full(colour.blue)) return -1;
+  return (colour.blue ? 1 : 0) | (colour.red ? 2 : 0) | (colour.green ? 4 : 0);
+}
 
-  void Colour(int pc98Colour) {
-    int code = AnsiColourCode(pc98Colour);
-    if (code == current_) return;
-    out_ += "\x1b[";
-    AppendNumber(out_, code);
-    out_ += 'm';
-    current_ = code;
+constexpr bool Lit(Rgb colour) { return colour.red != 0 || colour.green != 0 || colour.blue != 0; }
+
+// The colour that most lit pixels of a cell have: the host layer's before the analyzer's, the
+// first seen among the host layer's and the lower colour number among the analyzer's on a tie.
+class ColourCount {
+ public:
+  void Add(Rgb colour) {
+    for (Entry& entry : entries_)
+      if (entry.colour == colour) {
+        ++entry.count;
+        return;
+      }
+    if (used_ < entries_.size()) entries_[used_++] = Entry{colour, 1, PaletteNumber(colour)};
+  }
+  Rgb Winner() const {
+    const Entry* best = nullptr;
+    for (std::size_t i = 0; i < used_; ++i) {
+      const Entry& e = entries_[i];
+      if (!best || Before(e, *best)) best = &e;
+    }
+    return best ? best->colour : Rgb{0, 0, 0};
   }
 
-  void Put(std::string_view text) { out_ += text; }
-
  private:
-  std::string& out_;
-  int current_ = 0;
+  struct Entry {
+    Rgb colour;
+    int count;
+    int palette;  // -1: the host layer's
+  };
+  static bool Before(const Entry& a, const Entry& b) {
+    if ((a.palette < 0) != (b.palette < 0)) return a.palette < 0;
+    if (a.count != b.count) return a.count > b.count;
+    return a.palette >= 0 && a.palette < b.palette;
+  }
+  std::array<Entry, 16> entries_{};
+  std::size_t used_ = 0;
 };
+
+// The text of a single-byte cell.
+std::string SingleGlyph(uint8_t byte, bool utf8) {
+  if (!utf8) return byte >= 0x20 && byte < 0x7F ? std::string(1, static_cast<char>(byte)) : std::string(kMissingHalf);
+  std::string text = Utf8FromSjis(std::string(1, static_cast<char>(byte)));
+  return IsControlUtf8(text) ? std::string(kMissingHalf) : text;
+}
+
+TerminalCell Coloured(std::string glyph, Rgb colour) { return TerminalCell{std::move(glyph), colour, true}; }
+
+void PutDots(const RgbImage& plane, const TerminalLayout& layout, const TerminalCapabilities& caps,
+             std::vector<TerminalLine>& lines) {
+  for (int line = 1; line <= layout.screenLines; ++line) {
+    const PixelSpan rows = layout.PixelRows(line);
+    TerminalLine& cells = lines[line - 1];
+    for (int column = 1; column <= layout.screenColumns(); ++column) {
+      const DotCell dots = DotsOf(plane, layout.PixelColumns(column), rows);
+      if (dots.dots == 0) continue;
+      cells[column - 1] =
+          Coloured(caps.utf8 ? BrailleUtf8(dots.dots) : std::string(1, AsciiOfDots(dots.dots)), dots.colour);
+    }
+  }
+}
+
+void PutText(const Screen& screen, const TerminalLayout& layout, const TerminalCapabilities& caps,
+             const ScreenOverride* override, std::vector<TerminalLine>& lines) {
+  const int width = layout.screenColumns();
+  for (int row = 1; row <= kTextRows; ++row) {
+    TerminalLine& cells = lines[layout.CharacterLine(row) - 1];
+    auto put = [&](int column, bool wide, TerminalCell cell) {
+      const int at = layout.CharacterColumn(column, wide);
+      const Rgb colour = cell.colour;
+      cells[at - 1] = std::move(cell);
+      if (wide && at < width) cells[at] = TerminalCell{"", colour, false};
+    };
+    for (int column = 1; column <= kTextColumns; ++column) {
+      const TextCell& cell = screen.Cell(row, column);
+      const Rgb colour = PaletteColour(cell.colour);
+      if (override && (*override)[row - 1][column - 1].character != 0) {
+        const CellText& text = (*override)[row - 1][column - 1];
+        put(column, false, Coloured(std::string(1, text.character), PaletteColour(text.colour)));
+        continue;
+      }
+      if (cell.part == CellPart::Single) {
+        if (cell.byte != ' ') put(column, false, Coloured(SingleGlyph(cell.byte, caps.utf8), colour));
+        continue;
+      }
+      const bool paired =
+          cell.part == CellPart::Lead && column < kTextColumns && screen.Cell(row, column + 1).part == CellPart::Trail;
+      if (!paired) {
+        put(column, false, Coloured(std::string(kMissingHalf), colour));
+        continue;
+      }
+      if (!caps.utf8) {
+        put(column, false, Coloured(std::string(kMissingHalf), colour));
+        put(column + 1, false, Coloured(std::string(kMissingHalf), colour));
+      } else {
+        const char bytes[2] = {static_cast<char>(cell.byte), static_cast<char>(screen.Cell(row, column + 1).byte)};
+        put(column, true, Coloured(Utf8FromSjis(std::string_view(bytes, 2)), colour));
+      }
+      ++column;
+    }
+  }
+}
 
 }  // namespace
 
@@ -63,80 +144,147 @@ int AnsiColourCode(int pc98Colour) {
   return 30 + red + 2 * green + 4 * blue;
 }
 
-BrailleCell BrailleOfCell(const Screen& screen, int row, int column) {
-  std::array<int, 8> count{};
-  uint8_t dots = 0;
-  const int x0 = (column - 1) * kCellWidth, y0 = (row - 1) * kCellHeight;
-  for (int y = 0; y < kCellHeight; ++y) {
-    for (int x = 0; x < kCellWidth; ++x) {
-      uint8_t colour = screen.Pixel(x0 + x, y0 + y) & 7;
-      if (colour == 0) continue;
-      ++count[colour];
-      dots |= kDotBit[x / kBlockWidth][y / kBlockHeight];
-    }
+std::string ForegroundCode(Rgb colour, ColourDepth depth) {
+  if (depth == ColourDepth::None) return {};
+  if (const int number = PaletteNumber(colour); number >= 0) return std::to_string(AnsiColourCode(number));
+  if (depth == ColourDepth::Direct)
+    return "38;2;" + std::to_string(colour.red) + ";" + std::to_string(colour.green) + ";" + std::to_string(colour.blue);
+  if (depth == ColourDepth::Indexed256) {
+    auto level = [](uint8_t v) { return (v * 5 + 127) / 255; };  // the 6 x 6 x 6 cube of 16..231
+    return "38;5;" + std::to_string(16 + 36 * level(colour.red) + 6 * level(colour.green) + level(colour.blue));
   }
-  int colour = 0;  // count[0] stays 0: a lit pixel of any colour beats it
-  for (int c = 1; c < 8; ++c)
-    if (count[c] > count[colour]) colour = c;  // a tie keeps the lower colour number
-  return BrailleCell{BrailleUtf8(dots), colour};
+  // Eight colours: each channel on or off.
+  const Rgb nearest{static_cast<uint8_t>(colour.red >= 128 ? 255 : 0), static_cast<uint8_t>(colour.green >= 128 ? 255 : 0),
+                    static_cast<uint8_t>(colour.blue >= 128 ? 255 : 0)};
+  return std::to_string(AnsiColourCode(PaletteNumber(nearest)));
 }
 
-std::string ComposeTerminalRow(const Screen& screen, int row, const RowOverride* override) {
+DotCell DotsOf(const RgbImage& picture, PixelSpan columns, PixelSpan rows) {
+  DotCell cell;
+  ColourCount count;
+  const int width = columns.end - columns.begin, height = rows.end - rows.begin;
+  const std::span<const uint8_t> bytes = picture.bytes();
+  for (int dy = 0; dy < 4; ++dy) {
+    const int y0 = rows.begin + dy * height / 4, y1 = rows.begin + (dy + 1) * height / 4;
+    for (int dx = 0; dx < 2; ++dx) {
+      const int x0 = columns.begin + dx * width / 2, x1 = columns.begin + (dx + 1) * width / 2;
+      for (int y = y0; y < y1; ++y) {
+        const uint8_t* pixel = bytes.data() + (static_cast<std::size_t>(y) * picture.width() + x0) * 3;
+        for (int x = x0; x < x1; ++x, pixel += 3) {
+          const Rgb colour{pixel[0], pixel[1], pixel[2]};
+          if (!Lit(colour)) continue;
+          cell.dots |= kDotBit[dx][dy];
+          count.Add(colour);
+        }
+      }
+    }
+  }
+  cell.colour = count.Winner();
+  return cell;
+}
+
+std::string BrailleUtf8(uint8_t dots) {
+  const uint32_t scalar = 0x2800u + dots;
   std::string out;
-  out.reserve(kTextColumns * 12);
-  // Cursor to the row's start, black background, the 80 columns erased: a character that the
+  out += static_cast<char>(0xE0 | (scalar >> 12));
+  out += static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
+  out += static_cast<char>(0x80 | (scalar & 0x3F));
+  return out;
+}
+
+char AsciiOfDots(uint8_t dots) {
+  if (dots == 0) return ' ';
+  if (dots == 0xFF) return '#';
+  const bool column = (dots & kLeftColumn) == kLeftColumn || (dots & kRightColumn) == kRightColumn;
+  int fullRow = -1;
+  for (int r = 0; r < 4; ++r)
+    if ((dots & kDotRow[r]) == kDotRow[r]) fullRow = r;
+  if (column && fullRow >= 0) return '+';
+  if (column) return '|';
+  if (fullRow >= 0 && dots == kDotRow[fullRow]) return fullRow == 3 ? '_' : '-';
+  if ((dots & kLowerHalf) == 0) return '\'';
+  if ((dots & kUpperHalf) == 0) return '.';
+  return ':';
+}
+
+RgbImage PlanePicture(const Screen& screen) {
+  RgbImage picture(kPixelWidth, kPixelHeight);
+  std::span<uint8_t> bytes = picture.bytes();
+  for (std::size_t i = 0; i < screen.pixels.size(); ++i) {
+    const Rgb colour = PaletteColour(screen.pixels[i]);
+    bytes[3 * i] = colour.red;
+    bytes[3 * i + 1] = colour.green;
+    bytes[3 * i + 2] = colour.blue;
+  }
+  return picture;
+}
+
+std::vector<TerminalLine> ComposeScreenLines(const Screen& screen, const RgbImage* plane, const TerminalLayout& layout,
+                                             const TerminalCapabilities& caps, const ScreenOverride* override) {
+  std::vector<TerminalLine> lines(static_cast<std::size_t>(layout.screenLines),
+                                  TerminalLine(static_cast<std::size_t>(layout.screenColumns())));
+  if (plane) PutDots(*plane, layout, caps, lines);
+  PutText(screen, layout, caps, override, lines);
+  return lines;
+}
+
+std::string EncodeLine(const TerminalLine& cells, int line, const TerminalCapabilities& caps) {
+  std::string out;
+  if (!caps.cursorAddressing) {
+    for (const TerminalCell& cell : cells) out += cell.glyph;
+    out.erase(out.find_last_not_of(' ') + 1);
+    return out;
+  }
+  const bool colours = caps.colours != ColourDepth::None;
+  out.reserve(cells.size() * 12);
+  // Cursor to the line's start, black background, the line erased: a character that the
   // terminal draws narrower than its two cells leaves no stale column behind.
   out += "\x1b[";
-  AppendNumber(out, row);
-  out += ";1H\x1b[0;40m\x1b[80X";
-  RowWriter writer(out);
-  for (int column = 1; column <= kTextColumns; ++column) {
-    const TextCell& cell = screen.Cell(row, column);
-    if (override && (*override)[column - 1].character != 0) {
-      writer.Colour((*override)[column - 1].colour);
-      writer.Put(std::string_view(&(*override)[column - 1].character, 1));
-      continue;
-    }
-    if (cell.part == CellPart::Single && cell.byte == ' ') {
-      BrailleCell braille = BrailleOfCell(screen, row, column);
-      if (braille.colour == 0) {
-        writer.Put(" ");
-      } else {
-        writer.Colour(braille.colour);
-        writer.Put(braille.utf8);
+  AppendNumber(out, line);
+  out += colours ? ";1H\x1b[0;40m\x1b[" : ";1H\x1b[0m\x1b[";
+  AppendNumber(out, static_cast<int>(cells.size()));
+  out += 'X';
+  std::string current;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const TerminalCell& cell = cells[i];
+    if (cell.glyph.empty()) continue;
+    if (cell.coloured && colours) {
+      if (std::string code = ForegroundCode(cell.colour, caps.colours); code != current) {
+        out += "\x1b[" + code + "m";
+        current = std::move(code);
       }
-      continue;
     }
-    writer.Colour(cell.colour);
-    if (cell.part == CellPart::Single) {
-      std::string utf8 = Utf8FromSjis(std::string(1, static_cast<char>(cell.byte)));
-      writer.Put(IsControlUtf8(utf8) ? kMissingHalf : std::string_view(utf8));
-      continue;
-    }
-    bool paired = cell.part == CellPart::Lead && column < kTextColumns &&
-                  screen.Cell(row, column + 1).part == CellPart::Trail;
-    if (!paired) {
-      writer.Put(kMissingHalf);
-      continue;
-    }
-    const char bytes[2] = {static_cast<char>(cell.byte), static_cast<char>(screen.Cell(row, column + 1).byte)};
-    writer.Put(Utf8FromSjis(std::string_view(bytes, 2)));
-    ++column;
-    // The character took two columns in the model; the terminal is put there whatever width its
-    // font gives the character.
-    if (column < kTextColumns) {
-      writer.Put("\x1b[");
-      AppendNumber(out, column + 1);
-      writer.Put("G");
+    out += cell.glyph;
+    // A wide character took two columns in the model; the terminal is put after them whatever
+    // width its font gives the character.
+    if (i + 1 < cells.size() && cells[i + 1].glyph.empty()) {
+      ++i;
+      if (i + 1 < cells.size()) {
+        out += "\x1b[";
+        AppendNumber(out, static_cast<int>(i) + 2);
+        out += 'G';
+      }
     }
   }
   out += "\x1b[0m";
   return out;
 }
 
+std::string ComposeTerminalRow(const Screen& screen, int row, const RowOverride* override) {
+  const RgbImage plane = PlanePicture(screen);
+  const TerminalLayout layout = LayOutTerminal(kTextColumns, kTextRows, 0, false);
+  ScreenOverride cells{};
+  if (override) cells[row - 1] = *override;
+  const std::vector<TerminalLine> lines = ComposeScreenLines(screen, &plane, layout, TerminalCapabilities{}, &cells);
+  return EncodeLine(lines[row - 1], row, TerminalCapabilities{});
+}
+
 std::string ComposeTerminalFrame(const Screen& screen) {
+  const RgbImage plane = PlanePicture(screen);
+  const TerminalLayout layout = LayOutTerminal(kTextColumns, kTextRows, 0, false);
+  const std::vector<TerminalLine> lines = ComposeScreenLines(screen, &plane, layout, TerminalCapabilities{});
   std::string out;
-  for (int row = 1; row <= kTextRows; ++row) out += ComposeTerminalRow(screen, row);
+  for (int line = 1; line <= kTextRows; ++line) out += EncodeLine(lines[line - 1], line, TerminalCapabilities{});
   return out;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/frontend/terminal/terminal_front_end.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -11,24 +12,35 @@
 #include <unistd.h>
 
 #include "host/host_layer.h"
+#include "host/host_picture.h"
+#include "host/host_readout.h"
+#include "host/host_view.h"
 #include "platform/frontend/common/signals.h"
 #include "platform/frontend/terminal/host_terminal.h"
 #include "platform/frontend/terminal/terminal_frame.h"
 #include "platform/frontend/terminal/terminal_keys.h"
+#include "platform/frontend/terminal/terminal_picture.h"
+#include "render/renderer.h"
 #include "runtime/host_error.h"
 
 namespace dsa98 {
 
 namespace {
 
-// Alternate screen, cursor hidden, the whole terminal black.
-constexpr char kEnter[] = "\x1b[?1049h\x1b[?25l\x1b[0;40m\x1b[2J";
-// Attributes reset, cursor shown, main screen back.
-constexpr char kLeave[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+using SteadyClock = std::chrono::steady_clock;
+
+// Mouse reports: buttons, motion with a button held, SGR's form.
+constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 // A frame between these is shown at once by terminals that know synchronized output; the others
 // ignore them.
 constexpr char kBeginFrame[] = "\x1b[?2026h";
 constexpr char kEndFrame[] = "\x1b[?2026l";
+// A picture is sent at most this often: a sixel or kitty picture of the screen is some tens of
+// kilobytes, which a terminal takes its time to show.
+constexpr auto kPictureInterval = std::chrono::milliseconds(100);
+// Plain frames scroll the terminal: one a second at most.
+constexpr auto kPlainInterval = std::chrono::seconds(1);
 
 bool WindowSize(int fd, winsize& size) { return ioctl(fd, TIOCGWINSZ, &size) == 0; }
 
@@ -41,13 +53,35 @@ struct TerminalCheck {
   std::string size;  // "70x20", for Room
 };
 
+std::string MinimumSize() { return std::to_string(kMinTerminalColumns) + "x" + std::to_string(kMinTerminalLines); }
+
 TerminalCheck CheckTerminal(int inFd, int outFd) {
   if (!isatty(inFd) || !isatty(outFd)) return {TerminalCheck::Lack::Terminal, {}};
   winsize size{};
   if (!WindowSize(outFd, size)) return {TerminalCheck::Lack::Size, {}};
-  if (size.ws_col < kTextColumns || size.ws_row < kTextRows)
+  if (!TerminalFits(size.ws_col, size.ws_row))
     return {TerminalCheck::Lack::Room, std::to_string(size.ws_col) + "x" + std::to_string(size.ws_row)};
   return {};
+}
+
+// The sequences that take the terminal over and give it back, for what it has.
+std::string EnterSequence(const TerminalCapabilities& caps) {
+  if (!caps.cursorAddressing) return {};
+  std::string out = caps.alternateScreen ? "\x1b[?1049h" : "";
+  out += "\x1b[?25l";
+  out += kMouseOn;
+  out += caps.colours != ColourDepth::None ? "\x1b[0;40m" : "\x1b[0m";
+  return out + "\x1b[2J";
+}
+
+std::string LeaveSequence(const TerminalCapabilities& caps, TerminalGraphics graphics) {
+  if (!caps.cursorAddressing) return "\r\n";
+  std::string out = graphics == TerminalGraphics::Kitty ? kKittyDelete : "";
+  out += kMouseOff;
+  out += "\x1b[0m\x1b[?25h";
+  // Without an alternate screen the last frame stays; the shell's prompt comes below it.
+  out += caps.alternateScreen ? "\x1b[?1049l" : "\x1b[999;1H\r\n";
+  return out;
 }
 
 }  // namespace
@@ -61,7 +95,7 @@ std::string TerminalFrontEnd::Unusable(int inFd, int outFd) {
     case TerminalCheck::Lack::Size:
       return "the terminal front end cannot learn the size of the terminal; use --display headless";
     case TerminalCheck::Lack::Room:
-      return "the terminal front end needs a terminal of at least 80x25 (this one is " + check.size +
+      return "the terminal front end needs a terminal of at least " + MinimumSize() + " (this one is " + check.size +
              "); use --display headless";
   }
   return {};
@@ -73,13 +107,18 @@ std::string TerminalFrontEnd::WhyNot(int inFd, int outFd) {
     case TerminalCheck::Lack::Nothing: return {};
     case TerminalCheck::Lack::Terminal: return "no terminal";
     case TerminalCheck::Lack::Size: return "the terminal's size is unknown";
-    case TerminalCheck::Lack::Room: return "the terminal is " + check.size + " (needs 80x25)";
+    case TerminalCheck::Lack::Room: return "the terminal is " + check.size + " (needs " + MinimumSize() + ")";
   }
   return {};
 }
 
-TerminalFrontEnd::TerminalFrontEnd(InputRouter& input, const Clock& clock, int inFd, int outFd)
-    : input_(input), inFd_(inFd), outFd_(outFd), host_(input.host()), handover_(input.keys(), clock, host_, [this] { Wake(); }) {
+TerminalFrontEnd::TerminalFrontEnd(InputRouter& input, const Clock& clock, int inFd, int outFd, Settings settings)
+    : input_(input),
+      inFd_(inFd),
+      outFd_(outFd),
+      host_(input.host()),
+      caps_(CapabilitiesOf(settings.facts ? *settings.facts : FactsOfEnvironment())),
+      handover_(input.keys(), clock, host_, [this] { Wake(); }) {
   if (std::string reason = Unusable(inFd, outFd); !reason.empty()) throw HostError(HostErrorKind::Usage, reason);
   termios saved{};
   if (tcgetattr(inFd_, &saved) != 0)
@@ -99,8 +138,10 @@ TerminalFrontEnd::TerminalFrontEnd(InputRouter& input, const Clock& clock, int i
     close(wakeFds_[1]);
     throw HostError(HostErrorKind::Device, message);
   }
-  HoldTerminal(inFd_, outFd_, saved, kLeave);
-  WriteAll(kEnter);
+  AskTheTerminal(settings.graphics);
+  leave_ = LeaveSequence(caps_, graphics_);
+  HoldTerminal(inFd_, outFd_, saved, leave_);
+  WriteAll(EnterSequence(caps_));
   // Whatever the layer takes in (a sweep, a key) may change what is shown.
   if (host_) host_->SetOnChange([this] { Wake(); });
   input_.SetScreenshots([this] { TakeScreenshots(); });
@@ -127,6 +168,41 @@ TerminalFrontEnd::~TerminalFrontEnd() {
   // The same steps as from a signal; done once, whoever comes first.
   RestoreTerminal();
   ReleaseTerminal();
+}
+
+// Asks for the graphics protocols and the cell size unless the option settled them; the answers
+// are awaited for kAnswerTimeout at most. Keys typed meanwhile go to the key reader.
+void TerminalFrontEnd::AskTheTerminal(TerminalGraphics asked) {
+  graphics_ = caps_.cursorAddressing ? asked : TerminalGraphics::Braille;
+  if (graphics_ == TerminalGraphics::Auto) graphics_ = TerminalGraphics::Braille;
+  winsize size{};
+  if (WindowSize(outFd_, size) && size.ws_col > 0 && size.ws_row > 0 && size.ws_xpixel > 0 && size.ws_ypixel > 0) {
+    cellWidth_ = size.ws_xpixel / size.ws_col;
+    cellHeight_ = size.ws_ypixel / size.ws_row;
+  }
+  if (!caps_.cursorAddressing || asked == TerminalGraphics::Braille || asked == TerminalGraphics::None) return;
+  TerminalAnswers answers;
+  WriteAll(std::string(GraphicsQueries()));
+  const auto deadline = SteadyClock::now() + kAnswerTimeout;
+  while (!answers.complete()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+    if (left <= 0) break;
+    pollfd in{inFd_, POLLIN, 0};
+    const int ready = poll(&in, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    char buffer[256];
+    const ssize_t n = read(inFd_, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) break;
+    answers.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+  }
+  typedEarly_ = answers.keys();
+  graphics_ = ResolveGraphics(asked, answers);
+  if (cellWidth_ == 0 && answers.cellWidth() > 0) {
+    cellWidth_ = answers.cellWidth();
+    cellHeight_ = answers.cellHeight();
+  }
 }
 
 void TerminalFrontEnd::StartThreads() {
@@ -172,57 +248,166 @@ void TerminalFrontEnd::DrawUntilStopped() {
   }
 }
 
-// Waits for a change and then for the frame interval to be over; false once the front end stops.
+// Waits for a change (or for a frame held back to be due) and then for the frame interval to be
+// over; false once the front end stops.
 bool TerminalFrontEnd::AwaitChange() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return woken_ || stopping_; });
+  changed_.wait_until(lock, redrawAt_, [this] { return woken_ || stopping_; });
   changed_.wait_until(lock, pacer_.NextDue(), [this] { return stopping_; });
   woken_ = false;
-  pacer_.Shown(std::chrono::steady_clock::now());
+  redrawAt_ = SteadyClock::time_point::max();
+  pacer_.Shown(SteadyClock::now());
   return !stopping_;
+}
+
+// After a change of the terminal's size its content is anyone's guess: all of it is drawn anew.
+bool TerminalFrontEnd::SizeChanged() {
+  winsize size{};
+  if (!WindowSize(outFd_, size) || (size.ws_col == shownColumns_ && size.ws_row == shownTerminalLines_)) return false;
+  shownColumns_ = size.ws_col;
+  shownTerminalLines_ = size.ws_row;
+  shownLines_.clear();
+  shownPicture_.reset();
+  tooSmallShown_ = false;
+  return true;
+}
+
+TerminalLayout TerminalFrontEnd::LayOut(const Screen& screen, const HostView* view) {
+  const int readout = view ? static_cast<int>(ReadoutLines(*view).size()) : 0;
+  const bool waterfall = view && view->waterfall;
+  if (graphics_ == TerminalGraphics::Sixel && cellWidth_ > 0 && cellHeight_ > 0) {
+    const int pictureLines = (kPixelHeight + cellHeight_ - 1) / cellHeight_;
+    if (kPixelWidth <= shownColumns_ * cellWidth_ && pictureLines <= shownTerminalLines_)
+      return LayOutBelowPicture(shownColumns_, shownTerminalLines_, pictureLines, readout, waterfall);
+  }
+  TerminalLayout layout = LayOutTerminal(shownColumns_, shownTerminalLines_, readout, waterfall);
+  if (layout.sharedRow != 0) layout.sharedRow = sharedRow_ = ShareRows(screen, sharedRow_);
+  return layout;
 }
 
 void TerminalFrontEnd::Draw(const HandedFrame& handed) {
   const Screen& screen = handed.screen;
-  // After a change of the terminal's size its content is anyone's guess: all of it is drawn anew.
   std::string frame = kBeginFrame;
-  winsize size{};
-  if (WindowSize(outFd_, size) && (size.ws_col != shownColumns_ || size.ws_row != shownLines_)) {
-    shownColumns_ = size.ws_col;
-    shownLines_ = size.ws_row;
-    frame += "\x1b[0;40m\x1b[2J";
-    for (std::string& row : shownRows_) row.clear();
-    for (std::string& row : shownReadout_) row.clear();
-    tooSmallShown_ = false;
-  }
+  if (SizeChanged() && caps_.cursorAddressing) frame += caps_.colours != ColourDepth::None ? "\x1b[0;40m\x1b[2J" : "\x1b[0m\x1b[2J";
   // A screen that does not fit would wrap into a jumble: one notice instead, until it fits again
   // and the size change above draws everything anew.
-  if (shownColumns_ != 0 && (shownColumns_ < kTextColumns || shownLines_ < kTextRows)) {
+  if (shownColumns_ != 0 && !TerminalFits(shownColumns_, shownTerminalLines_)) {
     if (tooSmallShown_) return;
     tooSmallShown_ = true;
-    WriteAll(frame + "\x1b[H\x1b[0;37;40menlarge the terminal to 80x25" + kEndFrame);
+    const std::string notice = "enlarge the terminal to " + MinimumSize();
+    WriteAll(caps_.cursorAddressing ? frame + "\x1b[H\x1b[0m" + notice + kEndFrame : notice + "\r\n");
     return;
   }
-  bool changed = false;
   const std::shared_ptr<const HostView> view = ViewToDraw(handed, host_);
-  for (int row = 1; row <= kTextRows; ++row) {
-    std::string text = view ? ComposeHostTerminalRow(screen, *view, row) : ComposeTerminalRow(screen, row);
-    if (text == shownRows_[row - 1]) continue;
-    frame += text;
-    shownRows_[row - 1] = std::move(text);
-    changed = true;
+  const TerminalLayout layout = LayOut(screen, view.get());
+  if (!(layout == shownLayout_)) {
+    shownLines_.clear();
+    shownLayout_ = layout;
+    std::lock_guard lock(mutex_);
+    mouseLayout_ = layout;
+    mousePlot_ = view && view->plot.plotHeight > 0 ? view->plot : AnalyzerPlot();
   }
-  // The readout on the rows the terminal has below the screen.
-  for (int line = 0; view && line < kReadoutLines && kTextRows + 1 + line <= shownLines_; ++line) {
-    std::string text = ComposeReadoutRow(*view, line, kTextRows + 1 + line);
-    if (text == shownReadout_[line]) continue;
-    frame += text;
-    shownReadout_[line] = std::move(text);
+  std::vector<std::string> lines;
+  const bool picture = layout.picture;
+  bool changed = false;
+  if (picture || graphics_ == TerminalGraphics::Kitty) changed = AddPicture(screen, view.get(), layout, frame);
+  if (!picture) AddScreenLines(screen, view.get(), layout, lines);
+  else lines.resize(static_cast<std::size_t>(layout.screenLines));
+  if (view) AddLinesBelow(*view, layout, lines);
+  if (!caps_.cursorAddressing) {
+    WritePlainFrame(lines);
+    return;
+  }
+  shownLines_.resize(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].empty() || lines[i] == shownLines_[i]) continue;
+    frame += lines[i];
+    shownLines_[i] = std::move(lines[i]);
     changed = true;
   }
   if (!changed) return;
   frame += kEndFrame;
   WriteAll(frame);
+}
+
+// The screen's lines as text: the help while it is shown, else characters over the dots.
+void TerminalFrontEnd::AddScreenLines(const Screen& screen, const HostView* view, const TerminalLayout& layout,
+                                      std::vector<std::string>& lines) {
+  if (view && view->helpShown) {
+    for (int line = 1; line <= layout.screenLines; ++line)
+      lines.push_back(ComposeHelpLine(*view, line, layout.screenColumns(), caps_));
+    return;
+  }
+  std::optional<RgbImage> plane;
+  if (graphics_ == TerminalGraphics::Braille) plane = view ? HostPlanePicture(screen, *view) : PlanePicture(screen);
+  std::optional<ScreenOverride> override;
+  if (view && layout.scale == 1) override = HostScreenOverride(screen, *view);
+  std::vector<TerminalLine> cells =
+      ComposeScreenLines(screen, plane ? &*plane : nullptr, layout, caps_, override ? &*override : nullptr);
+  if (view) PutHostText(screen, *view, layout, cells);
+  for (int line = 1; line <= layout.screenLines; ++line) lines.push_back(EncodeLine(cells[line - 1], line, caps_));
+}
+
+// The picture of the screen, sixel (the whole screen) or kitty (the pixel plane under the text),
+// when it has changed and a picture interval has passed; one held back is drawn when it is due.
+bool TerminalFrontEnd::AddPicture(const Screen& screen, const HostView* view, const TerminalLayout& layout,
+                                  std::string& frame) {
+  RgbImage picture = view ? HostPlanePicture(screen, *view) : PlanePicture(screen);
+  if (graphics_ == TerminalGraphics::Sixel) {
+    RgbImage composed(kPixelWidth, kPixelHeight);
+    ComposeFrame(screen, composed.frame());
+    if (view) DrawHostOverlay(*view, composed);
+    picture = std::move(composed);
+  }
+  const bool helpOver = graphics_ == TerminalGraphics::Kitty && view && view->helpShown;
+  if (helpOver) {
+    if (kittyShown_) frame += kKittyDelete;
+    const bool was = kittyShown_;
+    kittyShown_ = false;
+    shownPicture_.reset();
+    return was;
+  }
+  if (shownPicture_ && shownPicture_->bytes().size() == picture.bytes().size() &&
+      std::equal(picture.bytes().begin(), picture.bytes().end(), shownPicture_->bytes().begin()))
+    return false;
+  const auto now = SteadyClock::now();
+  if (now - pictureShownAt_ < kPictureInterval) {
+    std::lock_guard lock(mutex_);
+    redrawAt_ = std::min(redrawAt_, pictureShownAt_ + kPictureInterval);
+    return false;
+  }
+  frame += "\x1b[1;1H";
+  frame += graphics_ == TerminalGraphics::Sixel ? SixelOf(picture)
+                                                : KittyOf(picture, layout.screenColumns(), layout.screenLines);
+  kittyShown_ = graphics_ == TerminalGraphics::Kitty;
+  pictureShownAt_ = now;
+  shownPicture_ = std::move(picture);
+  return true;
+}
+
+void TerminalFrontEnd::AddLinesBelow(const HostView& view, const TerminalLayout& layout,
+                                     std::vector<std::string>& lines) {
+  for (int line = 0; line < layout.readoutLines; ++line)
+    lines.push_back(ComposeReadoutRow(view, line, layout.readoutTop + line, caps_));
+  for (int line = 0; line < layout.waterfallLines; ++line)
+    lines.push_back(ComposeWaterfallLine(view, layout, line, layout.waterfallTop + line, caps_));
+}
+
+// Without cursor addressing: the whole frame as lines, when it has changed and a plain interval
+// has passed since the last.
+void TerminalFrontEnd::WritePlainFrame(const std::vector<std::string>& lines) {
+  if (lines == shownLines_) return;
+  const auto now = SteadyClock::now();
+  if (now - pictureShownAt_ < kPlainInterval) {
+    std::lock_guard lock(mutex_);
+    redrawAt_ = std::min(redrawAt_, pictureShownAt_ + kPlainInterval);
+    return;
+  }
+  pictureShownAt_ = now;
+  std::string text = "\r\n";
+  for (const std::string& line : lines) text += line + "\r\n";
+  WriteAll(text);
+  shownLines_ = lines;
 }
 
 void TerminalFrontEnd::WriteAll(const std::string& bytes) {
@@ -249,7 +434,8 @@ void TerminalFrontEnd::WriteAll(const std::string& bytes) {
 // ---- The key reader's side ----
 
 void TerminalFrontEnd::ReadKeys() {
-  TerminalKeyDecoder decoder;
+  TerminalKeyDecoder decoder([this](int column, int line) { return PlotColumnAt(column, line); });
+  if (!typedEarly_.empty()) input_.Take(decoder.Feed(typedEarly_));
   bool inputOpen = true;
   for (;;) {
     pollfd fds[2] = {{wakeFds_[0], POLLIN, 0}, {inFd_, static_cast<short>(inputOpen ? POLLIN : 0), 0}};
@@ -269,6 +455,12 @@ void TerminalFrontEnd::ReadKeys() {
     }
     input_.Take(decoder.Feed(std::string_view(buffer, static_cast<std::size_t>(n))));
   }
+}
+
+std::optional<int> TerminalFrontEnd::PlotColumnAt(int column, int line) {
+  std::lock_guard lock(mutex_);
+  if (mouseLayout_.picture) return dsa98::PlotColumnAt(mouseLayout_, mousePlot_, column, line, cellWidth_, cellHeight_);
+  return dsa98::PlotColumnAt(mouseLayout_, mousePlot_, column, line);
 }
 
 void TerminalFrontEnd::TakeScreenshots() {

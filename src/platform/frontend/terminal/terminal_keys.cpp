@@ -127,6 +127,10 @@ void TerminalKeyDecoder::Ground(uint8_t byte, std::vector<OperatorInput>& out) {
 
 void TerminalKeyDecoder::CsiFinal(uint8_t final, std::vector<OperatorInput>& out) {
   std::string_view params = pending_;
+  if (params.starts_with('<')) {
+    Mouse(params.substr(1), final, out);
+    return;
+  }
   const std::size_t semicolon = params.find(';');
   std::string_view first = params.substr(0, semicolon);
   // The modifiers (ESC [ 1 ; 5 D is Ctrl+Left) are 1 + a sum of Shift 1, Alt 2, Ctrl 4, Meta 8.
@@ -151,6 +155,19 @@ void TerminalKeyDecoder::CsiFinal(uint8_t final, std::vector<OperatorInput>& out
     if (number >= 17 && number <= 21) FunctionKey(number - 11, out);
     if (number >= 23 && number <= 24) FunctionKey(number - 12, out);
   }
+}
+
+// Button 0 is the left one; 32 is added while the mouse moves with it held. 'm' is a release.
+void TerminalKeyDecoder::Mouse(std::string_view params, uint8_t final, std::vector<OperatorInput>& out) {
+  constexpr int kMotion = 32;
+  int numbers[3] = {-1, -1, -1};
+  for (int& number : numbers) {
+    const std::size_t end = std::min(params.find(';'), params.size());
+    std::from_chars(params.data(), params.data() + end, number);
+    params.remove_prefix(std::min(end + 1, params.size()));
+  }
+  if (final != 'M' || (numbers[0] & ~kMotion) != 0 || !plotColumnAt_) return;
+  if (std::optional<int> column = plotColumnAt_(numbers[1], numbers[2])) out.push_back(OperatorInput::MarkerAt(*column));
 }
 
 void TerminalKeyDecoder::FunctionKey(int number, std::vector<OperatorInput>& out) {

@@ -7,10 +7,14 @@
 // become editing keys; Ctrl+C is the break. The function keys (ESC O P..S, ESC [ 11~ .. 24~, and
 // the Linux console's ESC [ [ A..E), the Alt combinations of host_keys.h (ESC and the key) and
 // Alt with an arrow (ESC [ 1 ; 3 D, or ESC ESC [ D) are host keys, for the host layer and never
-// for the analyzer. Everything else is dropped.
+// for the analyzer. An SGR mouse report of the left button pressed or dragged (ESC [ < 0 ; X ; Y M,
+// ESC [ < 32 ; X ; Y M) over the plot puts the marker on the plot's column there. Everything else
+// is dropped.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +27,10 @@ namespace dsa98 {
 
 class TerminalKeyDecoder {
  public:
+  // The plot's column under a terminal cell (column, line; 1-based), or nothing off the plot.
+  using PlotColumnAt = std::function<std::optional<int>(int column, int line)>;
+  explicit TerminalKeyDecoder(PlotColumnAt plotColumnAt = nullptr) : plotColumnAt_(std::move(plotColumnAt)) {}
+
   // Decodes the bytes; the input that is complete is returned, a started sequence is kept.
   std::vector<OperatorInput> Feed(std::string_view bytes);
 
@@ -33,6 +41,9 @@ class TerminalKeyDecoder {
   void Ground(uint8_t byte, std::vector<OperatorInput>& out);
   void CsiFinal(uint8_t final, std::vector<OperatorInput>& out);
   void FunctionKey(int number, std::vector<OperatorInput>& out);
+  void Mouse(std::string_view params, uint8_t final, std::vector<OperatorInput>& out);
+
+  PlotColumnAt plotColumnAt_;
 
   State state_ = State::Ground;
   std::string pending_;     // the bytes of a started UTF-8 character, or the parameters of a CSI

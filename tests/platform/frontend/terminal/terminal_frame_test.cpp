@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "render/renderer.h"
 #include "runtime/text.h"
 
 namespace dsa98 {
@@ -23,6 +24,11 @@ std::size_t Count(const std::string& haystack, const std::string& needle) {
 class TerminalFrameTest : public ::testing::Test {
  protected:
   void SetPixel(int x, int y, uint8_t colour) { screen.pixels[y * kPixelWidth + x] = colour; }
+  // The dots of text cell (row, column) at a scale of 1.
+  DotCell Dots(int row, int column) const {
+    const TerminalLayout layout = LayOutTerminal(80, 25, 0, false);
+    return DotsOf(PlanePicture(screen), layout.PixelColumns(column), layout.PixelRows(row));
+  }
   Screen screen;
 };
 
@@ -64,15 +70,15 @@ TEST_F(TerminalFrameTest, BrailleDotsAndMostFrequentColour) {
   SetPixel(0, 15, 2);
   SetPixel(1, 14, 2);
   SetPixel(3, 12, 2);
-  BrailleCell cell = BrailleOfCell(screen, 1, 1);
-  EXPECT_EQ(cell.colour, 2);
-  EXPECT_EQ(cell.utf8, "\xE2\xA1\x88");  // dots 4 (0x08) and 7 (0x40): U+2848
+  const DotCell cell = Dots(1, 1);
+  EXPECT_EQ(cell.colour, PaletteColour(2));
+  EXPECT_EQ(BrailleUtf8(cell.dots), "\xE2\xA1\x88");  // dots 4 (0x08) and 7 (0x40): U+2848
   // The same count of two colours: the lower colour number.
   SetPixel(8, 0, 7);
   SetPixel(9, 0, 2);
-  EXPECT_EQ(BrailleOfCell(screen, 1, 2).colour, 2);
-  EXPECT_EQ(BrailleOfCell(screen, 1, 3).colour, 0);
-  EXPECT_EQ(BrailleOfCell(screen, 1, 3).utf8, "\xE2\xA0\x80");
+  EXPECT_EQ(Dots(1, 2).colour, PaletteColour(2));
+  EXPECT_EQ(Dots(1, 3).colour, PaletteColour(0));
+  EXPECT_EQ(BrailleUtf8(Dots(1, 3).dots), "\xE2\xA0\x80");
 }
 
 TEST_F(TerminalFrameTest, DoubleByteCharacterOnceThenTheColumnAfterIt) {

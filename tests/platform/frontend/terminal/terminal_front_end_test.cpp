@@ -102,7 +102,7 @@ TEST(TerminalFrontEndTest, RefusesWhatIsNoTerminalOrTooSmall) {
     FAIL() << "a 70x20 terminal was taken";
   } catch (const HostError& e) {
     EXPECT_EQ(std::string(e.what()),
-              "the terminal front end needs a terminal of at least 80x25 (this one is 70x20); "
+              "the terminal front end needs a terminal of at least 80x24 (this one is 70x20); "
               "use --display headless");
   }
   Pty enough(80, 25);
@@ -245,21 +245,21 @@ TEST(TerminalFrontEndTest, WhyNotInAFewWords) {
   EXPECT_EQ(TerminalFrontEnd::WhyNot(fds[0], fds[1]), "no terminal");
   close(fds[0]);
   close(fds[1]);
-  Pty small(80, 24);
-  EXPECT_EQ(TerminalFrontEnd::WhyNot(small.slave(), small.slave()), "the terminal is 80x24 (needs 80x25)");
+  Pty small(79, 24);
+  EXPECT_EQ(TerminalFrontEnd::WhyNot(small.slave(), small.slave()), "the terminal is 79x24 (needs 80x24)");
   Pty enough(80, 25);
   EXPECT_EQ(TerminalFrontEnd::WhyNot(enough.slave(), enough.slave()), "");
 }
 
-// A terminal that shrinks below 80x25 during the run gets one notice instead of rows that would
+// A terminal that shrinks below 80x24 during the run gets one notice instead of rows that would
 // wrap; grown again, it gets the whole screen.
-TEST(TerminalFrontEndTest, ShrunkBelow80x25ItShowsOneNoticeThenTheWholeScreenAgain) {
+TEST(TerminalFrontEndTest, ShrunkBelow80x24ItShowsOneNoticeThenTheWholeScreenAgain) {
   Pty pty(80, 25);
   KeyBuffer keys;
   auto screen = std::make_unique<Screen>();
   screen->Cell(1, 1) = TextCell{'A', CellPart::Single, 7};
   RealFlagClock clock;
-  const std::string notice = "enlarge the terminal to 80x25";
+  const std::string notice = "enlarge the terminal to 80x24";
   std::size_t afterShrink = 0, afterGrow = 0;
   {
     InputRouter input(keys, nullptr);
