@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "e2e/run_binary.h"
+#include "e2e/tmux_session.h"
 #include "e2e/x_display.h"
 
 namespace dsa98::e2e {
@@ -66,52 +67,6 @@ std::optional<std::filesystem::path> AwaitFile(const std::filesystem::path& fold
 }
 
 // ---- The terminal under tmux ----
-
-// A tmux server of the test's own (its own socket, no configuration), one session of 80 x 30
-// running the program; killed when the object goes.
-class TmuxSession {
- public:
-  static bool Available() { return OnPath("tmux"); }
-
-  // A socket of its own for each session: the server of the one before may still be going away.
-  TmuxSession(const std::filesystem::path& folder, const std::string& command)
-      : socket_("dsa98-test-" + std::to_string(getpid()) + "-" + std::to_string(++sessions_)) {
-    Tmux({"-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "30", "-s", "t",
-          "cd '" + folder.string() + "' && " + command + "; echo $? > status; sleep 60"});
-  }
-  ~TmuxSession() { Tmux({"kill-server"}); }
-
-  std::string Screen() const {
-    std::string out;
-    Tmux({"capture-pane", "-p", "-t", "t"}, &out);
-    return out;
-  }
-  void Keys(const std::string& keys) const { Tmux({"send-keys", "-t", "t", keys}); }
-  void Literal(const std::string& text) const { Tmux({"send-keys", "-t", "t", "-l", text}); }
-
-  // Captures until the screen holds the text; the last capture either way.
-  std::string AwaitText(const std::string& text, std::chrono::seconds timeout) const {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    std::string screen;
-    while (std::chrono::steady_clock::now() < deadline) {
-      screen = Screen();
-      if (screen.find(text) != std::string::npos) break;
-      std::this_thread::sleep_for(50ms);
-    }
-    return screen;
-  }
-
- private:
-  void Tmux(std::vector<std::string> args, std::string* out = nullptr) const {
-    Child::Setup setup;
-    setup.args = {"tmux", "-L", socket_};
-    setup.args.insert(setup.args.end(), args.begin(), args.end());
-    setup.env = {"TERM=xterm-256color", kNoLeakCheck};
-    RunCommand(setup, 10s, out);
-  }
-  static inline int sessions_ = 0;
-  std::string socket_;
-};
 
 std::string LineWith(const std::string& screen, const std::string& start) {
   std::istringstream in(screen);

@@ -30,7 +30,9 @@ void WriteAll(int fd, const std::string& bytes) {
 }
 
 // In the child, between fork and exec: only what is safe there.
-[[noreturn]] void Exec(const std::vector<std::string>& args, const std::filesystem::path& errFile, rlim_t fileSizeLimit) {
+[[noreturn]] void Exec(const std::vector<std::string>& args, const std::filesystem::path& errFile, rlim_t fileSizeLimit,
+                       const std::vector<std::string>& env) {
+  for (const std::string& setting : env) ::putenv(const_cast<char*>(setting.c_str()));
   int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (err >= 0) ::dup2(err, 2);
   if (fileSizeLimit != RLIM_INFINITY) {
@@ -69,11 +71,13 @@ LiveRun::LiveRun(const std::vector<std::string>& args, const std::filesystem::pa
     : errFile_(folder / "live-stderr.txt") {
   if (options.terminal) {
     winsize size{};
-    size.ws_col = 80;
-    size.ws_row = 25;
+    size.ws_col = options.columns;
+    size.ws_row = options.lines;
+    size.ws_xpixel = options.pixelWidth;
+    size.ws_ypixel = options.pixelHeight;
     pid_ = ::forkpty(&terminal_, nullptr, nullptr, &size);
     if (pid_ < 0) throw std::runtime_error("no pseudo terminal");
-    if (pid_ == 0) Exec(args, errFile_, options.fileSizeLimit);
+    if (pid_ == 0) Exec(args, errFile_, options.fileSizeLimit, options.env);
     return;
   }
   int input[2] = {-1, -1};
@@ -87,7 +91,7 @@ LiveRun::LiveRun(const std::vector<std::string>& args, const std::filesystem::pa
     if (input[1] >= 0) ::close(input[1]);
     int out = ::open((folder / "live-stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(out, 1);
-    Exec(args, errFile_, options.fileSizeLimit);
+    Exec(args, errFile_, options.fileSizeLimit, options.env);
   }
   if (input[0] >= 0) ::close(input[0]);
   inputPipe_ = input[1];

@@ -1,5 +1,5 @@
 // Runs the real dsa98 binary as a process that the test watches while it runs: standard input
-// from bytes, from a pipe the test keeps open or from a file, or a pseudo terminal of 80x25; a
+// from bytes, from a pipe the test keeps open or from a file, or a pseudo terminal (80x25 unless asked); a
 // file size limit; signals sent at the moments the test chooses.
 #pragma once
 
@@ -18,10 +18,13 @@ namespace dsa98::e2e {
 
 struct LiveOptions {
   bool terminal = false;               // standard input and output a pseudo terminal of 80x25
+  unsigned short columns = 80, lines = 25;     // its size
+  unsigned short pixelWidth = 0, pixelHeight = 0;  // and its size in pixels, 0 when it does not say
   std::optional<std::string> input;    // standard input: these bytes, then its end
   std::string inputFile;               // standard input: this file
   bool inputStaysOpen = false;         // standard input: a pipe that the test keeps open
   rlim_t fileSizeLimit = RLIM_INFINITY;
+  std::vector<std::string> env;        // NAME=value set for the program
 };
 
 // A work folder with the shipped BASE.DAT and a key script.

@@ -182,7 +182,13 @@ void TerminalFrontEnd::AskTheTerminal(TerminalGraphics asked) {
   }
   if (!caps_.cursorAddressing || asked == TerminalGraphics::Braille || asked == TerminalGraphics::None) return;
   TerminalAnswers answers;
-  WriteAll(std::string(GraphicsQueries()));
+  // Before the terminal is held, so written here and not through WriteAll.
+  for (std::string_view query = GraphicsQueries(); !query.empty();) {
+    const ssize_t n = write(outFd_, query.data(), query.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    query.remove_prefix(static_cast<std::size_t>(n));
+  }
   const auto deadline = SteadyClock::now() + kAnswerTimeout;
   while (!answers.complete()) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
@@ -244,6 +250,8 @@ void TerminalFrontEnd::Wake() {
 void TerminalFrontEnd::DrawUntilStopped() {
   for (bool going = true; going;) {
     going = AwaitChange();
+    // The last frame is drawn whole, whatever a picture's pace would hold back.
+    lastFrame_ = !going;
     if (std::shared_ptr<const HandedFrame> frame = handover_.Newest()) Draw(*frame);
   }
 }
@@ -371,7 +379,7 @@ bool TerminalFrontEnd::AddPicture(const Screen& screen, const HostView* view, co
       std::equal(picture.bytes().begin(), picture.bytes().end(), shownPicture_->bytes().begin()))
     return false;
   const auto now = SteadyClock::now();
-  if (now - pictureShownAt_ < kPictureInterval) {
+  if (now - pictureShownAt_ < kPictureInterval && !lastFrame_) {
     std::lock_guard lock(mutex_);
     redrawAt_ = std::min(redrawAt_, pictureShownAt_ + kPictureInterval);
     return false;
@@ -398,7 +406,7 @@ void TerminalFrontEnd::AddLinesBelow(const HostView& view, const TerminalLayout&
 void TerminalFrontEnd::WritePlainFrame(const std::vector<std::string>& lines) {
   if (lines == shownLines_) return;
   const auto now = SteadyClock::now();
-  if (now - pictureShownAt_ < kPlainInterval) {
+  if (now - pictureShownAt_ < kPlainInterval && !lastFrame_) {
     std::lock_guard lock(mutex_);
     redrawAt_ = std::min(redrawAt_, pictureShownAt_ + kPlainInterval);
     return;

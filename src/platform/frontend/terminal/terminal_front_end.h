@@ -138,6 +138,7 @@ class TerminalFrontEnd : public FrontEnd {
   std::optional<RgbImage> shownPicture_;
   std::chrono::steady_clock::time_point pictureShownAt_{};
   bool kittyShown_ = false;
+  bool lastFrame_ = false;  // the front end stops after this frame
 };
 
 }  // namespace dsa98
