@@ -111,3 +111,64 @@ TEST_F(TerminalFrameTest, KatakanaHalfWidthIsOneColumn) {
 
 }  // namespace
 }  // namespace dsa98
+
+namespace dsa98 {
+namespace {
+
+TEST(TerminalDotsTest, AsciiShapesOfTheDots) {
+  const struct {
+    uint8_t dots;
+    char shape;
+  } cases[] = {{0x00, ' '}, {0xFF, '#'}, {0x47, '|'}, {0xB8, '|'}, {0x09, '-'}, {0x12, '-'}, {0xC0, '_'},
+               {0x4F, '+'}, {0x01, '\''}, {0x18, '\''}, {0x80, '.'}, {0x44, '.'}, {0x24, '-'}, {0x81, ':'}};
+  for (const auto& c : cases) EXPECT_EQ(AsciiOfDots(c.dots), c.shape) << int(c.dots);
+}
+
+TEST(TerminalDotsTest, ColoursForEachDepthTheAnalyzersAlwaysTheirOwn) {
+  EXPECT_EQ(ForegroundCode(Rgb{255, 0, 0}, ColourDepth::Direct), "31");
+  EXPECT_EQ(ForegroundCode(Rgb{255, 255, 255}, ColourDepth::Indexed256), "37");
+  EXPECT_EQ(ForegroundCode(Rgb{255, 140, 0}, ColourDepth::Direct), "38;2;255;140;0");
+  EXPECT_EQ(ForegroundCode(Rgb{255, 140, 0}, ColourDepth::Indexed256), "38;5;214");
+  EXPECT_EQ(ForegroundCode(Rgb{255, 140, 0}, ColourDepth::Eight), "33");
+  EXPECT_EQ(ForegroundCode(Rgb{80, 160, 255}, ColourDepth::Eight), "36");
+  EXPECT_EQ(ForegroundCode(Rgb{255, 140, 0}, ColourDepth::None), "");
+}
+
+// The host layer's colour wins a cell over the analyzer's, even where the analyzer has more
+// pixels there; at a scale of 4 each dot is one pixel.
+TEST(TerminalDotsTest, TheLayersColourFirstAndOneDotAPixelAtScaleFour) {
+  RgbImage picture(kPixelWidth, kPixelHeight);
+  for (int y = 0; y < 16; ++y) picture.Put(0, y, Rgb{255, 255, 255});
+  picture.Put(7, 3, Rgb{255, 140, 0});
+  const DotCell one = DotsOf(picture, PixelSpan{0, 8}, PixelSpan{0, 16});
+  EXPECT_EQ(one.colour, (Rgb{255, 140, 0}));
+  EXPECT_EQ(one.dots, 0x47 | 0x08);
+  const TerminalLayout four = LayOutTerminal(320, 104, 4, false);
+  EXPECT_EQ(DotsOf(picture, four.PixelColumns(1), four.PixelRows(1)).dots, 0x47);
+  EXPECT_EQ(DotsOf(picture, four.PixelColumns(4), four.PixelRows(1)).dots, 0x80) << "pixel (7, 3)";
+}
+
+// At a scale of 2 each character stands in the lower left of its 2 x 2 cells, a double-byte one
+// in the middle of its 4 x 2; ASCII without UTF-8.
+TEST(TerminalDotsTest, TextInTheMiddleOfItsCellsAndAsciiWithoutUtf8) {
+  Screen screen;
+  screen.Cell(1, 1) = TextCell{'A', CellPart::Single, 7};
+  const Text kanji = SjisFromUtf8("漢");
+  screen.Cell(1, 2) = TextCell{static_cast<uint8_t>(kanji[0]), CellPart::Lead, 7};
+  screen.Cell(1, 3) = TextCell{static_cast<uint8_t>(kanji[1]), CellPart::Trail, 7};
+  const TerminalLayout two = LayOutTerminal(160, 54, 4, false);
+  const std::vector<TerminalLine> lines = ComposeScreenLines(screen, nullptr, two, TerminalCapabilities{});
+  EXPECT_EQ(lines[1][0].glyph, "A");
+  EXPECT_EQ(lines[0][0].glyph, " ");
+  EXPECT_EQ(lines[1][3].glyph, "漢");
+  EXPECT_EQ(lines[1][4].glyph, "");
+  const TerminalCapabilities ascii{false, ColourDepth::None, true, true};
+  const std::vector<TerminalLine> plain = ComposeScreenLines(screen, nullptr, two, ascii);
+  EXPECT_EQ(plain[1][2].glyph + plain[1][4].glyph, "??");
+  EXPECT_EQ(EncodeLine(plain[1], 2, ascii), "\x1b[2;1H\x1b[0m\x1b[160XA ? ?" + std::string(155, ' ') + "\x1b[0m");
+  const TerminalCapabilities dumb{false, ColourDepth::None, false, false};
+  EXPECT_EQ(EncodeLine(plain[1], 2, dumb), "A ? ?");
+}
+
+}  // namespace
+}  // namespace dsa98

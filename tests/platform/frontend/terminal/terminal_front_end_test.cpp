@@ -21,6 +21,7 @@
 #include "host/input_router.h"
 #include "platform/frontend/common/signals.h"
 #include "platform/frontend/terminal/terminal_frame.h"
+#include "runtime/text.h"
 #include "support/console_fakes.h"
 
 namespace dsa98 {
@@ -86,6 +87,15 @@ class RealFlagClock : public testing::InstantClock {
 
 constexpr const char* kLeave = "\x1b[?1049l";
 
+// An xterm of 256 colours in a UTF-8 locale, whose graphics are braille: nothing is asked of it.
+TerminalSettings Xterm(TerminalGraphics graphics = TerminalGraphics::Braille, std::string term = "xterm-256color") {
+  TerminalFacts facts;
+  facts.term = term;
+  facts.locale = "C.UTF-8";
+  facts.terminfo = term == "dumb" ? TerminfoFacts{-1, false, false} : TerminfoFacts{256, true, true};
+  return TerminalSettings{graphics, facts};
+}
+
 TEST(TerminalFrontEndTest, RefusesWhatIsNoTerminalOrTooSmall) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
@@ -98,7 +108,7 @@ TEST(TerminalFrontEndTest, RefusesWhatIsNoTerminalOrTooSmall) {
   testing::InstantClock clock;
   try {
     InputRouter input(keys, nullptr);
-    TerminalFrontEnd frontEnd(input, clock, small.slave(), small.slave());
+    TerminalFrontEnd frontEnd(input, clock, small.slave(), small.slave(), Xterm());
     FAIL() << "a 70x20 terminal was taken";
   } catch (const HostError& e) {
     EXPECT_EQ(std::string(e.what()),
@@ -118,7 +128,7 @@ TEST(TerminalFrontEndTest, RawWhileItLivesRestoredAfterwards) {
   testing::InstantClock clock;
   {
     InputRouter input(keys, nullptr);
-    TerminalFrontEnd frontEnd(input, clock, pty.slave(), pty.slave());
+    TerminalFrontEnd frontEnd(input, clock, pty.slave(), pty.slave(), Xterm());
     termios raw{};
     ASSERT_EQ(tcgetattr(pty.slave(), &raw), 0);
     EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG), 0u);
@@ -160,7 +170,7 @@ TEST(TerminalFrontEndTest, TheScreenOfAWaitIsShownAndUnchangedRowsAreNotWrittenA
   RealFlagClock clock;
   {
     InputRouter input(keys, nullptr);
-    TerminalFrontEnd frontEnd(input, clock, pty.slave(), pty.slave());
+    TerminalFrontEnd frontEnd(input, clock, pty.slave(), pty.slave(), Xterm());
     // Written at once or skipped as too soon: either way the wait shows the second screen.
     frontEnd.Present(first);
     frontEnd.Present(second);
@@ -194,7 +204,7 @@ TEST(TerminalFrontEndTest, PresentDoesNotWaitForTheTerminal) {
   std::atomic<bool> presented{false};
   {
     InputRouter input(keys, nullptr);
-    TerminalFrontEnd frontEnd(input, clock, pty.slave(), pty.slave());
+    TerminalFrontEnd frontEnd(input, clock, pty.slave(), pty.slave(), Xterm());
     // Should Present wait after all, the terminal is read after a while, so that the test fails
     // instead of hanging.
     std::thread rescue([&] {
@@ -229,7 +239,7 @@ TEST(TerminalFrontEndTest, AHostKeyIsDrawnWithoutAnotherScreenFromTheAnalyzer) {
   auto screen = std::make_unique<Screen>();
   {
     InputRouter input(keys, &host);
-    TerminalFrontEnd frontEnd(input, clock, pty.slave(), pty.slave());
+    TerminalFrontEnd frontEnd(input, clock, pty.slave(), pty.slave(), Xterm());
     frontEnd.Present(*screen);
     pty.ReadUntil("F1 help");
     ASSERT_EQ(pty.output.find("dsa98 help"), std::string::npos);
@@ -263,7 +273,7 @@ TEST(TerminalFrontEndTest, ShrunkBelow80x24ItShowsOneNoticeThenTheWholeScreenAga
   std::size_t afterShrink = 0, afterGrow = 0;
   {
     InputRouter input(keys, nullptr);
-    TerminalFrontEnd frontEnd(input, clock, pty.slave(), pty.slave());
+    TerminalFrontEnd frontEnd(input, clock, pty.slave(), pty.slave(), Xterm());
     frontEnd.Present(*screen);
     pty.ReadUntil(ComposeTerminalRow(*screen, 1));
     pty.Resize(60, 20);
@@ -306,7 +316,7 @@ TEST(TerminalFrontEndTest, SignalRestorePutsTheTerminalBackOnceAndOnlyWhileItIsH
   testing::InstantClock clock;
   {
     InputRouter input(keys, nullptr);
-    TerminalFrontEnd frontEnd(input, clock, pty.slave(), pty.slave());
+    TerminalFrontEnd frontEnd(input, clock, pty.slave(), pty.slave(), Xterm());
     RestoreTerminal();
     termios restored{};
     ASSERT_EQ(tcgetattr(pty.slave(), &restored), 0);
@@ -329,6 +339,70 @@ TEST(TerminalFrontEndTest, SignalRestorePutsTheTerminalBackOnceAndOnlyWhileItIsH
   termios after{};
   ASSERT_EQ(tcgetattr(pty.slave(), &after), 0);
   EXPECT_EQ(after.c_lflag, changed.c_lflag);
+}
+
+}  // namespace
+}  // namespace dsa98
+
+namespace dsa98 {
+namespace {
+
+// TERM=dumb: no escape sequence at all, only ASCII lines; no alternate screen to leave.
+TEST(TerminalFrontEndPlainTest, ADumbTerminalGetsPlainAsciiLines) {
+  Pty pty(80, 30);
+  KeyBuffer keys;
+  auto screen = std::make_unique<Screen>();
+  const Text kanji = SjisFromUtf8("一括");
+  screen->Cell(2, 1) = TextCell{'D', CellPart::Single, 7};
+  screen->Cell(2, 3) = TextCell{static_cast<uint8_t>(kanji[0]), CellPart::Lead, 7};
+  screen->Cell(2, 4) = TextCell{static_cast<uint8_t>(kanji[1]), CellPart::Trail, 7};
+  for (int y = 100; y < 200; ++y) screen->pixels[y * kPixelWidth + 300] = 2;
+  RealFlagClock clock;
+  {
+    InputRouter input(keys, nullptr);
+    TerminalFrontEnd frontEnd(input, clock, pty.slave(), pty.slave(), Xterm(TerminalGraphics::Auto, "dumb"));
+    EXPECT_EQ(frontEnd.graphics(), TerminalGraphics::Braille);
+    frontEnd.Present(*screen);
+    frontEnd.AwaitKeys(Turn::Prompt);
+  }
+  pty.ReadWaiting();
+  EXPECT_EQ(pty.output.find('\x1b'), std::string::npos);
+  for (char c : pty.output) EXPECT_LT(static_cast<unsigned char>(c), 0x80) << pty.output;
+  EXPECT_NE(pty.output.find("\r\nD ??"), std::string::npos) << pty.output;
+  EXPECT_NE(pty.output.find('|'), std::string::npos) << "the red line as ASCII";
+}
+
+// The answers to the queries at start choose the pictures; keys typed meanwhile are kept; a
+// terminal that answers nothing is waited for only a short time.
+TEST(TerminalFrontEndPlainTest, TheTerminalsAnswerChoosesThePicturesAndTheKeysTypedMeanwhileCount) {
+  const struct {
+    const char* answer;
+    TerminalGraphics graphics;
+  } cases[] = {{"\x1b[?62;4;22c", TerminalGraphics::Sixel},
+               {"5\x1b_Gi=31;OK\x1b\\\x1b[?62;22c", TerminalGraphics::Kitty},
+               {"\x1b[?1;2c", TerminalGraphics::Braille},
+               {"", TerminalGraphics::Braille}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    Pty pty(80, 25);
+    KeyBuffer keys;
+    testing::InstantClock clock;
+    InputRouter input(keys, nullptr);
+    std::thread answer([&pty, &c] {
+      pty.ReadUntil("\x1b[c");
+      if (*c.answer) pty.Type(c.answer);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    TerminalFrontEnd frontEnd(input, clock, pty.slave(), pty.slave(), Xterm(TerminalGraphics::Auto));
+    const auto took = std::chrono::steady_clock::now() - start;
+    answer.join();
+    EXPECT_EQ(frontEnd.graphics(), c.graphics);
+    EXPECT_LT(took, kAnswerTimeout + std::chrono::milliseconds(500));
+    if (c.graphics == TerminalGraphics::Kitty) {
+      keys.WaitForKey(std::chrono::seconds(5));
+      EXPECT_EQ(keys.Pop(), Key::Character("5"));
+    }
+  }
 }
 
 }  // namespace

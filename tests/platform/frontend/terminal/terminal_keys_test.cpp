@@ -95,3 +95,33 @@ TEST(TerminalKeyDecoderTest, HostKeys) {
 
 }  // namespace
 }  // namespace dsa98
+
+namespace dsa98 {
+namespace {
+
+// SGR mouse reports: the left button pressed or dragged over the plot puts the marker there; a
+// release, another button, the wheel or a press off the plot do nothing.
+TEST(TerminalMouseTest, TheLeftButtonOverThePlotMovesTheMarker) {
+  std::vector<std::pair<int, int>> asked;
+  TerminalKeyDecoder decoder([&asked](int column, int line) -> std::optional<int> {
+    asked.emplace_back(column, line);
+    if (line > 20) return std::nullopt;
+    return column * 2;
+  });
+  EXPECT_EQ(decoder.Feed("\x1b[<0;30;10M"), (std::vector<OperatorInput>{OperatorInput::MarkerAt(60)}));
+  EXPECT_EQ(decoder.Feed("\x1b[<32;31;10M"), (std::vector<OperatorInput>{OperatorInput::MarkerAt(62)}));
+  EXPECT_TRUE(decoder.Feed("\x1b[<0;31;10m").empty()) << "a release";
+  EXPECT_TRUE(decoder.Feed("\x1b[<2;31;10M").empty()) << "the right button";
+  EXPECT_TRUE(decoder.Feed("\x1b[<64;31;10M").empty()) << "the wheel";
+  EXPECT_TRUE(decoder.Feed("\x1b[<0;31;22M").empty()) << "off the plot";
+  EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{30, 10}, {31, 10}, {31, 22}}));
+  // A report split across reads, then a key.
+  EXPECT_TRUE(decoder.Feed("\x1b[<0;4").empty());
+  EXPECT_EQ(decoder.Feed("0;5M7"), (std::vector<OperatorInput>{OperatorInput::MarkerAt(80),
+                                                             OperatorInput::Typed(Key::Character("7"))}));
+  TerminalKeyDecoder withoutMouse;
+  EXPECT_TRUE(withoutMouse.Feed("\x1b[<0;30;10M").empty());
+}
+
+}  // namespace
+}  // namespace dsa98
