@@ -85,11 +85,19 @@ TEST(HostTerminalE2eTest, TheReadoutNamesTheCarrierAndTheHelpShowsAndGoes) {
   folder.Write("quiet.scene", kQuietScene);
   TmuxSession tmux(folder.path(), std::string(DSA98_BINARY) +
                                       " --display terminal --scene quiet.scene --center 500 --span 200 2> err.txt");
-  // The readout on row 26 once the first sweep is drawn.
-  const std::string screen = tmux.AwaitText("Peak     450.000 MHz", 20s);
-  const std::string peak = LineWith(screen, "Peak ");
+  // The readout on row 26 once the first sweep is drawn. Each wait is for the whole of what is
+  // checked: tmux shows a frame as far as it has read it, and a line may be caught half written.
   double mhz = 0, db = 0;
-  ASSERT_EQ(std::sscanf(peak.c_str(), "Peak %lf MHz %lf dB", &mhz, &db), 2) << screen;
+  auto reads = [&mhz, &db](const std::string& line, const char* format) {
+    return std::sscanf(line.c_str(), format, &mhz, &db) == 2;
+  };
+  const std::string screen = tmux.AwaitScreen(
+      [&](const std::string& s) {
+        return reads(LineWith(s, "Peak "), "Peak %lf MHz %lf dB") && s.find("10 dB/div") != std::string::npos &&
+               s.find("-30dB") != std::string::npos;
+      },
+      20s);
+  ASSERT_TRUE(reads(LineWith(screen, "Peak "), "Peak %lf MHz %lf dB")) << screen;
   EXPECT_DOUBLE_EQ(mhz, 450.0);
   EXPECT_NEAR(db, -30, 1.0);
   EXPECT_THAT(screen, HasSubstr("Scale: top line 0 dB, 10 dB/div"));
@@ -97,16 +105,33 @@ TEST(HostTerminalE2eTest, TheReadoutNamesTheCarrierAndTheHelpShowsAndGoes) {
 
   // F10: the marker on the next peak to the right, the carrier of -50 dBm at 560 MHz.
   tmux.Keys("F10");
-  const std::string marked = tmux.AwaitText("Marker   560.000 MHz", 10s);
-  ASSERT_EQ(std::sscanf(LineWith(marked, "Marker ").c_str(), "Marker %lf MHz %lf dB", &mhz, &db), 2) << marked;
+  const std::string marked = tmux.AwaitScreen(
+      [&](const std::string& s) {
+        const std::string line = LineWith(s, "Marker ");
+        return reads(line, "Marker %lf MHz %lf dB") && line.find("Delta") != std::string::npos &&
+               line.find(" dB", line.find("Delta")) != std::string::npos;
+      },
+      10s);
+  ASSERT_TRUE(reads(LineWith(marked, "Marker "), "Marker %lf MHz %lf dB")) << marked;
+  EXPECT_DOUBLE_EQ(mhz, 560.0);
   EXPECT_NEAR(db, -50, 1.0);
   EXPECT_THAT(LineWith(marked, "Marker "), HasSubstr("Delta   +110.000 MHz"));
 
   tmux.Keys("F1");
-  EXPECT_THAT(tmux.AwaitText("dsa98 help", 10s), HasSubstr("順次: each column is"));
+  EXPECT_THAT(tmux.AwaitScreen(
+                  [](const std::string& s) {
+                    return s.find("dsa98 help") != std::string::npos && s.find("順次: each column is") != std::string::npos;
+                  },
+                  10s),
+              HasSubstr("順次: each column is"));
   // The next key takes the help away and nothing else: a 7 would have ended the run.
   tmux.Literal("7");
-  const std::string back = tmux.AwaitText("Digital   Spectrum", 10s);
+  const std::string back = tmux.AwaitScreen(
+      [](const std::string& s) {
+        return s.find("Digital   Spectrum") != std::string::npos && s.find("dsa98 help") == std::string::npos;
+      },
+      10s);
+  EXPECT_THAT(back, HasSubstr("Digital   Spectrum"));
   EXPECT_THAT(back, Not(HasSubstr("dsa98 help")));
   std::this_thread::sleep_for(300ms);
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "status")) << "the run ended";

@@ -119,7 +119,8 @@ std::string DifferencesAtAnyShare(const std::vector<ShownLine>& shown, const Ref
 bool AwaitThePanel(const TmuxSession& tmux, int scale) {
   std::string word;
   for (char c : std::string("Zstart=")) word += c + std::string(static_cast<std::size_t>(scale - 1), ' ');
-  return tmux.AwaitText(word, 20s).find(word) != std::string::npos;
+  return tmux.AwaitScreen([&word](const std::string& s) { return s.find(word) != std::string::npos; }, 20s)
+             .find(word) != std::string::npos;
 }
 
 std::string SizeName(const ::testing::TestParamInfo<Size>& info) {
@@ -222,7 +223,12 @@ TEST(TerminalAsciiE2eTest, DumbTerminalAndTheCLocaleGiveAsciiOnly) {
     std::filesystem::copy_file(std::filesystem::path(DSA98_EXAMPLES) / "BASE.DAT", folder.path() / "BASE.DAT");
     folder.Write("quiet.scene", kQuietScene);
     TmuxSession tmux(folder.path(), env + " " + DSA98_BINARY + " --display terminal" + kPlotArgs + " 2> err.txt", 80, 30);
-    const std::string screen = tmux.AwaitText("Peak     450.000 MHz", 20s);
+    const std::string screen = tmux.AwaitScreen(
+        [](const std::string& s) {
+          return s.find("Peak     450.000 MHz") != std::string::npos && s.find("+-----+") != std::string::npos &&
+                 s.find("-30dB") != std::string::npos && s.find("Digital   Spectrum  Analyzer") != std::string::npos;
+        },
+        20s);
     EXPECT_THAT(screen, HasSubstr("Digital   Spectrum  Analyzer")) << folder.Read("err.txt");
     EXPECT_THAT(screen, HasSubstr("-30dB"));
     EXPECT_THAT(screen, HasSubstr("+-----+")) << "the graticule in ASCII";

@@ -47,6 +47,18 @@ std::string TmuxSession::AwaitText(const std::string& text, std::chrono::seconds
   return screen;
 }
 
+std::string TmuxSession::AwaitScreen(const std::function<bool(const std::string&)>& good,
+                                     std::chrono::seconds timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::string screen;
+  while (std::chrono::steady_clock::now() < deadline) {
+    screen = Screen();
+    if (good(screen)) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  return screen;
+}
+
 std::string TmuxSession::AwaitCapture(const std::function<bool(const std::string&)>& good,
                                       std::chrono::seconds timeout) const {
   const auto deadline = std::chrono::steady_clock::now() + timeout;

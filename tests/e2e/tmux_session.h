@@ -26,8 +26,12 @@ class TmuxSession {
   void Keys(const std::string& keys) const;
   void Literal(const std::string& text) const;
 
-  // Captures until the screen holds the text; the last capture either way.
+  // Captures until the screen holds the text; the last capture either way. The text may be there
+  // before the rest of its frame: tmux shows what it has read so far.
   std::string AwaitText(const std::string& text, std::chrono::seconds timeout) const;
+  // Captures until `good` is content with one (the whole of what is to be seen, however the
+  // frame's bytes came in); the last capture either way.
+  std::string AwaitScreen(const std::function<bool(const std::string&)>& good, std::chrono::seconds timeout) const;
   // Captures (with colours) until `good` is content with one; the last capture either way.
   std::string AwaitCapture(const std::function<bool(const std::string&)>& good, std::chrono::seconds timeout) const;
 
