@@ -79,9 +79,9 @@ std::string RunAnswering(const std::string& answer, std::chrono::milliseconds* w
 TEST(TerminalPicturesE2eTest, ASixelTerminalGetsTheHeadlessPicture) {
   const Headless headless = HeadlessPicture();
   ASSERT_EQ(headless.layer.width, 640);
-  const std::string output = RunAnswering("\x1b[?62;4;22c");
-  // One of the pictures after the first sweep's readout is the screen of a sweep (the last may be
-  // the screen cleared by key 7).
+  const std::string output = RunAnswering("\x1b[?62;4;22c", nullptr, true);
+  // One of the pictures is the screen of a sweep (the others are the prompts' before the first
+  // sweep and the screen that key 7 clears).
   int pictures = 0;
   bool same = false;
   for (std::size_t at = output.find("\x1bPq"); at != std::string::npos && !same; at = output.find("\x1bPq", at + 1)) {
@@ -137,7 +137,7 @@ std::vector<uint8_t> FromBase64(const std::string& text) {
 TEST(TerminalPicturesE2eTest, AKittyTerminalGetsThePixelPlaneUnderTheText) {
   const Headless headless = HeadlessPicture();
   ASSERT_EQ(headless.layer.width, 640);
-  const std::string output = RunAnswering("\x1b_Gi=31;OK\x1b\\\x1b[?62;22c");
+  const std::string output = RunAnswering("\x1b_Gi=31;OK\x1b\\\x1b[?62;22c", nullptr, true);
   int pictures = 0;
   bool same = false;
   for (std::size_t first = output.find("\x1b_Ga=T"); first != std::string::npos && !same;
@@ -179,7 +179,7 @@ TEST(TerminalPicturesE2eTest, NoAnswerForPicturesGivesBrailleWithoutALongWait) {
     EXPECT_EQ(output.find("\x1bP"), std::string::npos) << "a sixel picture";
     EXPECT_EQ(output.find("\x1b_Ga=T"), std::string::npos) << "a kitty picture";
     EXPECT_NE(output.find("\xE2\xA3\xBF"), std::string::npos) << "no braille";
-    EXPECT_LT(waited, 2s);
+    EXPECT_LT(waited, 3s);
   }
 }
 

@@ -56,7 +56,9 @@ TerminalCapabilities CapabilitiesOf(const TerminalFacts& facts);
 // The queries written at start: the kitty graphics query, the cell size in pixels (CSI 16 t),
 // then DA1, which every terminal answers, so its answer closes the others.
 std::string_view GraphicsQueries();
-inline constexpr std::chrono::milliseconds kAnswerTimeout{300};
+// Every terminal that knows escape sequences answers DA1 at once; one that does not is waited for this
+// long, once, at start.
+inline constexpr std::chrono::milliseconds kAnswerTimeout{1000};
 
 // The terminal's answers, taken from whatever it sends back; the other bytes (keys typed
 // meanwhile) are kept for the key decoder.
