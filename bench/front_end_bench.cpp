@@ -2,8 +2,9 @@
 // spends in the front end (showing the screen, turns, waits) per second of sweeping. A sequential
 // sweep changes the screen all the time, so the console shows it every 16 ms.
 //
-// The terminal front end draws into a pseudo-terminal of 80 x 25 whose other end is read and
-// thrown away; its figure adds the CPU time of its drawing thread. The window front end needs a display (xvfb-run); its figure adds the CPU time of
+// The terminal front end draws into a pseudo-terminal of each size the layout knows (80 x 24 to
+// 320 x 110, braille at a scale of 1 to 4), with the host layer's readout below the screen, whose
+// other end is read and thrown away; its figure adds the CPU time of its drawing thread. The window front end needs a display (xvfb-run); its figure adds the CPU time of
 // the window's own thread, which draws what the program thread hands over.
 #include <benchmark/benchmark.h>
 #include <poll.h>
@@ -23,6 +24,7 @@
 #include "console/keyboard.h"
 #include "control/program.h"
 #include "platform/clock/real_clock.h"
+#include "host/host_layer.h"
 #include "host/input_router.h"
 #include "platform/frontend/headless/headless_front_end.h"
 #include "platform/frontend/terminal/terminal_front_end.h"
@@ -65,13 +67,13 @@ class TimedOperator : public Operator {
   Operator& inner_;
 };
 
-// A pseudo-terminal of 80 x 25; what the program writes to it is read and dropped.
+// A pseudo-terminal of the size; what the program writes to it is read and dropped.
 class PseudoTerminal {
  public:
-  PseudoTerminal() {
+  PseudoTerminal(unsigned short columns, unsigned short lines) {
     winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
+    size.ws_row = lines;
+    size.ws_col = columns;
     if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
     drain_ = std::thread([this] {
       char buffer[65536];
@@ -139,12 +141,15 @@ void BM_HeadlessWhileSweeping(benchmark::State& state) {
 BENCHMARK(BM_HeadlessWhileSweeping)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_TerminalWhileSweeping(benchmark::State& state) {
-  PseudoTerminal terminal;
+  PseudoTerminal terminal(static_cast<unsigned short>(state.range(0)), static_cast<unsigned short>(state.range(1)));
   if (terminal.fd() < 0) return state.SkipWithError("no pseudo-terminal");
   KeyBuffer keys;
   RealClock clock(25e-6);
-  InputRouter input(keys, nullptr);
-  TerminalFrontEnd frontEnd(input, clock, terminal.fd(), terminal.fd());
+  HostLayer host(HostSettings{});
+  InputRouter input(keys, &host);
+  // An xterm of 256 colours in a UTF-8 locale, shown in braille: nothing asked of it.
+  TerminalFacts facts{"xterm-256color", "", "C.UTF-8", TerminfoFacts{256, true, true}};
+  TerminalFrontEnd frontEnd(input, clock, terminal.fd(), terminal.fd(), TerminalSettings{TerminalGraphics::Braille, facts});
   // The front end's own threads: the whole process but this thread and the drain.
   const double processStart = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID), threadStart = ThreadCpuSeconds();
   const double drainStart = terminal.DrainCpuSeconds();
@@ -156,7 +161,14 @@ void BM_TerminalWhileSweeping(benchmark::State& state) {
   state.counters["drawing_thread_cpu_per_s"] = others / wall;
   state.counters["cpu_per_s"] = state.counters["cpu_per_s"].value + others / wall;
 }
-BENCHMARK(BM_TerminalWhileSweeping)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TerminalWhileSweeping)
+    ->Args({80, 25})
+    ->Args({80, 24})
+    ->Args({120, 40})
+    ->Args({200, 60})
+    ->Args({320, 110})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_WindowWhileSweeping(benchmark::State& state) {
   KeyBuffer keys;

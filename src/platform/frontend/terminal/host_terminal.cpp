@@ -125,8 +125,8 @@ constexpr std::array<Word, 6> kWords{{{"Peak", kPeakColour},
 
 }  // namespace
 
-RgbImage HostPlanePicture(const Screen& screen, const HostView& view) {
-  RgbImage picture = PlanePicture(screen);
+void PaintHostPlane(const Screen& screen, const HostView& view, RgbImage& picture) {
+  PaintPlane(screen, picture);
   if (!view.helpShown) {
     DrawHostOverlay(view, picture);
   } else {
@@ -134,6 +134,11 @@ RgbImage HostPlanePicture(const Screen& screen, const HostView& view) {
     shown.helpShown = false;
     DrawHostOverlay(shown, picture);
   }
+}
+
+RgbImage HostPlanePicture(const Screen& screen, const HostView& view) {
+  RgbImage picture(kPixelWidth, kPixelHeight);
+  PaintHostPlane(screen, view, picture);
   return picture;
 }
 

@@ -14,7 +14,9 @@
 
 namespace dsa98 {
 
-// The graphics plane with the layer's traces and markers over it (never the help).
+// The graphics plane with the layer's traces and markers over it (never the help), painted into
+// a picture of the screen's size.
+void PaintHostPlane(const Screen& screen, const HostView& view, RgbImage& picture);
 RgbImage HostPlanePicture(const Screen& screen, const HostView& view);
 // What the layer shows instead of the screen's cells in one row (1..25) at a scale of 1.
 RowOverride HostRowOverride(const Screen& screen, const HostView& view, int row);

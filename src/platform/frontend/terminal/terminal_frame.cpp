@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "render/renderer.h"
@@ -42,34 +43,36 @@ constexpr bool Lit(Rgb colour) { return colour.red != 0 || colour.green != 0 || 
 class ColourCount {
  public:
   void Add(Rgb colour) {
-    for (Entry& entry : entries_)
-      if (entry.colour == colour) {
-        ++entry.count;
+    if (const int number = PaletteNumber(colour); number >= 0) {
+      ++palette_[static_cast<std::size_t>(number)];
+      return;
+    }
+    for (std::size_t i = 0; i < used_; ++i)
+      if (layer_[i].colour == colour) {
+        ++layer_[i].count;
         return;
       }
-    if (used_ < entries_.size()) entries_[used_++] = Entry{colour, 1, PaletteNumber(colour)};
+    if (used_ < layer_.size()) layer_[used_++] = Entry{colour, 1};
   }
   Rgb Winner() const {
     const Entry* best = nullptr;
-    for (std::size_t i = 0; i < used_; ++i) {
-      const Entry& e = entries_[i];
-      if (!best || Before(e, *best)) best = &e;
-    }
-    return best ? best->colour : Rgb{0, 0, 0};
+    for (std::size_t i = 0; i < used_; ++i)
+      if (!best || layer_[i].count > best->count) best = &layer_[i];
+    if (best) return best->colour;
+    int number = 0;  // palette_[0] stays 0: black is never lit
+    for (int c = 1; c < 8; ++c)
+      if (palette_[static_cast<std::size_t>(c)] > palette_[static_cast<std::size_t>(number)]) number = c;
+    return PaletteColour(number);
   }
 
  private:
   struct Entry {
     Rgb colour;
     int count;
-    int palette;  // -1: the host layer's
   };
-  static bool Before(const Entry& a, const Entry& b) {
-    if ((a.palette < 0) != (b.palette < 0)) return a.palette < 0;
-    if (a.count != b.count) return a.count > b.count;
-    return a.palette >= 0 && a.palette < b.palette;
-  }
-  std::array<Entry, 16> entries_{};
+  std::array<int, 8> palette_{};
+  // Only the first used_ are read: left uninitialised, as a count is made for every cell.
+  std::array<Entry, 16> layer_;
   std::size_t used_ = 0;
 };
 
@@ -209,14 +212,18 @@ char AsciiOfDots(uint8_t dots) {
 
 RgbImage PlanePicture(const Screen& screen) {
   RgbImage picture(kPixelWidth, kPixelHeight);
-  std::span<uint8_t> bytes = picture.bytes();
+  PaintPlane(screen, picture);
+  return picture;
+}
+
+void PaintPlane(const Screen& screen, RgbImage& picture) {
+  std::span<uint8_t> bytes = picture.frame();
   for (std::size_t i = 0; i < screen.pixels.size(); ++i) {
     const Rgb colour = PaletteColour(screen.pixels[i]);
     bytes[3 * i] = colour.red;
     bytes[3 * i + 1] = colour.green;
     bytes[3 * i + 2] = colour.blue;
   }
-  return picture;
 }
 
 std::vector<TerminalLine> ComposeScreenLines(const Screen& screen, const RgbImage* plane, const TerminalLayout& layout,
@@ -245,10 +252,13 @@ std::string EncodeLine(const TerminalLine& cells, int line, const TerminalCapabi
   AppendNumber(out, static_cast<int>(cells.size()));
   out += 'X';
   std::string current;
+  std::optional<Rgb> currentColour;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const TerminalCell& cell = cells[i];
     if (cell.glyph.empty()) continue;
-    if (cell.coloured && colours) {
+    if (cell.coloured && colours && cell.colour != currentColour) {
+      currentColour = cell.colour;
+      // Two colours of the layer may have one code at fewer colours.
       if (std::string code = ForegroundCode(cell.colour, caps.colours); code != current) {
         out += "\x1b[" + code + "m";
         current = std::move(code);

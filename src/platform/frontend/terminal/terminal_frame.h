@@ -53,8 +53,10 @@ std::string BrailleUtf8(uint8_t dots);
 // across, '+' both, '#' all eight, '\'' only in the upper half, '.' only in the lower, ':' else.
 char AsciiOfDots(uint8_t dots);
 
-// The graphics plane in the palette's colours: the picture the dots are taken from.
+// The graphics plane in the palette's colours: the picture the dots are taken from. The second
+// form paints it into a picture of the screen's size, which a frame after frame reuses.
 RgbImage PlanePicture(const Screen& screen);
+void PaintPlane(const Screen& screen, RgbImage& picture);
 
 // Cells of a text row shown as something else than the screen has there: an ASCII character in a
 // PC-98 colour (character 0: the cell as it is).

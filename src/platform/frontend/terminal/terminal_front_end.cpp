@@ -346,12 +346,16 @@ void TerminalFrontEnd::AddScreenLines(const Screen& screen, const HostView* view
       lines.push_back(ComposeHelpLine(*view, line, layout.screenColumns(), caps_));
     return;
   }
-  std::optional<RgbImage> plane;
-  if (graphics_ == TerminalGraphics::Braille) plane = view ? HostPlanePicture(screen, *view) : PlanePicture(screen);
+  const RgbImage* plane = nullptr;
+  if (graphics_ == TerminalGraphics::Braille) {
+    if (view) PaintHostPlane(screen, *view, plane_);
+    else PaintPlane(screen, plane_);
+    plane = &plane_;
+  }
   std::optional<ScreenOverride> override;
   if (view && layout.scale == 1) override = HostScreenOverride(screen, *view);
   std::vector<TerminalLine> cells =
-      ComposeScreenLines(screen, plane ? &*plane : nullptr, layout, caps_, override ? &*override : nullptr);
+      ComposeScreenLines(screen, plane, layout, caps_, override ? &*override : nullptr);
   if (view) PutHostText(screen, *view, layout, cells);
   for (int line = 1; line <= layout.screenLines; ++line) lines.push_back(EncodeLine(cells[line - 1], line, caps_));
 }

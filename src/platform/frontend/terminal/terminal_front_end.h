@@ -135,6 +135,7 @@ class TerminalFrontEnd : public FrontEnd {
   unsigned short shownColumns_ = 0, shownTerminalLines_ = 0;
   TerminalLayout shownLayout_;
   int sharedRow_ = 0;
+  RgbImage plane_{kPixelWidth, kPixelHeight};  // the pixels the dots are taken from, painted anew each frame
   std::optional<RgbImage> shownPicture_;
   std::chrono::steady_clock::time_point pictureShownAt_{};
   bool kittyShown_ = false;
