@@ -346,8 +346,9 @@ void TerminalFrontEnd::AddScreenLines(const Screen& screen, const HostView* view
       lines.push_back(ComposeHelpLine(*view, line, layout.screenColumns(), caps_));
     return;
   }
+  // Braille, also for sixel where the picture does not fit (or the cell's size is not known).
   const RgbImage* plane = nullptr;
-  if (graphics_ == TerminalGraphics::Braille) {
+  if (graphics_ == TerminalGraphics::Braille || graphics_ == TerminalGraphics::Sixel) {
     if (view) PaintHostPlane(screen, *view, plane_);
     else PaintPlane(screen, plane_);
     plane = &plane_;

@@ -407,3 +407,33 @@ TEST(TerminalFrontEndPlainTest, TheTerminalsAnswerChoosesThePicturesAndTheKeysTy
 
 }  // namespace
 }  // namespace dsa98
+
+namespace dsa98 {
+namespace {
+
+// Sixel asked for, but the terminal does not say how large its cells are: the screen is braille.
+TEST(TerminalFrontEndPlainTest, SixelWithoutTheCellsSizeIsBraille) {
+  Pty pty(100, 40);
+  KeyBuffer keys;
+  auto screen = std::make_unique<Screen>();
+  for (int y = 100; y < 200; ++y) screen->pixels[y * kPixelWidth + 300] = 2;
+  RealFlagClock clock;
+  {
+    InputRouter input(keys, nullptr);
+    std::thread answer([&pty] {
+      pty.ReadUntil("\x1b[c");
+      pty.Type("\x1b[?62;4c");
+    });
+    TerminalFrontEnd frontEnd(input, clock, pty.slave(), pty.slave(), Xterm(TerminalGraphics::Sixel));
+    answer.join();
+    EXPECT_EQ(frontEnd.graphics(), TerminalGraphics::Sixel);
+    frontEnd.Present(*screen);
+    frontEnd.AwaitKeys(Turn::Prompt);
+  }
+  pty.ReadUntil(kLeave);
+  EXPECT_EQ(pty.output.find("\x1bPq"), std::string::npos);
+  EXPECT_NE(pty.output.find("\x1b[31m\xE2\xA2\xB8"), std::string::npos) << "the red line in braille";
+}
+
+}  // namespace
+}  // namespace dsa98
