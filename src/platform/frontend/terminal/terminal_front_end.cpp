@@ -285,7 +285,8 @@ TerminalLayout TerminalFrontEnd::LayOut(const Screen& screen, const HostView* vi
   const bool waterfall = view && view->waterfall;
   if (graphics_ == TerminalGraphics::Sixel && cellWidth_ > 0 && cellHeight_ > 0) {
     const int pictureLines = (kPixelHeight + cellHeight_ - 1) / cellHeight_;
-    if (kPixelWidth <= shownColumns_ * cellWidth_ && pictureLines <= shownTerminalLines_)
+    // A picture that reached the last line would scroll the terminal when the cursor passes it.
+    if (kPixelWidth <= shownColumns_ * cellWidth_ && pictureLines < shownTerminalLines_)
       return LayOutBelowPicture(shownColumns_, shownTerminalLines_, pictureLines, readout, waterfall);
   }
   TerminalLayout layout = LayOutTerminal(shownColumns_, shownTerminalLines_, readout, waterfall);
@@ -310,6 +311,7 @@ void TerminalFrontEnd::Draw(const HandedFrame& handed) {
   const TerminalLayout layout = LayOut(screen, view.get());
   if (!(layout == shownLayout_)) {
     shownLines_.clear();
+    shownPicture_.reset();  // a kitty picture is placed over the screen's cells of the layout
     shownLayout_ = layout;
     std::lock_guard lock(mutex_);
     mouseLayout_ = layout;
