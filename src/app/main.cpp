@@ -7,6 +7,7 @@
 #include "platform/frontend/common/signals.h"
 #include "runtime/host_error.h"
 #include "runtime/program_end.h"
+#include "runtime/standard_descriptors.h"
 
 namespace {
 
@@ -21,6 +22,9 @@ int Print(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A closed stream would be taken by the first file opened; with none to say it on, the program
+  // does not run at all.
+  if (!dsa98::OpenClosedStandardDescriptors()) return dsa98::kExitUsage;
   dsa98::IgnoreWriteSignals();
   try {
     const dsa98::Options options = dsa98::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
