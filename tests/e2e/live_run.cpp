@@ -110,6 +110,10 @@ LiveRun::~LiveRun() {
 // What the program wrote to its terminal within the timeout, and all that follows at once.
 void LiveRun::ReadTerminal(int timeoutMs) {
   if (terminal_ < 0) return;
+  if (terminalUnread_) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+    return;
+  }
   for (int wait = timeoutMs;; wait = 0) {
     pollfd in{terminal_, POLLIN, 0};
     if (::poll(&in, 1, wait) <= 0) return;

@@ -55,6 +55,9 @@ class LiveRun {
 
   void Type(const std::string& bytes);
   void Signal(int signal);
+  // From here on the test reads nothing more from the terminal, as a stalled ssh would: the
+  // program's writes to it soon find it full.
+  void StopReadingTerminal() { terminalUnread_ = true; }
   // The exit status as a shell shows it (128 + N when signal N ended the program); -1 when it did
   // not end within the timeout (it is killed then).
   int Wait(std::chrono::milliseconds timeout = std::chrono::seconds(60));
@@ -73,6 +76,7 @@ class LiveRun {
   int inputPipe_ = -1;  // the test's end of a standard input kept open
   std::filesystem::path errFile_;
   std::string terminalOutput_;
+  bool terminalUnread_ = false;
   int status_ = -1;
 };
 

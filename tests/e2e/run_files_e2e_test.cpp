@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -132,6 +133,26 @@ TEST(RunFiles, InputsAndOptionsAreCheckedBeforeAnyOutputIsOpened) {
     EXPECT_EQ(run.Wait(), 2) << bad[0];
     EXPECT_EQ(work.dir.Read("old.log"), kOld) << bad[0];
     EXPECT_FALSE(fs::exists(work.path() / "new.vcd")) << bad[0];
+  }
+}
+
+// A run killed where it stood (SIGKILL, a power cut) leaves its temporary behind; the next run
+// removes those of the folders it writes to, and nothing else.
+TEST(RunFiles, StaleTemporariesOfTheFoldersWrittenAreRemovedAtTheStart) {
+  WorkFolder work(kKeys);
+  fs::create_directory(work.path() / "csv");
+  const std::string stale = ".dsa98-0123456789abcdef.tmp", other = ".dsa98-not-ours.tmp";
+  for (const std::string folder : {"", "csv/"}) {
+    for (const std::string& name : {stale, other}) {
+      work.dir.Write(folder + name, "left behind");
+      fs::last_write_time(work.path() / (folder + name), fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+  }
+  LiveRun run(work.Args({"--sweeps", "1", "--csv", work.At("csv/s.csv")}), work.path());
+  EXPECT_EQ(run.Wait(), 0) << run.err();
+  for (const fs::path& folder : {work.path(), work.path() / "csv"}) {
+    EXPECT_FALSE(fs::exists(folder / stale)) << folder;
+    EXPECT_TRUE(fs::exists(folder / other)) << folder;
   }
 }
 

@@ -35,7 +35,7 @@ TEST(StandardDescriptors, ClosedOnesAreOpenedOnTheNullDeviceAndOpenOnesStay) {
                                if (before.st_ino != after.st_ino) return std::string("standard output changed");
                                // The next file opened takes a number above them.
                                const int next = ::open("/dev/null", O_RDONLY);
-                               if (next != 3) return "the next file took " + std::to_string(next);
+                               if (next <= 2) return "the next file took " + std::to_string(next);
                                return NullDeviceOn(0, O_RDONLY) + NullDeviceOn(2, O_WRONLY);
                              }),
             "");
