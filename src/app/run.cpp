@@ -84,7 +84,7 @@ std::unique_ptr<Clock> MakeClock(const Options& o) {
     throw HostError(HostErrorKind::Usage,
                     "--clock virtual cannot drive a real parallel port; the RF unit needs real time");
   double passSeconds = o.passTimeMicroseconds * 1e-6;
-  if (kind == ClockChoice::Real) return std::make_unique<RealClock>(passSeconds);
+  if (kind == ClockChoice::Real) return std::make_unique<RealClock>(passSeconds, &ResumeCount());
   return std::make_unique<VirtualClock>(passSeconds);
 }
 

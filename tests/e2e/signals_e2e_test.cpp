@@ -88,6 +88,25 @@ TEST(Signals, EndATerminalRunWhoseOutputNobodyReads) {
   }
 }
 
+// A stop of the program during the delay calibration (Ctrl+Z and fg, a debugger) would make the
+// count of the real clock too small, and every delay of the link too short, without a word; the
+// loop is measured again instead.
+TEST(Signals, AStopDuringTheCalibrationMeasuresItAgain) {
+  // The parameter entry shows the count; the key script ends there.
+  WorkFolder work("");
+  LiveRun run(work.Args({"--clock", "real", "--text-dump", work.At("screen.txt")}), work.path());
+  ASSERT_TRUE(run.WaitForSignalHandlers());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  run.Signal(SIGSTOP);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  run.Signal(SIGCONT);
+  EXPECT_EQ(run.Wait(std::chrono::seconds(30)), 2) << run.err();
+  EXPECT_THAT(run.err(), StartsWith("dsa98: the program was stopped during the delay calibration; measuring again\n"
+                                    "dsa98: the key script has no line left"));
+  // The time of day of a loop of one second reads 0.99 to 1.01 s.
+  EXPECT_THAT(work.dir.Read("screen.txt"), ::testing::ContainsRegex("Delay =  (99|100|101) "));
+}
+
 struct TerminalPoint {
   const char* name;
   std::string typed;     // after the first prompt has come
