@@ -1,4 +1,7 @@
+#include <unistd.h>
+
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,13 @@ int main(int argc, char** argv) {
     return dsa98::Run(options);
   } catch (const dsa98::HostError& error) {
     dsa98::ReportHostError(std::cerr, error);
+    return dsa98::kExitUsage;
+  } catch (const std::bad_alloc&) {
+    // A key script, a reference or a front end larger than the memory the program may have. The
+    // analyzer's own session ends through its report of error 7 instead. Said without taking
+    // memory for it.
+    constexpr char kOutOfMemory[] = "dsa98: out of memory\n";
+    [[maybe_unused]] const ssize_t told = ::write(2, kOutOfMemory, sizeof kOutOfMemory - 1);
     return dsa98::kExitUsage;
   }
 }

@@ -40,11 +40,19 @@ std::optional<LevelTrace> CopyOf(const LevelTrace* trace) {
   return *trace;
 }
 
+// The settings but the reference, which stays in `settings` for the layer to hold once: a large
+// reference would take its room twice.
+HostSettings AllButTheReference(HostSettings& settings) {
+  HostSettings rest = std::move(settings);
+  settings.reference = std::exchange(rest.reference, std::nullopt);
+  return rest;
+}
+
 }  // namespace
 
 HostLayer::HostLayer(HostSettings settings)
-    : settings_(std::move(settings)), traces_(settings_.averageCount), reference_(settings_.reference),
-      referenceOn_(settings_.reference.has_value()) {}
+    : settings_(AllButTheReference(settings)), traces_(settings_.averageCount), reference_(std::move(settings.reference)),
+      referenceOn_(reference_.has_value()) {}
 
 HostLayer::~HostLayer() { FinishWriting(); }
 

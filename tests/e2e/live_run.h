@@ -22,6 +22,7 @@ struct LiveOptions {
   std::string inputFile;               // standard input: this file
   bool inputStaysOpen = false;         // standard input: a pipe that the test keeps open
   rlim_t fileSizeLimit = RLIM_INFINITY;
+  rlim_t addressSpaceLimit = RLIM_INFINITY;  // bytes of memory the program may map (ulimit -v)
 };
 
 // A work folder with the shipped BASE.DAT and a key script.
@@ -63,6 +64,8 @@ class LiveRun {
   int Wait(std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
   std::string err() const;
+  // The most memory the program held at once (its peak resident set), once it has ended.
+  long peakKilobytes() const { return peakKilobytes_; }
   // Whether the terminal echoes and edits lines again, as before the program took it raw.
   bool TerminalIsCooked() const;
   const std::string& terminalOutput() const { return terminalOutput_; }
@@ -78,6 +81,7 @@ class LiveRun {
   std::string terminalOutput_;
   bool terminalUnread_ = false;
   int status_ = -1;
+  long peakKilobytes_ = 0;
 };
 
 }  // namespace dsa98::e2e
