@@ -185,5 +185,27 @@ INSTANTIATE_TEST_SUITE_P(Endings, SignalsDuringTheSave,
                                            SavePoint{"Break", SIGINT, 130, "Break*"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A signal that comes once TEST.PRN has been saved cannot undo the save: the status says how the
+// run ended (here 2: the screenshot that waited for its reader was broken off), not 143.
+TEST(Signals, AfterTheSaveTheStatusSaysThatTestPrnWasSaved) {
+  WorkFolder work("500\n100\n\n7\n");
+  work.dir.Write("TEST.PRN", "old\n");
+  const fs::path fifo = work.path() / "screen.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  int held = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(held, 0);
+  const std::string chunk(4096, 'x');
+  while (::write(held, chunk.data(), chunk.size()) > 0) {
+  }
+  LiveRun run(work.Args({"--screenshot", fifo.string(), "--text-dump", work.At("screen.txt")}), work.path());
+  ASSERT_TRUE(run.WaitForPoll());
+  run.Signal(SIGTERM);
+  EXPECT_EQ(run.Wait(std::chrono::seconds(5)), 2) << run.err();
+  ::close(held);
+  EXPECT_THAT(work.dir.Read("TEST.PRN"), StartsWith(" 500\r\n 100\r\n 400\r\n"));
+  EXPECT_THAT(run.err(), HasSubstr("the wait for its reader was broken off"));
+  EXPECT_THAT(work.Temporaries(), IsEmpty());
+}
+
 }  // namespace
 }  // namespace dsa98::e2e
