@@ -287,7 +287,7 @@ void WriteCaptures(const Options& o, const Screen& screen, const StopFlag& stop,
 
 // What the host layer wrote and could not write, for stderr once the screen is given back.
 void ReportHost(const HostLayer& host, RunOutcome& outcome) {
-  for (const std::string& message : host.messages()) std::cerr << message << "\n";
+  for (const std::string& message : host.messages()) std::cerr << PrintableText(message) << "\n";
   if (host.outputFailed()) outcome.OutputFailed();
 }
 
