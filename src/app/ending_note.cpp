@@ -43,6 +43,10 @@ std::string RejectedCorrectionFileNote(const Text& calFileName, const std::files
          " was rejected: a value in it is missing, zero or too large";
 }
 
-std::string BreakNote() { return "dsa98: stopped by the break (Ctrl+C or the window closed); nothing was saved"; }
+std::string BreakNote(const Text& saved) {
+  const std::string note = "dsa98: stopped by the break (Ctrl+C or the window closed)";
+  if (saved.empty()) return note + "; nothing was saved";
+  return note + " after " + PrintableText(Utf8FromSjis(saved)) + " was saved";
+}
 
 }  // namespace dsa98

@@ -239,9 +239,12 @@ int RunCycle(Program& p, const KeyBuffer& keys) {
     return kExitFatal;
   } catch (const BreakSignal&) {
     p.files.AbandonOutput();
-    if (int signal = keys.TerminationSignal(); signal != 0) return ExitStatusOfSignal(signal);
+    // A termination that comes once TEST.PRN is saved finds the run ending well, in its last
+    // steps (the screen cleared): it cannot undo the save, and the status says that it happened.
+    const bool saved = !p.files.lastSaved().empty();
+    if (int signal = keys.TerminationSignal(); signal != 0) return saved ? kExitNormal : ExitStatusOfSignal(signal);
     ShowEnding([&] { console.ShowBreakEnding(); });
-    std::cerr << BreakNote() << "\n";
+    std::cerr << BreakNote(saved ? p.files.lastSaved() : Text()) << "\n";
     return kExitBreak;
   } catch (const HostError& error) {
     // The key script used up at a prompt or in the pause.

@@ -35,8 +35,9 @@ void WriteAll(int fd, const std::string& bytes) {
                        const LiveOptions& options) {
   int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (err >= 0) ::dup2(err, 2);
+  // A program the test ends with a signal leaves no core file behind.
   for (const auto& [resource, value] : {std::pair{RLIMIT_FSIZE, options.fileSizeLimit},
-                                         std::pair{RLIMIT_AS, options.addressSpaceLimit}}) {
+                                         std::pair{RLIMIT_AS, options.addressSpaceLimit}, std::pair{RLIMIT_CORE, rlim_t{0}}}) {
     if (value == RLIM_INFINITY) continue;
     rlimit limit{value, value};
     ::setrlimit(resource, &limit);

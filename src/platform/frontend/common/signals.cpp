@@ -144,8 +144,13 @@ SignalEndings::SignalEndings(KeyBuffer& keys) {
 }
 
 SignalEndings::~SignalEndings() {
+  // The run has ended and made its status: from here to the exit, which follows at once, a signal
+  // could only put its own status in the place of the one that says what was written.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
   for (Installed& entry : installed_)
-    if (entry.replaced) sigaction(entry.signal, &entry.previous, nullptr);
+    if (entry.replaced) sigaction(entry.signal, entry.signal == SIGCONT ? &entry.previous : &ignore, nullptr);
   signalTarget.store(nullptr);
 }
 

@@ -41,6 +41,7 @@ class SignalEndings {
  public:
   // From here on SIGINT and the termination signals go to this key buffer, and SIGCONT is counted.
   explicit SignalEndings(KeyBuffer& keys);
+  // The end of the run: SIGINT and the termination signals are ignored until the program exits.
   ~SignalEndings();
   SignalEndings(const SignalEndings&) = delete;
   SignalEndings& operator=(const SignalEndings&) = delete;
