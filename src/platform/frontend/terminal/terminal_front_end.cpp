@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -32,6 +33,8 @@ using SteadyClock = std::chrono::steady_clock;
 // Mouse reports: buttons, motion with a button held, SGR's form.
 constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
 constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+// While the front end stops, how long its last frame may wait for a terminal that takes nothing.
+constexpr int kLastFrameWaitMs = 1000;
 // A frame between these is shown at once by terminals that know synchronized output; the others
 // ignore them.
 constexpr char kBeginFrame[] = "\x1b[?2026h";
@@ -43,6 +46,17 @@ constexpr auto kPictureInterval = std::chrono::milliseconds(100);
 constexpr auto kPlainInterval = std::chrono::seconds(1);
 
 bool WindowSize(int fd, winsize& size) { return ioctl(fd, TIOCGWINSZ, &size) == 0; }
+
+// The terminal opened anew, for writing without waiting: a description of its own, so that the
+// flag does not change the standard output that the shell and other programs share. A terminal
+// that cannot be opened so is written through the descriptor as it is.
+int OpenWithoutWaiting(int fd) {
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  const int opened = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (opened >= 0 && isatty(opened)) return opened;
+  if (opened >= 0) close(opened);
+  return fd;
+}
 
 std::string Errno(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
@@ -138,9 +152,10 @@ TerminalFrontEnd::TerminalFrontEnd(InputRouter& input, const Clock& clock, int i
     close(wakeFds_[1]);
     throw HostError(HostErrorKind::Device, message);
   }
+  writeFd_ = OpenWithoutWaiting(outFd_);
   AskTheTerminal(settings.graphics);
   leave_ = LeaveSequence(caps_, graphics_);
-  HoldTerminal(inFd_, outFd_, saved, leave_);
+  HoldTerminal(inFd_, writeFd_, saved, leave_);
   WriteAll(EnterSequence(caps_));
   // Whatever the layer takes in (a sweep, a key) may change what is shown.
   if (host_) host_->SetOnChange([this] { Wake(); });
@@ -155,6 +170,7 @@ TerminalFrontEnd::TerminalFrontEnd(InputRouter& input, const Clock& clock, int i
     ReleaseTerminal();
     close(wakeFds_[0]);
     close(wakeFds_[1]);
+    if (writeFd_ != outFd_) close(writeFd_);
     throw HostError(HostErrorKind::Device, "the terminal front end cannot start its key reader and its drawing");
   }
 }
@@ -168,6 +184,7 @@ TerminalFrontEnd::~TerminalFrontEnd() {
   // The same steps as from a signal; done once, whoever comes first.
   RestoreTerminal();
   ReleaseTerminal();
+  if (writeFd_ != outFd_) close(writeFd_);
 }
 
 // Asks for the graphics protocols and the cell size unless the option settled them; the answers
@@ -182,9 +199,10 @@ void TerminalFrontEnd::AskTheTerminal(TerminalGraphics asked) {
   }
   if (!caps_.cursorAddressing || asked == TerminalGraphics::Braille || asked == TerminalGraphics::None) return;
   TerminalAnswers answers;
-  // Before the terminal is held, so written here and not through WriteAll.
+  // Before the terminal is held, so written here and not through WriteAll; a terminal that takes
+  // nothing now is not asked.
   for (std::string_view query = GraphicsQueries(); !query.empty();) {
-    const ssize_t n = write(outFd_, query.data(), query.size());
+    const ssize_t n = write(writeFd_, query.data(), query.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     query.remove_prefix(static_cast<std::size_t>(n));
@@ -244,6 +262,11 @@ void TerminalFrontEnd::Wake() {
 }
 
 // ---- The drawing thread's side ----
+
+bool TerminalFrontEnd::Stopping() {
+  std::lock_guard lock(mutex_);
+  return stopping_;
+}
 
 // Draws the newest screen with the host layer as it is now, whenever either changes, until the
 // front end stops; the changes within a frame interval are drawn together.
@@ -427,18 +450,23 @@ void TerminalFrontEnd::WritePlainFrame(const std::vector<std::string>& lines) {
 
 void TerminalFrontEnd::WriteAll(const std::string& bytes) {
   std::size_t done = 0;
+  int waitedWhileStopping = 0;
   while (!outputBroken_ && done < bytes.size()) {
     // A terminal put back from a signal gets no frame after it.
     if (!BeginTerminalWrite()) return;
-    ssize_t n = write(outFd_, bytes.data() + done, bytes.size() - done);
+    ssize_t n = write(writeFd_, bytes.data() + done, bytes.size() - done);
     EndTerminalWrite();
     if (n > 0) {
       done += static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd out{outFd_, POLLOUT, 0};
-      poll(&out, 1, 100);
+      // A terminal that nobody reads (a stalled ssh) is waited for while the run goes on; once
+      // the front end stops, for a moment only, so that the program can end.
+      constexpr int kLookMs = 100;
+      if (Stopping() && (waitedWhileStopping += kLookMs) > kLastFrameWaitMs) return;
+      pollfd out{writeFd_, POLLOUT, 0};
+      poll(&out, 1, kLookMs);
     } else {
       // The terminal is gone; the program goes on without a picture until it ends.
       outputBroken_ = true;

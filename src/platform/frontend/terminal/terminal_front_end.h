@@ -4,9 +4,11 @@
 //
 // While the front end lives the terminal is in raw mode (no echo, no line editing, Ctrl+C arrives
 // as a byte and becomes the break), on its alternate screen where it has one, with the cursor
-// hidden and SGR mouse reports on. The destructor puts everything back; so does SIGQUIT or
-// SIGABRT, which then takes its course. A terminal without cursor addressing (TERM=dumb) gets
-// none of that: each frame is written as plain lines of ASCII, at most one a second.
+// hidden and SGR mouse reports on. The destructor puts everything back; so does a second
+// termination signal or SIGABRT, which then takes its course. A terminal without cursor
+// addressing (TERM=dumb) gets none of that: each frame is written as plain lines of ASCII, without
+// colours, at most one a second. The frames are written without waiting on the writer's side: a
+// terminal that nobody reads holds up neither the program's end nor a signal's restore.
 //
 // At start, unless --terminal-graphics says how to show the pixels, the terminal is asked what it
 // can (terminal_caps.h); the answer is awaited for a short time and never longer.
@@ -98,6 +100,7 @@ class TerminalFrontEnd : public FrontEnd {
   void AddLinesBelow(const HostView& view, const TerminalLayout& layout, std::vector<std::string>& lines);
   void WritePlainFrame(const std::vector<std::string>& lines);
   void WriteAll(const std::string& bytes);
+  bool Stopping();
 
   // The key reader's side.
   void ReadKeys();
@@ -108,6 +111,7 @@ class TerminalFrontEnd : public FrontEnd {
 
   InputRouter& input_;
   const int inFd_, outFd_;
+  int writeFd_ = -1;  // the terminal opened anew without waiting, or outFd_
   int wakeFds_[2] = {-1, -1};  // the destructor writes to [1] to stop the reader
   HostLayer* const host_;      // safe on every thread
   TerminalCapabilities caps_;
