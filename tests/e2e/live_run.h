@@ -60,6 +60,7 @@ class LiveRun {
   int Wait(std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
   std::string err() const;
+  pid_t pid() const { return pid_; }
   // Whether the terminal echoes and edits lines again, as before the program took it raw.
   bool TerminalIsCooked() const;
   const std::string& terminalOutput() const { return terminalOutput_; }

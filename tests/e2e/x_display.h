@@ -56,8 +56,9 @@ class VirtualDisplay {
  public:
   // What the machine lacks for it ("Xvfb", "xdotool"), or "" when nothing.
   static std::string Missing();
-  // Throws std::runtime_error when the server does not come up within 20 s.
-  VirtualDisplay();
+  // Throws std::runtime_error when the server does not come up within 20 s. `screen` is Xvfb's
+  // WIDTHxHEIGHTxDEPTH.
+  explicit VirtualDisplay(const std::string& screen = "1600x1000x24");
   ~VirtualDisplay();
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
@@ -87,8 +88,20 @@ class VirtualDisplay {
   std::optional<Image> AwaitNewPicture(unsigned long window, const Image& before, std::chrono::milliseconds timeout) const;
   std::optional<std::string> Title(unsigned long window) const;
 
+  // Starts a window manager (openbox) on the display; false when there is none to start or it
+  // does not take the display within 20 s.
+  static bool HaveWindowManager();
+  bool StartWindowManager();
+  // Where a window is on the screen, how big, and the frame the window manager put around it.
+  struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+    int left = 0, right = 0, top = 0, bottom = 0;
+    friend bool operator==(const Geometry&, const Geometry&) = default;
+  };
+  Geometry WindowGeometry(unsigned long window) const;
+
  private:
-  std::optional<Child> server_;
+  std::optional<Child> server_, windowManager_;
   std::string name_;
   void* x_ = nullptr;  // the test's own connection (Display*)
 };
@@ -96,6 +109,7 @@ class VirtualDisplay {
 // Pictures as the tests compare them: a PNG file read (empty when it cannot be), some of its rows,
 // and each pixel made a square of scale x scale, as the window shows it.
 VirtualDisplay::Image ReadPng(const std::filesystem::path& path);
+bool WritePng(const VirtualDisplay::Image& image, const std::filesystem::path& path);
 VirtualDisplay::Image Rows(const VirtualDisplay::Image& image, int first, int count);
 VirtualDisplay::Image ScaledBy(const VirtualDisplay::Image& image, int scale);
 
