@@ -1,8 +1,8 @@
 // The window's size on a laptop's screen and a large one, with and without a window manager: the
 // first window fits the screen whole, frame and all, at the largest whole scale; F11 fills the
 // screen and F11 again puts the window back as it was; a window made an odd size keeps the whole
-// picture, in its proportions, between black bars. The pictures are kept in the build's
-// test-output folder.
+// picture, in its proportions, between black bars; also with --scale fit and --aspect 4:3. The
+// pictures are kept in the build's test-output folder.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -12,7 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "e2e/run_binary.h"
 #include "e2e/x_display.h"
@@ -88,6 +90,8 @@ struct Desk {
   int width, height;
   bool windowManager;
   int firstScale;
+  std::vector<std::string> options = {};
+  PictureLayout layout = {640, kPictureHeight};
 };
 
 class WindowSizeE2eTest : public ::testing::TestWithParam<Desk> {
@@ -162,14 +166,14 @@ TEST_P(WindowSizeE2eTest, TheFirstWindowFitsF11FillsAndRestoresOddSizesKeepThePi
   const Desk& desk = GetParam();
   const VirtualDisplay::Image screen = HeadlessScreen();
   ASSERT_EQ(screen.width, 640);
-  const PictureLayout layout{640, kPictureHeight};
-  const unsigned long window = Start();
+  const PictureLayout& layout = desk.layout;
+  const unsigned long window = Start(desk.options);
   ASSERT_NE(window, 0u) << Err();
 
   // The first window: the largest whole scale, and whole on the screen with its frame.
   const VirtualDisplay::Geometry first = SettledGeometry(window);
   EXPECT_EQ(first.width, 640 * desk.firstScale);
-  EXPECT_EQ(first.height, kPictureHeight * desk.firstScale);
+  EXPECT_EQ(first.height, ShownHeight(layout, desk.firstScale));
   EXPECT_GE(first.x - first.left, 0);
   EXPECT_GE(first.y - first.top, 0);
   EXPECT_LE(first.x + first.width + first.right, desk.width);
@@ -209,14 +213,19 @@ TEST_P(WindowSizeE2eTest, TheFirstWindowFitsF11FillsAndRestoresOddSizesKeepThePi
     KeepForTheRecord(shown, Named(std::to_string(width) + "x" + std::to_string(height)));
   }
   ASSERT_TRUE(display_->Type("7"));
-  EXPECT_EQ(child_->Wait(30s), 0) << Err();
+  const std::optional<int> status = child_->Wait(30s);
+  EXPECT_EQ(status, 0) << Err() << (status ? "" : ThreadReport(child_->pid()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Desks, WindowSizeE2eTest,
                          ::testing::Values(Desk{"1366x768", 1366, 768, false, 1},
                                            Desk{"1366x768-openbox", 1366, 768, true, 1},
                                            Desk{"1920x1080", 1920, 1080, false, 2},
-                                           Desk{"1920x1080-openbox", 1920, 1080, true, 2}),
+                                           Desk{"1920x1080-openbox", 1920, 1080, true, 2},
+                                           // The PC-98 monitor's proportions, filled at any scale.
+                                           Desk{"1366x768-openbox-fit-4x3", 1366, 768, true, 1,
+                                                {"--scale", "fit", "--aspect", "4:3"},
+                                                {640, kPictureHeight, true, true}}),
                          [](const ::testing::TestParamInfo<Desk>& info) {
                            std::string name = info.param.name;
                            std::replace(name.begin(), name.end(), '-', '_');

@@ -122,6 +122,25 @@ void Child::Signal(int signal) const {
   if (!status_) kill(pid_, signal);
 }
 
+std::string ThreadReport(pid_t pid) {
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code error;
+  std::string report;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    auto read = [&](const char* name) {
+      std::ifstream in(task.path() / name);
+      std::string text;
+      std::getline(in, text);
+      return text;
+    };
+    const std::string stat = read("stat");
+    const std::size_t close = stat.rfind(')');
+    const std::string state = close != std::string::npos && close + 2 < stat.size() ? stat.substr(close + 2, 1) : "?";
+    report += task.path().filename().string() + " " + read("comm") + " " + state + " " + read("wchan") + "\n";
+  }
+  return report.empty() ? "(no threads: the process is gone)\n" : report;
+}
+
 std::optional<int> RunCommand(const Child::Setup& setup, std::chrono::milliseconds timeout, std::string* out) {
   int fds[2] = {-1, -1};
   Child::Setup piped = setup;

@@ -45,6 +45,10 @@ class Child {
   std::optional<int> status_;
 };
 
+// What each thread of a process is doing, one line each ("TID NAME STATE WAITING-IN"), for the
+// message of a run that did not end when it should have.
+std::string ThreadReport(pid_t pid);
+
 // Runs a command to its end; nothing when it did not end within the timeout (it is killed).
 std::optional<int> RunCommand(const Child::Setup& setup, std::chrono::milliseconds timeout, std::string* out = nullptr);
 
