@@ -1,5 +1,6 @@
 // The window's size on a laptop's screen and a large one, with and without a window manager: the
-// first window fits the screen whole, frame and all, at the largest whole scale; F11 fills the
+// first window fits the screen whole, frame and all, at the largest whole scale, below a panel
+// of the desktop; F11 fills the
 // screen and F11 again puts the window back as it was; a window made an odd size keeps the whole
 // picture, in its proportions, between black bars; also with --scale fit and --aspect 4:3. The
 // pictures are kept in the build's test-output folder.
@@ -92,6 +93,7 @@ struct Desk {
   int firstScale;
   std::vector<std::string> options = {};
   PictureLayout layout = {640, kPictureHeight};
+  int topPanel = 0;  // rows of a desktop panel along the top, which windows keep out of
 };
 
 class WindowSizeE2eTest : public ::testing::TestWithParam<Desk> {
@@ -106,6 +108,9 @@ class WindowSizeE2eTest : public ::testing::TestWithParam<Desk> {
     display_.emplace(std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height) + "x24");
     if (GetParam().windowManager) {
       ASSERT_TRUE(display_->StartWindowManager()) << "openbox did not start";
+    }
+    if (GetParam().topPanel > 0) {
+      ASSERT_TRUE(display_->AddTopPanel(GetParam().topPanel)) << "the panel was not taken off the usable area";
     }
     std::filesystem::copy_file(std::filesystem::path(DSA98_EXAMPLES) / "BASE.DAT", folder_.path() / "BASE.DAT");
     folder_.Write("quiet.scene", kQuietScene);
@@ -175,7 +180,7 @@ TEST_P(WindowSizeE2eTest, TheFirstWindowFitsF11FillsAndRestoresOddSizesKeepThePi
   EXPECT_EQ(first.width, 640 * desk.firstScale);
   EXPECT_EQ(first.height, ShownHeight(layout, desk.firstScale));
   EXPECT_GE(first.x - first.left, 0);
-  EXPECT_GE(first.y - first.top, 0);
+  EXPECT_GE(first.y - first.top, desk.topPanel) << "the window lies under the panel";
   EXPECT_LE(first.x + first.width + first.right, desk.width);
   EXPECT_LE(first.y + first.height + first.bottom, desk.height);
   if (desk.windowManager) {
@@ -219,9 +224,13 @@ TEST_P(WindowSizeE2eTest, TheFirstWindowFitsF11FillsAndRestoresOddSizesKeepThePi
 
 INSTANTIATE_TEST_SUITE_P(Desks, WindowSizeE2eTest,
                          ::testing::Values(Desk{"1366x768", 1366, 768, false, 1},
-                                           Desk{"1366x768-openbox", 1366, 768, true, 1},
+                                           Desk{"1366x768-openbox-panel", 1366, 768, true, 1, {}, {640, kPictureHeight},
+                                                100},
                                            Desk{"1920x1080", 1920, 1080, false, 2},
                                            Desk{"1920x1080-openbox", 1920, 1080, true, 2},
+                                           // A panel that leaves too little of the height for scale 2.
+                                           Desk{"1920x1080-openbox-panel", 1920, 1080, true, 1, {},
+                                                {640, kPictureHeight}, 150},
                                            // The PC-98 monitor's proportions, filled at any scale.
                                            Desk{"1366x768-openbox-fit-4x3", 1366, 768, true, 1,
                                                 {"--scale", "fit", "--aspect", "4:3"},

@@ -323,6 +323,45 @@ bool VirtualDisplay::StartWindowManager() {
   return false;
 }
 
+bool VirtualDisplay::AddTopPanel(int height) {
+  Display* x = X(x_);
+  const Window root = DefaultRootWindow(x);
+  const int width = DisplayWidth(x, DefaultScreen(x));
+  const Window panel = XCreateSimpleWindow(x, root, 0, 0, width, height, 0, 0, 0x303030);
+  const Atom type = XInternAtom(x, "_NET_WM_WINDOW_TYPE", False), dock = XInternAtom(x, "_NET_WM_WINDOW_TYPE_DOCK", False);
+  XChangeProperty(x, panel, type, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&dock), 1);
+  // left, right, top, bottom, then the start and end of each along its edge
+  const long strut[12] = {0, 0, height, 0, 0, 0, 0, 0, 0, width - 1, 0, 0};
+  XChangeProperty(x, panel, XInternAtom(x, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(strut), 12);
+  XChangeProperty(x, panel, XInternAtom(x, "_NET_WM_STRUT", False), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(strut), 4);
+  const Atom workArea = XInternAtom(x, "_NET_WORKAREA", False);
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  for (int k = 0; std::chrono::steady_clock::now() < deadline; ++k) {
+    // A window manager that is still starting may pass over a dock mapped meanwhile: it is mapped
+    // again every second until it is taken.
+    if (k % 20 == 0) {
+      XUnmapWindow(x, panel);
+      XMapWindow(x, panel);
+      XFlush(x);
+    }
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool taken = false;
+    if (XGetWindowProperty(x, root, workArea, 0, 4, False, XA_CARDINAL, &actual, &format, &count, &after, &data) ==
+            Success &&
+        count >= 4)
+      taken = reinterpret_cast<const long*>(data)[1] >= height;
+    if (data) XFree(data);
+    if (taken) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
+}
+
 VirtualDisplay::Geometry VirtualDisplay::WindowGeometry(unsigned long window) const {
   Display* x = X(x_);
   Geometry geometry;

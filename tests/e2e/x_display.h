@@ -103,6 +103,10 @@ class VirtualDisplay {
     friend bool operator==(const Geometry&, const Geometry&) = default;
   };
   Geometry WindowGeometry(unsigned long window) const;
+  // A desktop's panel along the top of the screen, `height` rows that the window manager keeps
+  // windows out of (a dock with a strut); true once the window manager has taken it off the
+  // usable area (_NET_WORKAREA).
+  bool AddTopPanel(int height);
 
  private:
   std::optional<Child> server_, windowManager_;
