@@ -196,8 +196,10 @@ void WindowFrontEnd::AwaitKeys(Turn turn) {
   handover_.AwaitKeys(turn);
 }
 
-// Wakes the window's thread once per batch of frames: it clears the flag before it takes the
-// newest frame, so a frame handed over after that sends a new wake-up.
+// Wakes the window's thread, once until it asks to be woken again: it clears the flag before it
+// takes the newest frame, so a frame handed over after that sends a new wake-up. While a picture
+// waits for its frame interval the thread asks for none (it wakes for the interval itself), so
+// that a fast run of sweeps, each a change, does not wake it thousands of times a second.
 void WindowFrontEnd::Wake() {
   if (wakePending_.exchange(true)) return;
   SDL_Event event{};
@@ -209,14 +211,17 @@ void WindowFrontEnd::Wake() {
 
 void WindowFrontEnd::ShowUntilDone() {
   while (!sessionDone_) {
+    if (!redraw_) {
+      wakePending_ = false;
+      TakeChanges();
+    }
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, MillisecondsToNextChange())) {
       Handle(event);
       while (SDL_PollEvent(&event)) Handle(event);
     }
-    TakeNewestFrame();
+    TakeChanges();
     ShowScreenshotInTitle();
-    if (host_ && host_->version() != hostVersion_) redraw_ = true;
     const auto now = steady_clock::now();
     if (shown_->promptWaiting && CursorLit(MillisecondsSince(cursorSince_, now)) != shownLit_) redraw_ = true;
     if (titleChanged_ && now >= titleUntil_) {
@@ -225,6 +230,12 @@ void WindowFrontEnd::ShowUntilDone() {
     }
     if (redraw_ && pacer_.Due(now)) Draw();
   }
+}
+
+// The newest frame and the host layer's changes since the picture on show.
+void WindowFrontEnd::TakeChanges() {
+  TakeNewestFrame();
+  if (host_ && host_->version() != hostVersion_) redraw_ = true;
 }
 
 void WindowFrontEnd::TakeNewestFrame() {
@@ -253,10 +264,7 @@ int WindowFrontEnd::MillisecondsToNextChange() const {
 }
 
 void WindowFrontEnd::Handle(const SDL_Event& event) {
-  if (event.type == wakeEvent_) {
-    wakePending_ = false;
-    return;
-  }
+  if (event.type == wakeEvent_) return;  // only the wake-up: what changed is taken after the events
   switch (event.type) {
     case SDL_QUIT: Close(); return;
     case SDL_WINDOWEVENT:

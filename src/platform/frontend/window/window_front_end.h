@@ -90,6 +90,7 @@ class WindowFrontEnd : public FrontEnd {
   void PlaceWindow();
   WindowBorders AwaitBorders();
   void ShowUntilDone();
+  void TakeChanges();
   void TakeNewestFrame();
   void Handle(const SDL_Event& event);
   void Apply(const WindowInput& input);
