@@ -110,6 +110,11 @@ TEST(WindowModuleE2eTest, AProgramWithoutItsModuleSaysSo) {
                                     "(looked in " + bin.string() + " and " +
                                         (bin / DSA98_BINARY_TO_MODULES).lexically_normal().string() +
                                         "); use --display terminal or headless\n");
+  // Under --display auto with a display named, the window is still asked for first, and its
+  // missing module is named among what was missing.
+  setup.args = {alone.string(), "--workdir", folder.path().string()};
+  EXPECT_EQ(RunCommand(setup, 30s), 2);
+  EXPECT_THAT(folder.Read("err.txt"), HasSubstr("dsa98: the window's module dsa98-window.so is missing"));
 }
 
 }  // namespace
