@@ -14,7 +14,6 @@ namespace dsa98 {
 namespace {
 
 constexpr char kPausePrompt[] = "Pause [R:Restart / ?:End of Excute]  ";
-constexpr char kTraceFileName[] = "TEST.PRN";
 constexpr int16_t kTraceChannel = 1;
 
 void DrainKeys(Console& console) {

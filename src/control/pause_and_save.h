@@ -7,6 +7,9 @@ class Console;
 class Files;
 struct AnalyzerState;
 
+// The file of the saved trace, in the work folder.
+inline constexpr char kTraceFileName[] = "TEST.PRN";
+
 void PauseSweep(Console& console, Files& files, const AnalyzerState& a);
 [[noreturn]] void SaveTraceAndEnd(Console& console, Files& files, const AnalyzerState& a);
 // The first steps of SaveTraceAndEnd: TEST.PRN written and closed, the trace listed on the screen.

@@ -117,6 +117,7 @@ void WindowFrontEnd::OpenWindow() {
     throw WindowUnavailable(message);
   }
   SDL_SetWindowMinimumSize(window_, kPixelWidth / 2, ShownHeight(layout_, 1) / 2);
+  WatchWindow(window_);
 }
 
 // The first size: --scale, or the largest whole scale at which the window and its frame fit the
@@ -211,6 +212,7 @@ void WindowFrontEnd::Wake() {
 
 void WindowFrontEnd::ShowUntilDone() {
   while (!sessionDone_) {
+    if (WindowLost()) return AwaitTheEndWithoutTheWindow();
     if (!redraw_) {
       wakePending_ = false;
       TakeChanges();
@@ -236,6 +238,13 @@ void WindowFrontEnd::ShowUntilDone() {
 void WindowFrontEnd::TakeChanges() {
   TakeNewestFrame();
   if (host_ && host_->version() != hostVersion_) redraw_ = true;
+}
+
+// The window was destroyed by another client or its connection broke: the run ends as with the
+// window closed, and nothing more is asked of the display, which may answer no more.
+void WindowFrontEnd::AwaitTheEndWithoutTheWindow() {
+  if (!closed_.exchange(true)) input_.Take(OperatorInput::Break());
+  while (!sessionDone_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 void WindowFrontEnd::TakeNewestFrame() {

@@ -91,6 +91,7 @@ class WindowFrontEnd : public FrontEnd {
   WindowBorders AwaitBorders();
   void ShowUntilDone();
   void TakeChanges();
+  void AwaitTheEndWithoutTheWindow();
   void TakeNewestFrame();
   void Handle(const SDL_Event& event);
   void Apply(const WindowInput& input);

@@ -22,4 +22,13 @@ bool OffersDirectRendering(SDL_Window* window);
 // shown (EWMH's _NET_REQUEST_FRAME_EXTENTS), so that SDL learns the borders in time to size it.
 void RequestFrameExtents(SDL_Window* window);
 
+// The window on its X connection, once it is made (nothing when it is not on X). From then on
+// the loss of either ends the program no more (Xlib's default is an exit with status 1, without
+// the captures and with a temporary file left): an error of a request on the window that another
+// client has destroyed (BadWindow, BadDrawable), or a connection that broke (the server gone,
+// xdotool windowkill), is noted instead, and WindowLost() tells it to the window's thread, which
+// ends the run as a closed window does.
+void WatchWindow(SDL_Window* window);
+bool WindowLost();
+
 }  // namespace dsa98
