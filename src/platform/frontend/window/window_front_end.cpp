@@ -75,6 +75,7 @@ WindowDisplay::WindowDisplay() {
 }
 
 WindowDisplay::~WindowDisplay() {
+  if (WindowLost()) return;  // as below: the display may answer no more
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   SDL_Quit();
 }
@@ -158,6 +159,10 @@ WindowBorders WindowFrontEnd::AwaitBorders() {
 WindowFrontEnd::~WindowFrontEnd() {
   input_.SetScreenshots(nullptr);
   if (host_) host_->SetOnChange(nullptr);
+  // A lost window is left as it is to the end of the program: SDL would hide it first and wait
+  // for the server to say that it is hidden, which a broken connection or a window that is gone
+  // never does.
+  if (WindowLost()) return;
   SDL_StopTextInput();
   SDL_DestroyTexture(texture_);
   SDL_DestroyRenderer(renderer_);
