@@ -177,7 +177,7 @@ void BM_WindowWhileSweeping(benchmark::State& state) {
   std::unique_ptr<WindowFrontEnd> window;
   try {
     window = std::make_unique<WindowFrontEnd>(std::make_unique<WindowDisplay>(), input, clock,
-                                              WindowFrontEnd::Settings{2});
+                                              WindowSettings{2});
   } catch (const WindowUnavailable& e) {
     return state.SkipWithError((std::string("no window: ") + e.what()).c_str());
   }

@@ -48,7 +48,7 @@ double CpuSeconds(clockid_t clock) {
 std::unique_ptr<WindowFrontEnd> OpenWindow(benchmark::State& state, InputRouter& input, const dsa98::Clock& clock) {
   try {
     return std::make_unique<WindowFrontEnd>(std::make_unique<WindowDisplay>(), input, clock,
-                                            WindowFrontEnd::Settings{2});
+                                            WindowSettings{2});
   } catch (const WindowUnavailable& e) {
     state.SkipWithError((std::string("no window: ") + e.what()).c_str());
     return nullptr;

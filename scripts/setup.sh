@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, only those that are missing: scripts/setup.sh [PRESET]
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev libpng-dev libcli11-dev unifont libsdl2-dev libx11-dev xvfb xdotool xauth tmux python3
+packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev libpng-dev libcli11-dev unifont libsdl2-dev libx11-dev xvfb xdotool xauth openbox tmux python3
   libsixel-dev libncurses-dev zlib1g-dev)
 # The fuzz preset builds with clang 14 and its libFuzzer and sanitizer runtimes.
 if [ "${1:-}" = "fuzz" ]; then

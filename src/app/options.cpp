@@ -43,6 +43,7 @@ constexpr Names<TerminalGraphics, 5> kTerminalGraphicsNames{{{"auto", TerminalGr
                                                              {"kitty", TerminalGraphics::Kitty},
                                                              {"braille", TerminalGraphics::Braille},
                                                              {"none", TerminalGraphics::None}}};
+constexpr Names<bool, 2> kAspectNames{{{"16:10", false}, {"4:3", true}}};
 constexpr Names<ClockChoice, 2> kClockNames{{{"real", ClockChoice::Real}, {"virtual", ClockChoice::Virtual}}};
 constexpr Names<StatusPin, 5> kStatusPinNames{{{"busy", StatusPin::Busy},
                                                {"ack", StatusPin::Ack},
@@ -110,10 +111,18 @@ int64_t TraceLimit(const std::string& value) {
   return *n;
 }
 
-int Scale(const std::string& value) {
+// --scale: the first size's whole scale, or "fit" (the first size fits the display, and a bigger
+// window is filled with any scale that keeps the proportions).
+void Scale(const std::string& value, Options& o) {
+  if (value == "fit") {
+    o.scale = 0;
+    o.scaleFit = true;
+    return;
+  }
   auto n = ParseNumber<int>(value);
-  if (!n || *n < 1 || *n > 8) throw BadValue{"must be a whole number from 1 to 8"};
-  return *n;
+  if (!n || *n < 1 || *n > 8) throw BadValue{"must be a whole number from 1 to 8, or fit"};
+  o.scale = *n;
+  o.scaleFit = false;
 }
 
 int AverageCount(const std::string& value) {
@@ -214,8 +223,13 @@ std::unique_ptr<CLI::App> MakeParser(Options& o) {
            [&o](const std::string& v) { o.statusPin = OneOf(v, kStatusPinNames); });
   AddValue(*app, "--write-gap", "MICROSECONDS", "parallel port: least time between two writes (default 1)",
            [&o](const std::string& v) { o.writeGapMicroseconds = WriteGap(v); });
-  AddValue(*app, "--scale", "N", "window: integer scale of the 640x400 screen (default 2)",
-           [&o](const std::string& v) { o.scale = Scale(v); });
+  AddValue(*app, "--scale", "N|fit",
+           "window: whole scale of the first size (default: the largest that fits the display); fit: any scale "
+           "once resized",
+           [&o](const std::string& v) { Scale(v, o); });
+  AddValue(*app, "--aspect", Alternatives(kAspectNames, "|"),
+           "window: the screen in square pixels (16:10, default) or as the PC-98's 4:3 monitor showed it",
+           [&o](const std::string& v) { o.monitorAspect = OneOf(v, kAspectNames); });
   AddValue(*app, "--terminal-graphics", Alternatives(kTerminalGraphicsNames, "|"),
            "terminal: how the pixels are shown (default auto: sixel or kitty where the terminal has it, else braille)",
            [&o](const std::string& v) { o.terminalGraphics = OneOf(v, kTerminalGraphicsNames); });

@@ -40,7 +40,9 @@ struct Options {
   int64_t traceLimitMegabytes = 1024;  // the port log and the VCD stop at this size (millions of bytes)
   StatusPin statusPin = StatusPin::Busy;
   double writeGapMicroseconds = 1.0;
-  int scale = 2;
+  int scale = 0;                      // window: the first size's whole scale; 0: the largest that fits
+  bool scaleFit = false;              // window: --scale fit, any scale that keeps the proportions
+  bool monitorAspect = false;         // window: --aspect 4:3
   TerminalGraphics terminalGraphics = TerminalGraphics::Auto;
   std::string workdir = ".";
   // The host layer beside the analyzer.

@@ -14,6 +14,7 @@
 #include "app/front_end_choice.h"
 #include "app/run_files.h"
 #include "app/run_outcome.h"
+#include "app/window_loader.h"
 #include "console/clock.h"
 #include "console/console.h"
 #include "console/keyboard.h"
@@ -30,7 +31,6 @@
 #include "platform/frontend/headless/headless_front_end.h"
 #include "platform/frontend/headless/key_script.h"
 #include "platform/frontend/terminal/terminal_front_end.h"
-#include "platform/frontend/window/window_front_end.h"
 #include "platform/port/port_log.h"
 #include "platform/port/port_vcd.h"
 #include "platform/port/ppdev_port.h"
@@ -49,22 +49,19 @@ namespace {
 // The front end the options ask for; the display is opened here already when it is to be a window.
 struct FrontEndPlan {
   DisplayChoice kind = DisplayChoice::Headless;
-  std::unique_ptr<WindowDisplay> display;
+  WindowLoader window;
 };
 
 FrontEndPlan PlanFrontEnd(const Options& o) {
   FrontEndPlan plan;
-  auto window = [&plan]() -> std::string {
-    try {
-      plan.display = std::make_unique<WindowDisplay>();
-      return {};
-    } catch (const WindowUnavailable& e) {
-      return e.what();
-    }
-  };
+  std::string noWindow;
+  auto window = [&plan, &noWindow] { return noWindow = plan.window.OpenDisplay(); };
   auto terminal = [] { return TerminalFrontEnd::WhyNot(); };
   FrontEndChoice choice = ChooseFrontEnd(o.display, !o.keys.empty(), window, terminal);
   if (!choice.error.empty()) throw HostError(HostErrorKind::Usage, choice.error);
+  // A display was there and no window came: the user is told why the run is in the terminal.
+  if (choice.kind == DisplayChoice::Terminal && !noWindow.empty() && NamesADisplay())
+    ReportHostNote(std::cerr, "no window: " + noWindow + "; the run is shown in the terminal");
   plan.kind = choice.kind;
   return plan;
 }
@@ -194,7 +191,7 @@ std::unique_ptr<HostLayer> MakeHostLayer(const Options& o, const std::filesystem
 std::unique_ptr<FrontEnd> MakeFrontEnd(FrontEndPlan& plan, KeyScript script, const Options& o, InputRouter& input,
                                        const Clock& clock) {
   if (plan.kind == DisplayChoice::Window)
-    return std::make_unique<WindowFrontEnd>(std::move(plan.display), input, clock, WindowFrontEnd::Settings{o.scale});
+    return plan.window.MakeFrontEnd(input, clock, WindowSettings{o.scale, o.scaleFit, o.monitorAspect});
   if (plan.kind == DisplayChoice::Terminal)
     return std::make_unique<TerminalFrontEnd>(input, clock, 0, 1, TerminalFrontEnd::Settings{o.terminalGraphics, {}});
   return std::make_unique<HeadlessFrontEnd>(input, std::move(script));

@@ -15,7 +15,7 @@ void PrintTo(const Options& o, std::ostream* out) {
        << (std::holds_alternative<ParallelPortRf>(o.rf) ? "ppdev:" + std::get<ParallelPortRf>(o.rf).device : "sim")
        << ", clock " << (o.clock ? std::to_string(static_cast<int>(*o.clock)) : "none") << ", pass "
        << o.passTimeMicroseconds << ", pin " << static_cast<int>(o.statusPin) << ", gap " << o.writeGapMicroseconds
-       << ", scale " << o.scale << ", workdir \"" << o.workdir << "\", help " << o.help << ", version " << o.version
+       << ", scale " << o.scale << (o.scaleFit ? " fit" : "") << (o.monitorAspect ? " 4:3" : "") << ", workdir \"" << o.workdir << "\", help " << o.help << ", version " << o.version
        << ", tail [";
   for (const std::string& word : o.tail) *out << "\"" << word << "\" ";
   *out << "], files " << o.screenshot << " " << o.textDump << " " << o.scene << " " << o.portLog << " "
@@ -34,7 +34,9 @@ TEST(Options, DefaultsFollowTheDesign) {
   EXPECT_EQ(o.passTimeMicroseconds, 25.0);
   EXPECT_EQ(o.statusPin, StatusPin::Busy);
   EXPECT_EQ(o.writeGapMicroseconds, 1.0);
-  EXPECT_EQ(o.scale, 2);
+  EXPECT_EQ(o.scale, 0);  // the largest whole scale that fits the display
+  EXPECT_FALSE(o.scaleFit);
+  EXPECT_FALSE(o.monitorAspect);
   EXPECT_EQ(o.workdir, ".");
   EXPECT_EQ(o.sweeps, std::nullopt);
   EXPECT_TRUE(o.keys.empty());
@@ -125,6 +127,13 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLine{"SimulatedUnitAndVirtualClock", {"--rf=sim", "--clock=virtual"},
                  [](Options& o) { o.clock = ClockChoice::Virtual; }},
         GoodLine{"DisplayWindow", {"--display", "window"}, [](Options& o) { o.display = DisplayChoice::Window; }},
+        GoodLine{"ScaleFitInTheMonitorsProportions", {"--scale", "3", "--scale", "fit", "--aspect", "4:3"},
+                 [](Options& o) {
+                   o.scaleFit = true;
+                   o.monitorAspect = true;
+                 }},
+        GoodLine{"AScaleAfterFitAndSquarePixels", {"--scale=fit", "--scale=2", "--aspect=16:10"},
+                 [](Options& o) { o.scale = 2; }},
         GoodLine{"DisplayTerminal", {"--display", "terminal"},
                  [](Options& o) { o.display = DisplayChoice::Terminal; }},
         GoodLine{"PinBusy", {"--status-pin", "busy"}, [](Options& o) { o.statusPin = StatusPin::Busy; }},
@@ -201,7 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "dsa98: --pass-time 0: must be a number of microseconds above 0 and at most 1000000"},
         BadLine{"WriteGapNegative", {"--write-gap", "-1"},
                 "dsa98: --write-gap -1: must be a number of microseconds from 0 to 1000000"},
-        BadLine{"ScaleTooLarge", {"--scale", "9"}, "dsa98: --scale 9: must be a whole number from 1 to 8"},
+        BadLine{"ScaleTooLarge", {"--scale", "9"}, "dsa98: --scale 9: must be a whole number from 1 to 8, or fit"},
+        BadLine{"AspectUnknown", {"--aspect", "3:2"}, "dsa98: --aspect 3:2: must be one of 16:10, 4:3"},
         BadLine{"TraceLimitZero", {"--trace-limit", "0"},
                 "dsa98: --trace-limit 0: must be a whole number of MB from 1 to 1000000"},
         BadLine{"AverageZero", {"--average", "0"}, "dsa98: --average 0: must be a whole number from 1 to 1000"},
@@ -241,7 +251,8 @@ TEST(Options, HelpNamesEveryOptionWithItsArgumentAndItsHelp) {
            Entry{"--trace-limit MB", "stop the port log and the VCD at this many million bytes"},
            Entry{"--status-pin busy|ack|paperout|select|error", "status pin of the sample line (default busy)"},
            Entry{"--write-gap MICROSECONDS", "least time between two writes (default 1)"},
-           Entry{"--scale N", "integer scale of the 640x400 screen (default 2)"},
+           Entry{"--scale N|fit", "window: whole scale of the first size"},
+           Entry{"--aspect 16:10|4:3", "window: the screen in square pixels (16:10, default)"},
            Entry{"--workdir DIR", "folder of BASE.DAT and TEST.PRN"},
            Entry{"--csv FILE", "write every drawn sweep to FILE"},
            Entry{"--average N", "the average trace takes the last N sweeps (default 8)"},

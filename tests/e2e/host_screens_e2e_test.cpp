@@ -186,7 +186,7 @@ TEST(HostWindowE2eTest, TheStripShowsTheReadoutOfTheLayersScreenshot) {
   Child child(setup);
   const std::optional<unsigned long> window = display.FindWindow("dsa98", 30s);
   ASSERT_TRUE(window) << folder.Read("stderr.txt");
-  display.Focus(*window);
+  ASSERT_TRUE(display.Focus(*window));
   std::optional<VirtualDisplay::Image> picture = display.AwaitNewPicture(*window, {}, 30s);
   ASSERT_TRUE(picture);
   ASSERT_EQ(picture->width, 1280);
@@ -208,7 +208,8 @@ TEST(HostWindowE2eTest, TheStripShowsTheReadoutOfTheLayersScreenshot) {
   const VirtualDisplay::Image now = display.Capture(*window);
   EXPECT_TRUE(Rows(now, 800, 96) == ScaledBy(Rows(shot, 400, 48), 2)) << "the strip is not the readout of the screenshot";
   ASSERT_TRUE(display.Type("7"));
-  EXPECT_EQ(child.Wait(30s), 0) << folder.Read("stderr.txt");
+  const std::optional<int> status = child.Wait(30s);
+  EXPECT_EQ(status, 0) << folder.Read("stderr.txt") << (status ? "" : ThreadReport(child.pid()));
 
   // The same run headless, the marker put on that carrier by F10: the same picture with the layer.
   AnalyzerRun headless;

@@ -67,6 +67,7 @@ class LiveRun {
   int Wait(std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
   std::string err() const;
+  pid_t pid() const { return pid_; }
   // The most memory the program held at once (its peak resident set), once it has ended.
   long peakKilobytes() const { return peakKilobytes_; }
   // Whether the terminal echoes and edits lines again, as before the program took it raw.

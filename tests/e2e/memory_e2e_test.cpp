@@ -40,7 +40,8 @@ TEST(Memory, RunningOutIsOneLineAndStatus2) {
     if (std::string(input) == "--keys") args[5] = work.At("big.keys");
     else args.insert(args.end(), {"--reference", work.At("ref.csv")});
     LiveOptions options;
-    options.addressSpaceLimit = rlim_t{32} << 20;  // the program itself needs some 25 MB
+    // A headless run maps no display libraries: the program itself needs less than 16 MB.
+    options.addressSpaceLimit = rlim_t{20} << 20;
     LiveRun run(args, work.path(), options);
     EXPECT_EQ(run.Wait(), 2) << input;
     EXPECT_EQ(run.err(), "dsa98: out of memory\n") << input;

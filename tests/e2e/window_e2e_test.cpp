@@ -94,7 +94,12 @@ class WindowRun {
     }
     return window_.value_or(0);
   }
-  std::optional<int> Wait() { return child_->Wait(30s); }
+  // The exit status; when the run does not end, the test's message says what its threads wait in.
+  std::optional<int> Wait() {
+    std::optional<int> status = child_->Wait(30s);
+    if (!status) ADD_FAILURE() << "the run did not end within 30 s; its threads:\n" << ThreadReport(child_->pid());
+    return status;
+  }
   std::string Err() const { return folder_.Read("stderr.txt"); }
   const std::filesystem::path& folder() const { return folder_.path(); }
   testing::TempFolder& files() { return folder_; }

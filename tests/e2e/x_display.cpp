@@ -122,6 +122,25 @@ void Child::Signal(int signal) const {
   if (!status_) kill(pid_, signal);
 }
 
+std::string ThreadReport(pid_t pid) {
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code error;
+  std::string report;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    auto read = [&](const char* name) {
+      std::ifstream in(task.path() / name);
+      std::string text;
+      std::getline(in, text);
+      return text;
+    };
+    const std::string stat = read("stat");
+    const std::size_t close = stat.rfind(')');
+    const std::string state = close != std::string::npos && close + 2 < stat.size() ? stat.substr(close + 2, 1) : "?";
+    report += task.path().filename().string() + " " + read("comm") + " " + state + " " + read("wchan") + "\n";
+  }
+  return report.empty() ? "(no threads: the process is gone)\n" : report;
+}
+
 std::optional<int> RunCommand(const Child::Setup& setup, std::chrono::milliseconds timeout, std::string* out) {
   int fds[2] = {-1, -1};
   Child::Setup piped = setup;
@@ -156,11 +175,11 @@ std::string VirtualDisplay::Missing() {
 
 // Xvfb picks a free display number itself and writes it to the descriptor of -displayfd once it
 // accepts connections.
-VirtualDisplay::VirtualDisplay() {
+VirtualDisplay::VirtualDisplay(const std::string& screen) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("no pipe for Xvfb");
   Child::Setup setup;
-  setup.args = {"Xvfb", "-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"};
+  setup.args = {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"};
   setup.extraFd = fds[1];
   server_.emplace(setup);
   close(fds[1]);
@@ -183,6 +202,10 @@ VirtualDisplay::VirtualDisplay() {
 }
 
 VirtualDisplay::~VirtualDisplay() {
+  if (windowManager_) {
+    windowManager_->Signal(SIGTERM);
+    windowManager_->Wait(5s);
+  }
   if (x_) XCloseDisplay(X(x_));
   server_->Signal(SIGTERM);
   server_->Wait(5s);
@@ -280,6 +303,97 @@ std::optional<std::string> VirtualDisplay::Title(unsigned long window) const {
   return out;
 }
 
+bool VirtualDisplay::HaveWindowManager() { return OnPath("openbox"); }
+
+// The window manager has taken the display once the root names its check window (EWMH).
+bool VirtualDisplay::StartWindowManager() {
+  if (!HaveWindowManager()) return false;
+  Child::Setup setup;
+  setup.args = {"openbox"};
+  setup.env = {DisplayEnv()};
+  windowManager_.emplace(setup);
+  Display* x = X(x_);
+  const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool named = XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                                          &after, &data) == Success && count == 1;
+    if (data) XFree(data);
+    if (named) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
+}
+
+bool VirtualDisplay::AddTopPanel(int height) {
+  Display* x = X(x_);
+  const Window root = DefaultRootWindow(x);
+  const int width = DisplayWidth(x, DefaultScreen(x));
+  const Window panel = XCreateSimpleWindow(x, root, 0, 0, width, height, 0, 0, 0x303030);
+  const Atom type = XInternAtom(x, "_NET_WM_WINDOW_TYPE", False), dock = XInternAtom(x, "_NET_WM_WINDOW_TYPE_DOCK", False);
+  XChangeProperty(x, panel, type, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&dock), 1);
+  // left, right, top, bottom, then the start and end of each along its edge
+  const long strut[12] = {0, 0, height, 0, 0, 0, 0, 0, 0, width - 1, 0, 0};
+  XChangeProperty(x, panel, XInternAtom(x, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(strut), 12);
+  XChangeProperty(x, panel, XInternAtom(x, "_NET_WM_STRUT", False), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(strut), 4);
+  const Atom workArea = XInternAtom(x, "_NET_WORKAREA", False);
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  for (int k = 0; std::chrono::steady_clock::now() < deadline; ++k) {
+    // A window manager that is still starting may pass over a dock mapped meanwhile: it is mapped
+    // again every second until it is taken.
+    if (k % 20 == 0) {
+      XUnmapWindow(x, panel);
+      XMapWindow(x, panel);
+      XFlush(x);
+    }
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool taken = false;
+    if (XGetWindowProperty(x, root, workArea, 0, 4, False, XA_CARDINAL, &actual, &format, &count, &after, &data) ==
+            Success &&
+        count >= 4)
+      taken = reinterpret_cast<const long*>(data)[1] >= height;
+    if (data) XFree(data);
+    if (taken) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
+}
+
+VirtualDisplay::Geometry VirtualDisplay::WindowGeometry(unsigned long window) const {
+  Display* x = X(x_);
+  Geometry geometry;
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(x, window, &attributes)) return geometry;
+  Window child = 0;
+  XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &geometry.x, &geometry.y, &child);
+  geometry.width = attributes.width;
+  geometry.height = attributes.height;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(x, window, XInternAtom(x, "_NET_FRAME_EXTENTS", False), 0, 4, False, XA_CARDINAL, &type,
+                         &format, &count, &after, &data) == Success &&
+      count == 4) {
+    const long* extents = reinterpret_cast<const long*>(data);
+    geometry.left = static_cast<int>(extents[0]);
+    geometry.right = static_cast<int>(extents[1]);
+    geometry.top = static_cast<int>(extents[2]);
+    geometry.bottom = static_cast<int>(extents[3]);
+  }
+  if (data) XFree(data);
+  return geometry;
+}
+
 VirtualDisplay::Image ReadPng(const std::filesystem::path& path) {
   VirtualDisplay::Image image;
   png_image png{};
@@ -291,6 +405,15 @@ VirtualDisplay::Image ReadPng(const std::filesystem::path& path) {
   image.rgb.resize(PNG_IMAGE_SIZE(png));
   if (!png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr)) image.rgb.clear();
   return image;
+}
+
+bool WritePng(const VirtualDisplay::Image& image, const std::filesystem::path& path) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  png.width = static_cast<png_uint_32>(image.width);
+  png.height = static_cast<png_uint_32>(image.height);
+  png.format = PNG_FORMAT_RGB;
+  return png_image_write_to_file(&png, path.c_str(), 0, image.rgb.data(), 0, nullptr) != 0;
 }
 
 // The rows [first, first + count) of the picture.

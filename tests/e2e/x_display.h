@@ -45,6 +45,10 @@ class Child {
   std::optional<int> status_;
 };
 
+// What each thread of a process is doing, one line each ("TID NAME STATE WAITING-IN"), for the
+// message of a run that did not end when it should have.
+std::string ThreadReport(pid_t pid);
+
 // Runs a command to its end; nothing when it did not end within the timeout (it is killed).
 std::optional<int> RunCommand(const Child::Setup& setup, std::chrono::milliseconds timeout, std::string* out = nullptr);
 
@@ -56,8 +60,9 @@ class VirtualDisplay {
  public:
   // What the machine lacks for it ("Xvfb", "xdotool"), or "" when nothing.
   static std::string Missing();
-  // Throws std::runtime_error when the server does not come up within 20 s.
-  VirtualDisplay();
+  // Throws std::runtime_error when the server does not come up within 20 s. `screen` is Xvfb's
+  // WIDTHxHEIGHTxDEPTH.
+  explicit VirtualDisplay(const std::string& screen = "1600x1000x24");
   ~VirtualDisplay();
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
@@ -89,8 +94,24 @@ class VirtualDisplay {
   std::optional<Image> AwaitNewPicture(unsigned long window, const Image& before, std::chrono::milliseconds timeout) const;
   std::optional<std::string> Title(unsigned long window) const;
 
+  // Starts a window manager (openbox) on the display; false when there is none to start or it
+  // does not take the display within 20 s.
+  static bool HaveWindowManager();
+  bool StartWindowManager();
+  // Where a window is on the screen, how big, and the frame the window manager put around it.
+  struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+    int left = 0, right = 0, top = 0, bottom = 0;
+    friend bool operator==(const Geometry&, const Geometry&) = default;
+  };
+  Geometry WindowGeometry(unsigned long window) const;
+  // A desktop's panel along the top of the screen, `height` rows that the window manager keeps
+  // windows out of (a dock with a strut); true once the window manager has taken it off the
+  // usable area (_NET_WORKAREA).
+  bool AddTopPanel(int height);
+
  private:
-  std::optional<Child> server_;
+  std::optional<Child> server_, windowManager_;
   std::string name_;
   void* x_ = nullptr;  // the test's own connection (Display*)
 };
@@ -98,6 +119,7 @@ class VirtualDisplay {
 // Pictures as the tests compare them: a PNG file read (empty when it cannot be), some of its rows,
 // and each pixel made a square of scale x scale, as the window shows it.
 VirtualDisplay::Image ReadPng(const std::filesystem::path& path);
+bool WritePng(const VirtualDisplay::Image& image, const std::filesystem::path& path);
 VirtualDisplay::Image Rows(const VirtualDisplay::Image& image, int first, int count);
 VirtualDisplay::Image ScaledBy(const VirtualDisplay::Image& image, int scale);
 

@@ -2,13 +2,15 @@
 """`cmake --install` into a DESTDIR puts every file where it belongs, and what is installed works
 from there: the program, the menu's starter with its work folder, the texts that name files.
 
-    install_test.py CMAKE BUILD_DIR PREFIX VERSION UDEV_RULE
+    install_test.py CMAKE BUILD_DIR PREFIX VERSION UDEV_RULE WINDOW_MODULE
 
-UDEV_RULE is the full path at which the udev rule is installed under PREFIX's tree."""
+UDEV_RULE and WINDOW_MODULE are the full paths at which the udev rule and the window's module
+are installed under PREFIX's tree."""
 
 import filecmp
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -16,14 +18,14 @@ import tempfile
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
 
 
-def expected_files(prefix, udev_rule):
+def expected_files(prefix, udev_rule, window_module):
     relative = ["bin/dsa98", "libexec/dsa98/menu-start", "share/man/man1/dsa98.1",
                 "share/applications/dsa98.desktop", "share/bash-completion/completions/dsa98",
                 "share/doc/dsa98/README.md", "share/doc/dsa98/copyright", "share/doc/dsa98/changelog",
                 "share/doc/dsa98/docs/install.md", "share/dsa98/examples/BASE.DAT",
                 "share/dsa98/examples/demo.keys", "share/dsa98/examples/scenes/demo.scene"]
     relative += [f"share/icons/hicolor/{n}x{n}/apps/dsa98.png" for n in ICON_SIZES]
-    return [os.path.join(prefix, path) for path in relative] + [udev_rule]
+    return [os.path.join(prefix, path) for path in relative] + [udev_rule, window_module]
 
 
 class Check:
@@ -43,14 +45,14 @@ def run(command, **kwargs):
 
 
 def main():
-    cmake, build, prefix, version, udev_rule = sys.argv[1:6]
+    cmake, build, prefix, version, udev_rule, window_module = sys.argv[1:7]
     check = Check()
     with tempfile.TemporaryDirectory() as scratch:
         root = os.path.join(scratch, "root")
         installed = run([cmake, "--install", build], env=dict(os.environ, DESTDIR=root))
         check.that(installed.returncode == 0, f"cmake --install: {installed.stderr}")
         inside = lambda path: root + path  # a full path of the installed system, in the DESTDIR
-        for path in expected_files(prefix, udev_rule):
+        for path in expected_files(prefix, udev_rule, window_module):
             check.that(os.path.isfile(inside(path)), f"{path} installed")
         for program in ("bin/dsa98", "libexec/dsa98/menu-start"):
             check.that(os.access(inside(os.path.join(prefix, program)), os.X_OK), f"{program} executable")
@@ -58,6 +60,17 @@ def main():
         binary = inside(os.path.join(prefix, "bin/dsa98"))
         shown = run([binary, "--version"])
         check.that(shown.stdout == f"dsa98 {version}\n", f"--version shows {shown.stdout!r}")
+
+        # The installed program finds the installed window's module (here on SDL's offscreen
+        # driver, which needs no display): a window run of one sweep ends well.
+        window_env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        window_env.update(SDL_VIDEODRIVER="offscreen", ASAN_OPTIONS="detect_leaks=0")
+        work = os.path.join(scratch, "window")
+        os.makedirs(work)
+        shutil.copy(inside(os.path.join(prefix, "share/dsa98/examples/BASE.DAT")), work)
+        window = run([binary, "--display", "window", "--workdir", work, "--center", "500", "--span", "100",
+                      "--sweeps", "1"], env=window_env)
+        check.that(window.returncode == 0, f"a window run with the installed module: {window.stderr.strip()}")
 
         # The desktop entry starts the menu's starter by its full path, with the installed icon.
         entry = open(inside(os.path.join(prefix, "share/applications/dsa98.desktop")), encoding="utf-8").read()

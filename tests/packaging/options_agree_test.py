@@ -15,16 +15,17 @@ from completion import complete
 
 def help_options(binary):
     """{option: [value words]} from --help: "  --display auto|window|terminal|headless  ..." and
-    "  -h, --help  ...". An argument in lower case, such as sim|ppdev:DEVICE, is a list of
-    words; FILE, N or MHZ are placeholders."""
+    "  -h, --help  ...". An argument in lower case or digits, such as sim|ppdev:DEVICE or
+    16:10|4:3, is a list of words; FILE, N or MHZ are placeholders."""
     text = subprocess.run([binary, "--help"], check=True, capture_output=True, text=True).stdout
     options = {}
     for line in text.splitlines():
         match = re.match(r"\s+((?:-\w, )?--[\w-]+)(?: (\S+))?", line)
         if not match:
             continue
-        words = [w for w in (match.group(2) or "").split("|") if re.fullmatch(r"[a-z]+:?.*", w)]
-        words = [w.split(":")[0] + ":" if ":" in w else w for w in words]
+        words = [w for w in (match.group(2) or "").split("|") if re.fullmatch(r"[a-z0-9]+(:\w*)?", w)]
+        # ppdev:DEVICE is the word "ppdev:" and a name; 4:3 is a word of its own.
+        words = [w.split(":")[0] + ":" if re.fullmatch(r"\w+:[A-Z]+", w) else w for w in words]
         for name in match.group(1).split(", "):
             options[name] = words
     return options
@@ -79,7 +80,7 @@ def main():
     for name in completed:
         words = complete(completion, f"dsa98 {name} ") if from_help.get(name) else []
         # ppdev:/dev/parport0 is offered whole; the option's word is what comes before the device.
-        from_completion[name] = sorted({w.split(":")[0] + ":" if ":" in w else w for w in words})
+        from_completion[name] = sorted({w.split(":")[0] + ":" if re.fullmatch(r"\w+:/.*", w) else w for w in words})
     problems = (compare("--help", from_help, "the manual page", from_manual) +
                 compare("--help", from_help, "the bash completion", from_completion))
     for problem in problems:

@@ -1,6 +1,7 @@
 #include "platform/frontend/window/window_front_end.h"
 
 #include <SDL.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,13 +10,13 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <string_view>
 #include <thread>
 #include <utility>
 
 #include "host/host_layer.h"
 #include "host/host_picture.h"
 #include "platform/frontend/window/window_picture.h"
+#include "platform/frontend/window/window_renderer.h"
 #include "platform/frontend/window/window_x11.h"
 #include "render/renderer.h"
 
@@ -40,23 +41,6 @@ int64_t MillisecondsSince(steady_clock::time_point when, steady_clock::time_poin
   return std::chrono::duration_cast<milliseconds>(now - when).count();
 }
 
-// Mesa's rasterizers without a GPU (llvmpipe, softpipe) put their frames on an X window through
-// Xlib and take its size from there without looking whether the answer came: a window that
-// another client has destroyed, or whose connection broke, then has them draw into memory that is
-// not theirs (SIGSEGV), where the run should end as with the window closed. They do nothing that
-// SDL's own software renderer does not do as well, and that one takes such a window in its stride.
-bool DrawsWithSoftwareGl(SDL_Renderer* renderer) {
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
-  constexpr unsigned kGlRenderer = 0x1F01;
-  using GetString = const unsigned char* (*)(unsigned);
-  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
-  if (!name) return false;
-  const std::string_view rasterizer(reinterpret_cast<const char*>(name));
-  return rasterizer.starts_with("llvmpipe") || rasterizer.starts_with("softpipe") || rasterizer.starts_with("swrast");
-}
-
 std::string NamedDisplay() {
   if (const char* x = std::getenv("DISPLAY"); x && *x) return x;
   if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland) return wayland;
@@ -69,9 +53,9 @@ WindowDisplay::WindowDisplay() {
   // Ctrl+C from the terminal that started the program stays the program's break; SDL would make
   // it a request to quit.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (!NamesADisplay()) throw WindowUnavailable("no display");
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   const std::string display = NamedDisplay();
-  if ((!driver || !*driver) && display.empty()) throw WindowUnavailable("no display");
   // The driver of the display named, so that a display that cannot be opened is reported as
   // such and SDL does not go on trying others.
   const bool x11 = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
@@ -91,30 +75,39 @@ WindowDisplay::WindowDisplay() {
 }
 
 WindowDisplay::~WindowDisplay() {
+  if (WindowLost()) return;  // as below: the display may answer no more
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   SDL_Quit();
 }
 
 WindowFrontEnd::WindowFrontEnd(std::unique_ptr<WindowDisplay> display, InputRouter& input, const Clock& clock,
-                               Settings settings)
+                               WindowSettings settings)
     : display_(std::move(display)), input_(input), settings_(settings), host_(input.host()),
       pictureHeight_(host_ ? HostPictureHeight(host_->settings().waterfall) : kPixelHeight),
+      layout_{kPixelWidth, pictureHeight_, settings.monitorAspect, settings.anyScale},
       handover_(input.keys(), clock, host_, [this] { Wake(); }),
       shown_(std::make_shared<const HandedFrame>(Screen{}, false, nullptr)), rgb_(kPixelWidth, pictureHeight_) {
+  OpenWindow();
+  PlaceWindow();
+  SDL_ShowWindow(window_);
+  SDL_StartTextInput();
+  // Whatever the layer takes in (a sweep, a key) may change the picture.
+  if (host_) host_->SetOnChange([this] { Wake(); });
+  input_.SetScreenshots([this] { TakeScreenshots(); });
+}
+
+// The window, still hidden, with its renderer and the texture of the picture.
+void WindowFrontEnd::OpenWindow() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  const int scale = std::clamp(settings_.scale, 1, 8);
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kPixelWidth * scale,
-                             pictureHeight_ * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kPixelWidth,
+                             ShownHeight(layout_, 1), SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) throw WindowUnavailable(std::string("cannot open a window: ") + SDL_GetError());
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ && DrawsWithSoftwareGl(renderer_)) {
-    SDL_DestroyRenderer(renderer_);
-    renderer_ = nullptr;
-  }
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  windowManager_ = HasWindowManager(window_);
+  renderer_ = CreateWindowRenderer(window_);
+  // The window's own pixel format, so that the software renderer scales without converting.
   if (renderer_)
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, kPixelWidth,
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kPixelWidth,
                                  pictureHeight_);
   wakeEvent_ = SDL_RegisterEvents(1);
   if (!renderer_ || !texture_ || wakeEvent_ == static_cast<uint32_t>(-1)) {
@@ -124,17 +117,52 @@ WindowFrontEnd::WindowFrontEnd(std::unique_ptr<WindowDisplay> display, InputRout
     SDL_DestroyWindow(window_);
     throw WindowUnavailable(message);
   }
-  SDL_SetWindowMinimumSize(window_, kPixelWidth / 2, pictureHeight_ / 2);
+  SDL_SetWindowMinimumSize(window_, kPixelWidth / 2, ShownHeight(layout_, 1) / 2);
   WatchWindow(window_);
-  SDL_StartTextInput();
-  // Whatever the layer takes in (a sweep, a key) may change the picture.
-  if (host_) host_->SetOnChange([this] { Wake(); });
-  input_.SetScreenshots([this] { TakeScreenshots(); });
+}
+
+// The first size: --scale, or the largest whole scale at which the window and its frame fit the
+// part of the display left to windows (without the desktop's panels); centred there.
+void WindowFrontEnd::PlaceWindow() {
+  const int displayIndex = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+  SDL_Rect area{};
+  if (SDL_GetDisplayUsableBounds(displayIndex, &area) != 0) SDL_GetDisplayBounds(displayIndex, &area);
+  const WindowBorders borders = AwaitBorders();
+  const int scale = settings_.scale > 0 ? std::min(settings_.scale, kLargestScale)
+                                        : LargestWholeScale(area.w, area.h, borders, layout_);
+  const int width = kPixelWidth * scale, height = ShownHeight(layout_, scale);
+  // A window bigger than the area (a forced scale) starts at its top left corner.
+  const int x = area.x + borders.left + std::max(0, (area.w - borders.left - borders.right - width) / 2);
+  const int y = area.y + borders.top + std::max(0, (area.h - borders.top - borders.bottom - height) / 2);
+  SDL_SetWindowSize(window_, width, height);
+  SDL_SetWindowPosition(window_, x, y);
+}
+
+// The frame the window manager will put around the window. It tells that through the X server
+// a moment after it is asked; a window manager that does not answer within a fifth of a second
+// is taken to put none.
+WindowBorders WindowFrontEnd::AwaitBorders() {
+  WindowBorders borders;
+  if (!windowManager_) return borders;
+  RequestFrameExtents(window_);
+  const auto deadline = steady_clock::now() + milliseconds(200);
+  do {
+    SDL_PumpEvents();
+    if (SDL_GetWindowBordersSize(window_, &borders.top, &borders.left, &borders.bottom, &borders.right) == 0 &&
+        (borders.top || borders.left || borders.bottom || borders.right))
+      return borders;
+    std::this_thread::sleep_for(milliseconds(5));
+  } while (steady_clock::now() < deadline);
+  return WindowBorders{};
 }
 
 WindowFrontEnd::~WindowFrontEnd() {
   input_.SetScreenshots(nullptr);
   if (host_) host_->SetOnChange(nullptr);
+  // A lost window is left as it is to the end of the program: SDL would hide it first and wait
+  // for the server to say that it is hidden, which a broken connection or a window that is gone
+  // never does.
+  if (WindowLost()) return;
   SDL_StopTextInput();
   SDL_DestroyTexture(texture_);
   SDL_DestroyRenderer(renderer_);
@@ -146,6 +174,7 @@ void WindowFrontEnd::Run(const std::function<void()>& session) {
   sessionDone_ = false;
   {
     std::jthread analyzer([&] {
+      pthread_setname_np(pthread_self(), "dsa98-analyzer");  // for whoever looks at the threads
       try {
         session();
       } catch (...) {
@@ -173,8 +202,10 @@ void WindowFrontEnd::AwaitKeys(Turn turn) {
   handover_.AwaitKeys(turn);
 }
 
-// Wakes the window's thread once per batch of frames: it clears the flag before it takes the
-// newest frame, so a frame handed over after that sends a new wake-up.
+// Wakes the window's thread, once until it asks to be woken again: it clears the flag before it
+// takes the newest frame, so a frame handed over after that sends a new wake-up. While a picture
+// waits for its frame interval the thread asks for none (it wakes for the interval itself), so
+// that a fast run of sweeps, each a change, does not wake it thousands of times a second.
 void WindowFrontEnd::Wake() {
   if (wakePending_.exchange(true)) return;
   SDL_Event event{};
@@ -187,14 +218,17 @@ void WindowFrontEnd::Wake() {
 void WindowFrontEnd::ShowUntilDone() {
   while (!sessionDone_) {
     if (WindowLost()) return AwaitTheEndWithoutTheWindow();
+    if (!redraw_) {
+      wakePending_ = false;
+      TakeChanges();
+    }
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, MillisecondsToNextChange())) {
       Handle(event);
       while (SDL_PollEvent(&event)) Handle(event);
     }
-    TakeNewestFrame();
+    TakeChanges();
     ShowScreenshotInTitle();
-    if (host_ && host_->version() != hostVersion_) redraw_ = true;
     const auto now = steady_clock::now();
     if (shown_->promptWaiting && CursorLit(MillisecondsSince(cursorSince_, now)) != shownLit_) redraw_ = true;
     if (titleChanged_ && now >= titleUntil_) {
@@ -203,6 +237,12 @@ void WindowFrontEnd::ShowUntilDone() {
     }
     if (redraw_ && pacer_.Due(now)) Draw();
   }
+}
+
+// The newest frame and the host layer's changes since the picture on show.
+void WindowFrontEnd::TakeChanges() {
+  TakeNewestFrame();
+  if (host_ && host_->version() != hostVersion_) redraw_ = true;
 }
 
 // The window was destroyed by another client or its connection broke: the run ends as with the
@@ -238,16 +278,19 @@ int WindowFrontEnd::MillisecondsToNextChange() const {
 }
 
 void WindowFrontEnd::Handle(const SDL_Event& event) {
-  if (event.type == wakeEvent_) {
-    wakePending_ = false;
-    return;
-  }
+  if (event.type == wakeEvent_) return;  // only the wake-up: what changed is taken after the events
   switch (event.type) {
     case SDL_QUIT: Close(); return;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) Close();
-      else redraw_ = true;  // shown, exposed, resized, restored: the picture is drawn anew
-      return;
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: Close(); return;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: redraw_ = true; return;  // the picture is drawn anew
+        default: return;  // the pointer or the focus came or went: nothing to draw
+      }
     default:
       if (closed_) return;
       for (const WindowInput& input : translator_.Translate(event)) Apply(input);
@@ -270,10 +313,11 @@ void WindowFrontEnd::Point(int windowX, int windowY) {
   SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
   SDL_GetRendererOutputSize(renderer_, &width, &height);
   if (windowWidth <= 0 || windowHeight <= 0) return;
-  const PictureRect fit = FitPicture(width, height, kPixelWidth, pictureHeight_);
+  const PictureRect fit = PictureInWindow(width, height);
   if (fit.width <= 0 || fit.height <= 0) return;
   // Window points to output pixels (more of them on a high-density display), then to picture pixels.
   const int64_t outX = int64_t{windowX} * width / windowWidth, outY = int64_t{windowY} * height / windowHeight;
+  if (outX < fit.x || outY < fit.y) return;  // on a bar beside the picture
   const int64_t x = (outX - fit.x) * kPixelWidth / fit.width, y = (outY - fit.y) * pictureHeight_ / fit.height;
   const std::shared_ptr<const HostView> view = host_->View();
   if (y < 0 || y >= pictureHeight_ || x < view->plot.plotLeft || x > view->plot.plotRight) return;
@@ -287,10 +331,30 @@ void WindowFrontEnd::Close() {
   input_.Take(OperatorInput::Break());
 }
 
+// Full screen and back. A window manager does both (and puts the window back where it was); without
+// one, SDL's full screen would only tell itself the window is as big as the display, so the window
+// is moved and made that big, and afterwards given back its place and size.
 void WindowFrontEnd::ToggleFullScreen() {
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (windowManager_) {
+    SDL_SetWindowFullscreen(window_, fullScreen_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else if (!fullScreen_) {
+    SDL_GetWindowPosition(window_, &beforeFullScreen_.x, &beforeFullScreen_.y);
+    SDL_GetWindowSize(window_, &beforeFullScreen_.width, &beforeFullScreen_.height);
+    SDL_Rect display{};
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &display) != 0) return;
+    SDL_SetWindowPosition(window_, display.x, display.y);
+    SDL_SetWindowSize(window_, display.w, display.h);
+    SDL_RaiseWindow(window_);
+  } else {
+    SDL_SetWindowSize(window_, beforeFullScreen_.width, beforeFullScreen_.height);
+    SDL_SetWindowPosition(window_, beforeFullScreen_.x, beforeFullScreen_.y);
+  }
+  fullScreen_ = !fullScreen_;
   redraw_ = true;
+}
+
+PictureRect WindowFrontEnd::PictureInWindow(int outputWidth, int outputHeight) const {
+  return FitPicture(outputWidth, outputHeight, layout_);
 }
 
 // Of the newest screen handed over, without the cursor, written by the host layer's writer; once
@@ -326,6 +390,19 @@ void WindowFrontEnd::ShowInTitle(const std::string& text) {
   titleUntil_ = steady_clock::now() + kTitleShown;
 }
 
+// The picture into the texture, a pixel of three bytes into one of four.
+void WindowFrontEnd::UploadPicture() {
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+  const uint8_t* from = rgb_.bytes().data();
+  for (int y = 0; y < pictureHeight_; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
+    for (int x = 0; x < kPixelWidth; ++x, from += 3) row[x] = uint32_t{from[0]} << 16 | uint32_t{from[1]} << 8 | from[2];
+  }
+  SDL_UnlockTexture(texture_);
+}
+
 void WindowFrontEnd::Draw() {
   const auto now = steady_clock::now();
   const Screen& screen = shown_->screen;
@@ -339,10 +416,10 @@ void WindowFrontEnd::Draw() {
       DrawHostStrip(*view, rgb_);
     }
   }
-  SDL_UpdateTexture(texture_, nullptr, rgb_.bytes().data(), kPixelWidth * 3);
+  UploadPicture();
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
-  const PictureRect fit = FitPicture(width, height, kPixelWidth, pictureHeight_);
+  const PictureRect fit = PictureInWindow(width, height);
   const SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);

@@ -5,6 +5,13 @@
 // the analyzer, hand the screen over and never wait for the window; the window's thread takes the
 // newest whole screen and draws it, at most once a frame interval and only when something
 // changed. Closing the window is the break.
+//
+// The window opens at the largest whole scale at which it fits, with its frame, into the part of
+// the display that the desktop leaves to windows (--scale N forces one), centred there. A window
+// made bigger or smaller, or full screen (F11), shows the picture as big as it fits, by the same
+// whole scales (or any scale with --scale fit), centred between black bars. F11 again puts the
+// window back where and as big as it was; without a window manager the window itself is made as
+// big as the display.
 #pragma once
 
 #include <atomic>
@@ -21,6 +28,8 @@
 #include "platform/frontend/common/front_end.h"
 #include "platform/frontend/common/screen_handover.h"
 #include "platform/frontend/window/window_keys.h"
+#include "platform/frontend/window/window_module.h"
+#include "platform/frontend/window/window_picture.h"
 #include "render/rgb_image.h"
 #include "runtime/host_error.h"
 
@@ -53,14 +62,11 @@ class WindowDisplay {
 
 class WindowFrontEnd : public FrontEnd {
  public:
-  struct Settings {
-    int scale = 2;  // the window is 640 x 400 (and the host layer's strip) times this at first
-  };
-
   // Opens the window on this thread. Throws WindowUnavailable when it cannot. The keys, the mouse
   // and closing the window go through the router; its host layer, if it has one, is drawn over
   // and below the screen.
-  WindowFrontEnd(std::unique_ptr<WindowDisplay> display, InputRouter& input, const Clock& clock, Settings settings);
+  WindowFrontEnd(std::unique_ptr<WindowDisplay> display, InputRouter& input, const Clock& clock,
+                 WindowSettings settings);
   ~WindowFrontEnd() override;
   WindowFrontEnd(const WindowFrontEnd&) = delete;
   WindowFrontEnd& operator=(const WindowFrontEnd&) = delete;
@@ -80,7 +86,11 @@ class WindowFrontEnd : public FrontEnd {
   void Wake();
 
   // The window's side.
+  void OpenWindow();
+  void PlaceWindow();
+  WindowBorders AwaitBorders();
   void ShowUntilDone();
+  void TakeChanges();
   void AwaitTheEndWithoutTheWindow();
   void TakeNewestFrame();
   void Handle(const SDL_Event& event);
@@ -88,19 +98,22 @@ class WindowFrontEnd : public FrontEnd {
   void Point(int windowX, int windowY);
   void Close();
   void ToggleFullScreen();
+  PictureRect PictureInWindow(int outputWidth, int outputHeight) const;
   void ShowInTitle(const std::string& text);
   void ShowScreenshotInTitle();
 
   // Any seat's: the host key's screenshots, of the screen as the window shows it.
   void TakeScreenshots();
   void Draw();
+  void UploadPicture();
   int MillisecondsToNextChange() const;
 
   std::unique_ptr<WindowDisplay> display_;
   InputRouter& input_;
-  const Settings settings_;
+  const WindowSettings settings_;
   HostLayer* const host_;
   const int pictureHeight_;  // the screen's 400 rows and the host layer's below them
+  const PictureLayout layout_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
@@ -126,6 +139,9 @@ class WindowFrontEnd : public FrontEnd {
   bool redraw_ = true;
   uint64_t hostVersion_ = 0;  // of the host layer's view in the picture on show
   FramePacer pacer_;
+  bool windowManager_ = true;  // one looks after the frame and full screen
+  bool fullScreen_ = false;
+  PictureRect beforeFullScreen_{};  // where the window was, and how big, before F11
   std::chrono::steady_clock::time_point cursorSince_{}, titleUntil_{};
   bool titleChanged_ = false;
   RgbImage rgb_;

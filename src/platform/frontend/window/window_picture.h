@@ -1,5 +1,5 @@
-// What the window draws, apart from SDL: where the 640 x 400 picture goes in the window, and the
-// entry cursor.
+// What the window draws, apart from SDL: how big the window is at first, where the picture goes in
+// it, and the entry cursor.
 #pragma once
 
 #include <cstdint>
@@ -14,12 +14,34 @@ struct PictureRect {
   friend bool operator==(const PictureRect&, const PictureRect&) = default;
 };
 
-// The place of the picture in an output of this many pixels: the aspect kept, centred, black bars
-// beside it. Scaled by the largest whole factor that fits, so every screen pixel is a square of
-// output pixels; an output smaller than 640 x 400 gets the picture shrunk to fit.
-PictureRect FitPicture(int outputWidth, int outputHeight);
-// The same for a picture of any size (the screen with the host layer's strip below it).
-PictureRect FitPicture(int outputWidth, int outputHeight, int pictureWidth, int pictureHeight);
+// The picture as the window shows it: the screen's 640 x 400 pixels with the host layer's rows
+// below them, in the proportions of square pixels (the screen 16:10) or of the PC-98's 4:3
+// monitor, on which the 400 rows filled the height of a 4:3 picture (each row 6/5 as tall as a
+// pixel is wide). A window bigger than the picture is filled with the largest whole scale, so
+// that every pixel is a square of output pixels (or, on the 4:3 monitor, a block of rows of about
+// 6/5 of that height), or with `anyScale` with the largest scale that keeps the proportions.
+struct PictureLayout {
+  int width = kPixelWidth, height = kPixelHeight;
+  bool monitorAspect = false;
+  bool anyScale = false;
+};
+
+// The picture's height on the output at a whole scale.
+int ShownHeight(const PictureLayout& layout, int scale);
+
+// The place of the picture in an output of this many pixels: the proportions kept, centred, black
+// bars beside it. An output smaller than the picture at scale 1 gets it shrunk to fit.
+PictureRect FitPicture(int outputWidth, int outputHeight, const PictureLayout& layout);
+
+// The borders a window manager puts around the window (title bar, frame), in pixels.
+struct WindowBorders {
+  int top = 0, left = 0, bottom = 0, right = 0;
+};
+
+// The largest whole scale (at least 1, at most kLargestScale) at which the picture and the window's
+// borders fit into an area of the display.
+inline constexpr int kLargestScale = 8;
+int LargestWholeScale(int areaWidth, int areaHeight, const WindowBorders& borders, const PictureLayout& layout);
 
 // The PC-98 shows the cursor of an entry as a blinking block: the cell in inverse colours.
 inline constexpr int kCursorBlinkMs = 400;  // on as long as off

@@ -67,7 +67,7 @@ class WindowFrontEndTest : public ::testing::Test {
     input_ = std::make_unique<InputRouter>(keys_, host_.get());
     try {
       window_ = std::make_unique<WindowFrontEnd>(std::make_unique<WindowDisplay>(), *input_, clock_,
-                                                 WindowFrontEnd::Settings{2});
+                                                 WindowSettings{2});
     } catch (const WindowUnavailable& e) {
       GTEST_SKIP() << "SDL's offscreen driver is not available: " << e.what();
     }
