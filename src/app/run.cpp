@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <variant>
 
@@ -23,6 +24,7 @@
 #include "host/host_layer.h"
 #include "host/preset_entry.h"
 #include "platform/frontend/headless/key_script.h"
+#include "platform/frontend/scpi/scpi_front_end.h"
 #include "platform/frontend/terminal/terminal_front_end.h"
 #include "platform/frontend/window/window_front_end.h"
 #include "platform/port/port_log.h"
@@ -147,6 +149,16 @@ class DeferredMessages {
   std::ostringstream held_;
   std::streambuf* previous_;
 };
+
+// --scpi: the server is bound before the run starts, and an address beyond loopback is warned of
+// at once (the run's other messages wait for the terminal).
+std::unique_ptr<ScpiServer> BindScpi(const Options& o) {
+  if (!o.scpi) return nullptr;
+  ScpiServer::Settings settings{*ParseListenAddress(*o.scpi), {}};
+  if (!o.scpiAllow.empty()) settings.allow = *ParseAddressBlocks(o.scpiAllow);
+  if (!settings.listen.IsLoopback()) ReportHostNote(std::cerr, OpenScpiWarning(settings.listen));
+  return std::make_unique<ScpiServer>(std::move(settings));
+}
 
 // Only the headless front end plays a key script.
 KeyScript LoadScript(DisplayChoice kind, const Options& o) {
@@ -280,13 +292,18 @@ void ReportProtocol(const PortChain& ports) {
 // The run itself, from the program's first step to the captures; on a thread of its own when the
 // front end is a window.
 int RunSession(const Options& o, const std::filesystem::path& workdir, KeyBuffer& keys, Operator& frontEnd,
-               Clock& clock, Ports& ports, HostLayer& host) {
-  PresetEntry entry(frontEnd, keys, PresetEntries(o));
+               Clock& clock, Ports& ports, HostLayer& host, std::unique_ptr<ScpiServer> scpiServer) {
+  // The SCPI clients type after the front end, --center and --span before both.
+  std::optional<ScpiFrontEnd> scpi;
+  if (scpiServer)
+    scpi.emplace(std::move(scpiServer), UsesParallelPort(o) ? "parallel port" : "simulated", frontEnd, keys, clock,
+                 host);
+  PresetEntry entry(scpi ? scpi->op() : frontEnd, keys, PresetEntries(o));
   Console console(keys, entry, clock);
   Files files(workdir, o.tail, &keys.breakFlag());
   Program program(console, ports, clock, files);
   program.sweepsLeft = o.sweeps.value_or(-1);
-  program.sweepObserver = &host;
+  program.sweepObserver = scpi ? &scpi->observer() : static_cast<SweepObserver*>(&host);
   int status = RunCycle(program, keys);
   status = CloseFiles(files, status);
   status = WriteCaptures(o, console.screen(), keys.breakFlag(), status);
@@ -304,6 +321,7 @@ int Run(const Options& o) {
   // Read before the signals are the run's: until then a signal ends the program as it would any.
   KeyScript script = LoadScript(plan.kind, o);
 
+  std::unique_ptr<ScpiServer> scpiServer = BindScpi(o);
   KeyBuffer keys;
   std::unique_ptr<HostLayer> host = MakeHostLayer(o, workdir, plan.kind, keys);
   SignalEndings signals(keys);
@@ -312,7 +330,9 @@ int Run(const Options& o) {
     // Declared first, so destroyed last: after the front end has given the terminal back.
     DeferredMessages deferred;
     std::unique_ptr<Operator> frontEnd = MakeFrontEnd(plan, std::move(script), o, keys, *clock, workdir, *host);
-    auto session = [&] { return RunSession(o, workdir, keys, *frontEnd, *clock, *ports->top, *host); };
+    auto session = [&] {
+      return RunSession(o, workdir, keys, *frontEnd, *clock, *ports->top, *host, std::move(scpiServer));
+    };
     if (auto* window = dynamic_cast<WindowFrontEnd*>(frontEnd.get())) {
       status = window->Run(session);
       for (const std::string& message : window->messages()) std::cerr << message << "\n";

@@ -190,9 +190,11 @@ Session::Session(Instrument& instrument) : instrument_(instrument) {}
 
 void Session::Take(std::string_view line) {
   Line taken;
-  taken.parsed = ParseLine(line, CommandTable());
+  taken.text = line;
   lines_.push_back(std::move(taken));
 }
+
+void Session::Report(const Error& error) { Refuse(error); }
 
 std::optional<SteadyTime> Session::Deadline() const {
   if (!wait_) return std::nullopt;
@@ -229,6 +231,11 @@ void Session::NoteCompletion() {
 
 void Session::RunLine(SteadyTime now) {
   Line& line = lines_.front();
+  if (!line.parsedYet) {
+    line.parsed = ParseLine(line.text, CommandTable());
+    line.parsedYet = true;
+    std::string().swap(line.text);
+  }
   while (line.next < line.parsed.commands.size()) {
     const Command& command = line.parsed.commands[line.next];
     if (!IsFrequencySetting(command)) FlushEntry();
@@ -410,6 +417,10 @@ Session::Outcome Session::ExecuteMarker(const Command& command, std::vector<std:
     MarkerReading reading;
     if (Refusal refusal = instrument_.ReadMarker(number, reading)) {
       Refuse(*refusal);
+      return Outcome::DropLine;
+    }
+    if (!reading.on && command.id != MarkerState) {
+      Refuse(Error{ErrorCode::SettingsConflict, "marker " + std::to_string(number) + " is off"});
       return Outcome::DropLine;
     }
     switch (command.id) {

@@ -28,7 +28,7 @@ using SteadyTime = std::chrono::steady_clock::time_point;
 inline constexpr double kDefaultTimeoutSeconds = 60.0;
 // Lines a client may have waiting behind a command that waits; the server reads no more until
 // the session takes them.
-inline constexpr std::size_t kMaxQueuedLines = 64;
+inline constexpr std::size_t kMaxQueuedLines = 16;
 
 class Session {
  public:
@@ -36,6 +36,8 @@ class Session {
 
   // A line of the client, without its line end.
   void Take(std::string_view line);
+  // An error found before the engine: a line too long, say.
+  void Report(const Error& error);
   bool Full() const { return lines_.size() >= kMaxQueuedLines; }
   // Runs the commands it can. The replies are collected for TakeReplies.
   void Run(SteadyTime now);
@@ -55,6 +57,8 @@ class Session {
     SteadyTime deadline;
   };
   struct Line {
+    std::string text;  // parsed when its turn comes, so that waiting lines cost their bytes only
+    bool parsedYet = false;
     ParsedLine parsed;
     std::size_t next = 0;
     std::vector<std::string> replies;
