@@ -2,7 +2,8 @@
 # Installs the Debian packages the build needs, only those that are missing: scripts/setup.sh [PRESET]
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev libpng-dev libcli11-dev unifont libsdl2-dev libx11-dev xvfb xdotool xauth tmux python3)
+packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev libpng-dev libcli11-dev unifont libsdl2-dev libx11-dev xvfb xdotool xauth tmux python3
+          libboost-dev python3-pyvisa python3-pyvisa-py)
 # The fuzz preset builds with clang 14 and its libFuzzer and sanitizer runtimes.
 if [ "${1:-}" = "fuzz" ]; then
   packages+=(clang-14 libclang-rt-14-dev)
