@@ -17,7 +17,6 @@ std::string_view ErrorText(ErrorCode code) {
     case ErrorCode::SettingsConflict: return "Settings conflict";
     case ErrorCode::DataOutOfRange: return "Data out of range";
     case ErrorCode::IllegalParameterValue: return "Illegal parameter value";
-    case ErrorCode::MassStorage: return "Mass storage error";
     case ErrorCode::QueueOverflow: return "Queue overflow";
   }
   return "Error";

@@ -27,7 +27,6 @@ enum class ErrorCode : int16_t {
   SettingsConflict = -221,
   DataOutOfRange = -222,
   IllegalParameterValue = -224,
-  MassStorage = -250,
   QueueOverflow = -350,
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "host/host_layer.h"
+#include "host/host_view.h"
 #include "scpi/scpi_format.h"
 #include "version.h"
 
@@ -98,7 +99,8 @@ scpi::Refusal ScpiInstrument::Trace(scpi::TraceName name, scpi::TraceData& level
     for (int i = 0; i < kColumns; ++i) levels.values[i] = LevelOf(last.trace[i], last.sweep.bias, last.plot).db;
     return std::nullopt;
   }
-  const HostView view = host_.View();
+  const std::shared_ptr<const HostView> shown = host_.View();
+  const HostView& view = *shown;
   const std::optional<LevelTrace>* trace = nullptr;
   bool on = false;
   const char* off = "";
@@ -125,8 +127,8 @@ scpi::Refusal ScpiInstrument::TraceFrequencies(scpi::TraceData& hz) const {
 
 scpi::Refusal ScpiInstrument::Marker(int number, scpi::MarkerAction action, double hz) {
   if (number != 1) return Conflict(kOneMarker);
-  const HostView was = host_.View();
-  const int before = was.marker ? was.marker->column : -1;  // -1: no marker
+  const std::shared_ptr<const HostView> was = host_.View();
+  const int before = was->marker ? was->marker->column : -1;  // -1: no marker
   switch (action) {
     case scpi::MarkerAction::On:
       if (before < 0) host_.Apply(HostCommand::MarkerToPeak);
@@ -142,13 +144,13 @@ scpi::Refusal ScpiInstrument::Marker(int number, scpi::MarkerAction action, doub
     case scpi::MarkerAction::NextPeakLeft: {
       const bool right = action != scpi::MarkerAction::NextPeakLeft;
       host_.Apply(right ? HostCommand::NextPeakRight : HostCommand::NextPeakLeft);
-      const HostView view = host_.View();
-      if (view.marker && view.marker->column == before)
+      const std::shared_ptr<const HostView> view = host_.View();
+      if (view->marker && view->marker->column == before)
         return Conflict(right ? "no peak further right" : "no peak further left");
       return std::nullopt;
     }
     case scpi::MarkerAction::ToFrequency: {
-      const HostView view = host_.View();
+      const HostView& view = *was;
       const double mhz = hz / 1e6;
       const double low = view.columnMHz[view.firstBarColumn], high = view.columnMHz[kLastColumn];
       if (!(mhz >= std::min(low, high) && mhz <= std::max(low, high)))
@@ -176,11 +178,11 @@ scpi::Refusal ScpiInstrument::SetMarkerReference(int number, int reference) {
 scpi::Refusal ScpiInstrument::ReadMarker(int number, scpi::MarkerReading& reading) const {
   reading = scpi::MarkerReading{};
   if (number != 1) return std::nullopt;
-  const HostView view = host_.View();
-  if (!view.marker) return std::nullopt;
+  const std::shared_ptr<const HostView> view = host_.View();
+  if (!view->marker) return std::nullopt;
   reading.on = true;
-  reading.hz = std::nearbyint(view.marker->mhz * 1e6);
-  reading.db = view.marker->level.db;
+  reading.hz = std::nearbyint(view->marker->mhz * 1e6);
+  reading.db = view->marker->level.db;
   return std::nullopt;
 }
 
@@ -189,14 +191,9 @@ scpi::Refusal ScpiInstrument::SetLevelOffset(double db) {
   return std::nullopt;
 }
 
+// The host layer's writer writes it and tells how that went, as it does for F8.
 scpi::Refusal ScpiInstrument::StoreTrace() {
-  const std::size_t before = host_.messages().size();
-  const bool failedBefore = host_.outputFailed();
   host_.Apply(HostCommand::CsvSnapshot);
-  if (host_.outputFailed() && !failedBefore) {
-    const std::vector<std::string> messages = host_.messages();
-    return scpi::Error{scpi::ErrorCode::MassStorage, messages.size() > before ? messages.back() : "the CSV snapshot"};
-  }
   return std::nullopt;
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "host/host_layer.h"
-#include "host/host_picture.h"
 
 namespace dsa98 {
 
@@ -356,7 +355,7 @@ void ScpiOperator::Present(const Screen& screen) {
     due.swap(hardCopies_);
   }
   if (due.empty()) return;
-  if (host_) TakeHostScreenshots(*host_, screen);
+  if (host_) host_->QueueScreenshots(screen);
   {
     std::lock_guard lock(mutex_);
     for (scpi::Ticket ticket : due) Finish(ticket, scpi::TicketState::Done);

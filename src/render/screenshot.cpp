@@ -1,12 +1,11 @@
-#include "platform/render/screenshot.h"
+#include "render/screenshot.h"
 
 #include <png.h>
 
 #include <string>
 #include <system_error>
-#include <vector>
 
-#include "platform/render/renderer.h"
+#include "render/renderer.h"
 #include "runtime/host_error.h"
 #include "runtime/output_file.h"
 
@@ -19,12 +18,14 @@ namespace {
 }
 
 // The PNG file's bytes, made in memory so that the file is written and checked in one place.
-std::string EncodePng(const uint8_t* rgb, int width, int height, const std::filesystem::path& path) {
+// Empty, with libpng's `reason`, when they cannot be made.
+std::string EncodePng(const RgbImage& picture, std::string& reason) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
+  image.width = static_cast<png_uint_32>(picture.width());
+  image.height = static_cast<png_uint_32>(picture.height());
   image.format = PNG_FORMAT_RGB;
+  const uint8_t* rgb = picture.bytes().data();
   png_alloc_size_t size = 0;
   std::string png;
   bool encoded = png_image_write_to_memory(&image, nullptr, &size, 0, rgb, 0, nullptr) != 0;
@@ -33,23 +34,37 @@ std::string EncodePng(const uint8_t* rgb, int width, int height, const std::file
     encoded = png_image_write_to_memory(&image, png.data(), &size, 0, rgb, 0, nullptr) != 0;
     png.resize(size);
   }
-  std::string reason = encoded ? "" : image.message;
+  reason = encoded ? "" : image.message;
   png_image_free(&image);
-  if (!encoded) Fail("cannot write", path, reason);
+  if (!encoded) png.clear();
   return png;
+}
+
+RgbImage Frame(const Screen& screen) {
+  RgbImage image(kPixelWidth, kPixelHeight);
+  ComposeFrame(screen, image.frame());
+  return image;
 }
 
 }  // namespace
 
-void WriteScreenshotPng(const Screen& screen, const std::filesystem::path& path, const std::atomic<bool>* stopWaiting) {
-  std::vector<uint8_t> rgb(kFrameBytes);
-  ComposeFrame(screen, rgb.data());
-  WriteRgbPng(rgb.data(), kPixelWidth, kPixelHeight, path, stopWaiting);
+std::string ScreenshotPng(const Screen& screen) { return RgbPng(Frame(screen)); }
+
+std::string RgbPng(const RgbImage& image) {
+  std::string reason;
+  std::string png = EncodePng(image, reason);
+  if (!reason.empty()) throw HostError(HostErrorKind::Output, "cannot encode the screenshot: " + reason);
+  return png;
 }
 
-void WriteRgbPng(const uint8_t* rgb, int width, int height, const std::filesystem::path& path,
-                 const std::atomic<bool>* stopWaiting) {
-  const std::string png = EncodePng(rgb, width, height, path);
+void WriteScreenshotPng(const Screen& screen, const std::filesystem::path& path, const std::atomic<bool>* stopWaiting) {
+  WriteRgbPng(Frame(screen), path, stopWaiting);
+}
+
+void WriteRgbPng(const RgbImage& image, const std::filesystem::path& path, const std::atomic<bool>* stopWaiting) {
+  std::string reason;
+  const std::string png = EncodePng(image, reason);
+  if (!reason.empty()) Fail("cannot write", path, reason);
   OutputFile file;
   if (std::error_code error = file.Open(path, stopWaiting)) Fail("cannot create", path, OutputErrorText(error));
   if (std::error_code error = file.Write(png)) Fail("cannot write", path, OutputErrorText(error));
