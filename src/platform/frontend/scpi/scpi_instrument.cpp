@@ -14,9 +14,13 @@ namespace {
 
 scpi::Error Conflict(std::string detail) { return scpi::Error{scpi::ErrorCode::SettingsConflict, std::move(detail)}; }
 
+// The analyzer shows a single with 7 significant digits (its panel, TEST.PRN).
+constexpr int kShownDigits = 7;
+
 // Markers 2 to 4, the delta mode and a reference marker need the host layer's marker table.
 constexpr const char* kOneMarker = "this build's host layer has marker 1 only";
 
+// The shortest text that reads back as the same single: what the prompt is typed to get it again.
 std::string ShownText(float mhz) {
   char buffer[32];
   const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, mhz);
@@ -26,9 +30,10 @@ std::string ShownText(float mhz) {
 }  // namespace
 
 double HzOfShownMHz(float mhz) {
-  const std::string text = ShownText(mhz);
+  char text[32];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, mhz, std::chars_format::general, kShownDigits);
   double value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error == std::errc()) std::from_chars(text, end, value);
   return std::nearbyint(value * 1e6);
 }
 

@@ -86,8 +86,8 @@ class ScpiInstrument : public scpi::Instrument {
   HostLayer& host_;
 };
 
-// The frequency of a single-precision MHz value in Hz as the analyzer shows it: its shortest
-// decimal text, scaled (433.925f is 433925000 Hz, not 433924987).
+// The frequency of a single-precision MHz value in Hz as the analyzer shows it, with 7
+// significant digits (the single next to 433.925 is 433925000 Hz, not 433925018).
 double HzOfShownMHz(float mhz);
 
 }  // namespace dsa98

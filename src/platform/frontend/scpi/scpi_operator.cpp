@@ -143,7 +143,7 @@ void ScpiOperator::BeginTurn(Turn turn) {
   {
     std::lock_guard lock(mutex_);
     const int64_t now = clock_.Nanoseconds();
-    if (lastPollNs_) sweepSeconds_ = static_cast<double>(now - *lastPollNs_) * 1e-9;
+    if (lastPollNs_) sweepSeconds_ = static_cast<double>(now - *lastPollNs_) / 1e9;
     lastPollNs_ = now;
     ++polls_;
     paused_ = false;
