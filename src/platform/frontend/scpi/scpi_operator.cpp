@@ -68,7 +68,8 @@ scpi::Ticket ScpiOperator::SetContinuous(bool on) {
     if (continuousTicket_) pending_.erase(*continuousTicket_);
     continuous_ = on;
     // Done at once when the analyzer is already so; otherwise at the turn that makes it so.
-    if (paused_ == !on) {
+    const bool pausing = paused_ || pauseTyped_;
+    if (pausing == !on) {
       continuousTicket_.reset();
     } else {
       continuousTicket_ = ticket;
@@ -146,7 +147,7 @@ void ScpiOperator::BeginTurn(Turn turn) {
     if (lastPollNs_) sweepSeconds_ = static_cast<double>(now - *lastPollNs_) / 1e9;
     lastPollNs_ = now;
     ++polls_;
-    paused_ = false;
+    paused_ = pauseTyped_ = false;
     CompleteAtPoll();
     // The front end's keys of this poll come first; the clients' wait for the next one.
     if (keys_.Empty()) TypeAtPoll();
@@ -209,6 +210,7 @@ bool ScpiOperator::TypeAtPoll() {
   }
   if (continuous_) return false;
   Type("P");
+  pauseTyped_ = true;
   return true;
 }
 
@@ -228,12 +230,14 @@ void ScpiOperator::AwaitKeys(Turn turn) {
     }
   }
   bool typed = false;
+  bool paused = false;
   {
     std::lock_guard lock(mutex_);
     // A sweep after this wait is timed from its end.
     lastPollNs_ = clock_.Nanoseconds();
-    if (turn == Turn::Pause) {
-      paused_ = true;
+    if (turn == Turn::Pause && !paused_) {
+      paused_ = paused = true;
+      pauseTyped_ = false;
       if (continuousTicket_ && !continuous_) {
         Finish(*continuousTicket_, scpi::TicketState::Done);
         continuousTicket_.reset();
@@ -246,7 +250,8 @@ void ScpiOperator::AwaitKeys(Turn turn) {
       case Turn::KeyPoll: break;
     }
   }
-  Changed();
+  // A wait is polled again and again: the clients hear of what it changed only.
+  if (typed || paused) Changed();
   if (typed || !frontEndExhausted_) return;
   std::unique_lock lock(mutex_);
   requested_.wait_for(lock, kWaitSlice);
@@ -330,7 +335,8 @@ bool ScpiOperator::TypeAtPause() {
         return true;
     }
   }
-  if (!continuous_) return false;
+  // Only a client's INIT:CONT ON resumes; a pause of the operator's own stays.
+  if (!continuousTicket_ || !continuous_) return false;
   Type("R");
   return true;
 }

@@ -127,6 +127,7 @@ class ScpiOperator : public Operator {
   bool continuous_ = true;
   std::optional<scpi::Ticket> continuousTicket_;
   bool paused_ = false;
+  bool pauseTyped_ = false;  // P at the last key poll, the pause still to come
   std::optional<int64_t> lastPollNs_;  // the end of the last poll or wait
   std::optional<double> sweepSeconds_;
 };

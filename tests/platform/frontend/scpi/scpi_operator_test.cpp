@@ -145,6 +145,16 @@ TEST_F(ScpiHands, SingleSweepsPauseAfterEverySweep) {
   EXPECT_EQ(hands_.State(on), TicketState::Done);
 }
 
+TEST_F(ScpiHands, APauseOfTheOperatorsOwnStays) {
+  AtPoll();
+  EXPECT_EQ(InPause(), "");
+  EXPECT_EQ(InPause(), "");
+  const scpi::Ticket on = hands_.SetContinuous(true);
+  EXPECT_EQ(InPause(), "R");
+  AtPoll();
+  EXPECT_EQ(hands_.State(on), TicketState::Done);
+}
+
 TEST_F(ScpiHands, OneMoreSweepWhileSweepingIsTheOneThatStartsNext) {
   AtPoll();
   const scpi::Ticket sweep = hands_.QueueSweep();
