@@ -182,7 +182,7 @@ scpi::Refusal ScpiInstrument::SetMarkerReference(int number, int reference) {
 
 scpi::Refusal ScpiInstrument::ReadMarker(int number, scpi::MarkerReading& reading) const {
   reading = scpi::MarkerReading{};
-  if (number != 1) return std::nullopt;
+  if (number != 1) return Conflict(kOneMarker);
   const std::shared_ptr<const HostView> view = host_.View();
   if (!view->marker) return std::nullopt;
   reading.on = true;
