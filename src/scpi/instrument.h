@@ -57,7 +57,6 @@ class Instrument {
 
   // Nothing before the first sweep has been drawn.
   virtual std::optional<PlannedSweep> Planned() const = 0;
-  virtual uint64_t SweepsDrawn() const = 0;
   // Seconds the last whole sweep took on the analyzer's clock; nothing before there is one.
   virtual std::optional<double> SweepSeconds() const = 0;
   virtual int Attenuation() const = 0;

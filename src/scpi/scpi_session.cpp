@@ -284,19 +284,23 @@ bool Session::TicketsPending() {
   return !tickets_.empty();
 }
 
+// The wait's deadline counts from its first look.
+Session::Outcome Session::StartWait(SteadyTime now) {
+  if (!wait_)
+    wait_ = Wait{now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                           std::chrono::duration<double>(timeoutSeconds_))};
+  return Outcome::Wait;
+}
+
 Session::Outcome Session::AwaitTickets(SteadyTime now) {
   if (!TicketsPending()) return Outcome::Done;
-  if (!wait_) wait_ = Wait{WaitFor::Tickets, now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                        std::chrono::duration<double>(timeoutSeconds_))};
-  return Outcome::Wait;
+  return StartWait(now);
 }
 
 Session::Outcome Session::AwaitFirstSweep(SteadyTime now) {
   if (AwaitTickets(now) == Outcome::Wait) return Outcome::Wait;
   if (instrument_.Planned()) return Outcome::Done;
-  if (!wait_) wait_ = Wait{WaitFor::FirstSweep, now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                           std::chrono::duration<double>(timeoutSeconds_))};
-  return Outcome::Wait;
+  return StartWait(now);
 }
 
 void Session::FlushEntry() {

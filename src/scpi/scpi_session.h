@@ -46,14 +46,11 @@ class Session {
   std::optional<SteadyTime> Deadline() const;
   // The replies so far: one line (LF) for each line of the client that had queries.
   std::string TakeReplies();
-  std::size_t replyBytes() const { return replies_.size(); }
   // The session as *RST leaves it.
   void Reset();
 
  private:
-  enum class WaitFor : uint8_t { Tickets, FirstSweep };
   struct Wait {
-    WaitFor what;
     SteadyTime deadline;
   };
   struct Line {
@@ -80,6 +77,7 @@ class Session {
   // wait for, Wait otherwise.
   Outcome AwaitTickets(SteadyTime now);
   Outcome AwaitFirstSweep(SteadyTime now);
+  Outcome StartWait(SteadyTime now);
   bool TicketsPending();
   void NoteCompletion();
   void FlushEntry();

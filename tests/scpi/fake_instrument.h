@@ -15,7 +15,6 @@ class FakeInstrument : public Instrument {
   std::string Identity() const override { return "dsa98,simulated,0,9.9"; }
   uint64_t Generation() const override { return generation; }
   std::optional<PlannedSweep> Planned() const override { return planned; }
-  uint64_t SweepsDrawn() const override { return sweeps; }
   std::optional<double> SweepSeconds() const override { return sweepSeconds; }
   int Attenuation() const override { return 10; }
   int Points() const override { return 501; }
@@ -94,7 +93,7 @@ class FakeInstrument : public Instrument {
   }
 
   std::optional<PlannedSweep> planned = PlannedSweep{500e6, 100e6, 450e6, 550e6, 200e3};
-  uint64_t sweeps = 1, generation = 1;
+  uint64_t generation = 1;
   std::optional<double> sweepSeconds = 0.125;
   bool continuous = true;
   bool holdTickets = false;

@@ -73,7 +73,6 @@ std::optional<scpi::PlannedSweep> ScpiInstrument::Planned() const {
                             HzOfShownMHz(s.stopMHz), HzOfShownMHz(s.stepMHz)};
 }
 
-uint64_t ScpiInstrument::SweepsDrawn() const { return watch_.last().count; }
 std::optional<double> ScpiInstrument::SweepSeconds() const { return hands_.sweepSeconds(); }
 int ScpiInstrument::Attenuation() const { return watch_.last().sweep.attUv; }
 

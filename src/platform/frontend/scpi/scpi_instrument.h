@@ -49,7 +49,6 @@ class ScpiInstrument : public scpi::Instrument {
   std::string Identity() const override;
   uint64_t Generation() const override;
   std::optional<scpi::PlannedSweep> Planned() const override;
-  uint64_t SweepsDrawn() const override;
   std::optional<double> SweepSeconds() const override;
   int Attenuation() const override;
   int Points() const override { return kColumns; }
