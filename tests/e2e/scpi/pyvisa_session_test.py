@@ -11,7 +11,7 @@ import sys
 
 import pyvisa
 
-from scpi_run import Run
+from scpi_run import Run, report
 
 CARRIER_HZ = 433.92e6
 CARRIER_DBM = -30.0
@@ -105,10 +105,7 @@ def main(binary, examples):
         check(not math.isnan(y), "marker level")
     finally:
         run.close()
-    for failure in failures:
-        print("FAILED:", failure)
-    print(f"{0 if failures else 1} passed, {1 if failures else 0} failed")
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == "__main__":

@@ -11,7 +11,7 @@ import socket
 import sys
 import time
 
-from scpi_run import Client, Run
+from scpi_run import Client, Run, report
 
 MAX_CLIENTS = 16
 
@@ -115,10 +115,7 @@ def main(binary, examples):
         check(status == 0, f"status {status}: {err}")
     finally:
         run.close()
-    for failure in failures:
-        print("FAILED:", failure)
-    print(f"{0 if failures else 1} passed, {1 if failures else 0} failed")
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == "__main__":

@@ -10,7 +10,7 @@ save and end. What it types, turn by turn, is the key script below.
 import subprocess
 import sys
 
-from scpi_run import Client, Run
+from scpi_run import Client, Run, report
 
 # Turn by turn: the two prompts; P at the first key poll (single sweeps); R in the pause, one
 # sweep, P; R in the pause for the entry, one sweep, 0 at its key poll, the two prompts (the span
@@ -58,10 +58,7 @@ def main(binary, examples):
     finally:
         driven.close()
         scripted.close()
-    for failure in failures:
-        print("FAILED:", failure)
-    print(f"{0 if failures else 1} passed, {1 if failures else 0} failed")
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == "__main__":

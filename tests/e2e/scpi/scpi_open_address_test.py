@@ -9,7 +9,7 @@ import socket
 import subprocess
 import sys
 
-from scpi_run import Run, free_port
+from scpi_run import Run, free_port, report
 
 
 def served(port):
@@ -53,10 +53,7 @@ def main(binary, examples):
         kept_out.close()
         if let_in:
             let_in.close()
-    for failure in failures:
-        print("FAILED:", failure)
-    print(f"{0 if failures else 1} passed, {1 if failures else 0} failed")
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == "__main__":

@@ -106,3 +106,11 @@ class Client:
     def close(self):
         self.file.close()
         self.socket.close()
+
+
+def report(failures):
+    """Each failure on a line, the closing count that ctest's log shows; the exit status."""
+    for failure in failures:
+        print("FAILED:", failure)
+    print(f"{0 if failures else 1} passed, {1 if failures else 0} failed")
+    return 1 if failures else 0

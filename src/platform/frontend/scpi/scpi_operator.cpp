@@ -133,6 +133,14 @@ void ScpiOperator::Changed() {
   if (onChange_) onChange_();
 }
 
+// The request's keys are typed, and it is done.
+bool ScpiOperator::TypeAndFinish(std::deque<Request>::iterator at, const std::string& keys, bool enter) {
+  Type(keys, enter);
+  Finish(at->ticket, scpi::TicketState::Done);
+  requests_.erase(at);
+  return true;
+}
+
 void ScpiOperator::Type(const std::string& keys, bool enter) {
   for (char c : keys) keys_.Push(Key::Character(Text(1, c)));
   if (enter) keys_.Push(Key::Editing(Key::Kind::Enter));
@@ -185,16 +193,8 @@ bool ScpiOperator::TypeAtPoll() {
         Type(front.kind == Kind::Entry ? "0" : "9");
         front.stage = Stage::KeyTyped;
         return true;
-      case Kind::Keys:
-        Type(front.keys);
-        Finish(front.ticket, scpi::TicketState::Done);
-        requests_.pop_front();
-        return true;
-      case Kind::Save:
-        Type("7");
-        Finish(front.ticket, scpi::TicketState::Done);
-        requests_.pop_front();
-        return true;
+      case Kind::Keys: return TypeAndFinish(requests_.begin(), front.keys);
+      case Kind::Save: return TypeAndFinish(requests_.begin(), "7");
       case Kind::Sweep:
         if (!continuous_) break;
         // The sweep that starts after this poll.
@@ -267,12 +267,7 @@ ScpiOperator::Prompt ScpiOperator::PromptShown() const {
 
 bool ScpiOperator::TypeAtPrompt() {
   for (auto at = requests_.begin(); at != requests_.end(); ++at) {
-    if (at->kind == Kind::Keys) {
-      Type(at->keys, true);
-      Finish(at->ticket, scpi::TicketState::Done);
-      requests_.erase(at);
-      return true;
-    }
+    if (at->kind == Kind::Keys) return TypeAndFinish(at, at->keys, true);
     if (at->kind == Kind::Entry || at->kind == Kind::Restart) {
       if (at->kind == Kind::Restart && at->entry.centre.empty()) {
         // No entry before the restart: its prompts wait for the clients' next one.
@@ -314,16 +309,8 @@ bool ScpiOperator::TypeAtPause() {
   if (!requests_.empty()) {
     Request& front = requests_.front();
     switch (front.kind) {
-      case Kind::Save:
-        Type("?");
-        Finish(front.ticket, scpi::TicketState::Done);
-        requests_.pop_front();
-        return true;
-      case Kind::Keys:
-        Type(front.keys);
-        Finish(front.ticket, scpi::TicketState::Done);
-        requests_.pop_front();
-        return true;
+      case Kind::Save: return TypeAndFinish(requests_.begin(), "?");
+      case Kind::Keys: return TypeAndFinish(requests_.begin(), front.keys);
       case Kind::Sweep:
         sweeps_.push_back(RunningSweep{front.ticket, polls_});
         requests_.pop_front();
@@ -343,11 +330,8 @@ bool ScpiOperator::TypeAtPause() {
 
 bool ScpiOperator::TypeAtKeyWait() {
   for (auto at = requests_.begin(); at != requests_.end(); ++at) {
-    if (at->kind != Kind::Keys && at->kind != Kind::Save) continue;
-    Type(at->kind == Kind::Keys ? at->keys : "7");
-    Finish(at->ticket, scpi::TicketState::Done);
-    requests_.erase(at);
-    return true;
+    if (at->kind == Kind::Keys || at->kind == Kind::Save)
+      return TypeAndFinish(at, at->kind == Kind::Keys ? at->keys : "7");
   }
   return false;
 }

@@ -103,6 +103,7 @@ class ScpiOperator : public Operator {
   void CompleteAtPoll();
   void Finish(scpi::Ticket ticket, scpi::TicketState state);
   void Type(const std::string& keys, bool enter = false);
+  bool TypeAndFinish(std::deque<Request>::iterator at, const std::string& keys, bool enter = false);
   Prompt PromptShown() const;
   void Changed();
 
