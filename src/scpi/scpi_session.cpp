@@ -276,9 +276,9 @@ void Session::EndLine() {
 }
 
 bool Session::TicketsPending() {
-  std::erase_if(tickets_, [this](Ticket ticket) {
-    const TicketState state = instrument_.State(ticket);
-    if (state == TicketState::Refused) status_.Push(ErrorCode::DataOutOfRange, "the analyzer refused the entry");
+  std::erase_if(tickets_, [this](const std::pair<Ticket, const char*>& tracked) {
+    const TicketState state = instrument_.State(tracked.first);
+    if (state == TicketState::Refused) status_.Push(ErrorCode::DataOutOfRange, tracked.second);
     return state != TicketState::Pending;
   });
   return !tickets_.empty();
@@ -307,7 +307,7 @@ void Session::FlushEntry() {
   if (!draft_) return;
   const Ticket ticket = instrument_.TypeEntry(draft_->centreMHz, draft_->spanMHz);
   lastEntry_ = std::make_pair(*draft_, ticket);
-  Track(ticket);
+  Track(ticket, "the analyzer refused the entry");
   draft_.reset();
 }
 
@@ -336,7 +336,7 @@ Session::Outcome Session::ExecuteCommon(const Command& command, std::vector<std:
     case Rst:
       Reset();
       Track(instrument_.SetContinuous(true));
-      Track(instrument_.Restart());
+      Track(instrument_.Restart(), "the analyzer refused the entry");
       break;
     case Cls:
       TicketsPending();

@@ -82,14 +82,17 @@ class Session {
   void NoteCompletion();
   void FlushEntry();
   void Refuse(const Error& error) { status_.Push(error.code, error.detail); }
-  void Track(Ticket ticket) { tickets_.push_back(ticket); }
+  // refusal: what the error queue says when the analyzer refuses it.
+  void Track(Ticket ticket, const char* refusal = kTooMany) { tickets_.emplace_back(ticket, refusal); }
+  static constexpr const char* kTooMany = "the analyzer has too many requests waiting";
 
   Instrument& instrument_;
   Status status_;
   std::deque<Line> lines_;
   std::optional<Wait> wait_;
   std::string replies_;
-  std::vector<Ticket> tickets_;  // what this session typed that the analyzer has not done yet
+  // What this session typed that the analyzer has not done yet.
+  std::vector<std::pair<Ticket, const char*>> tickets_;
   bool opcArmed_ = false;        // *OPC: set the event bit when the tickets are done
   std::optional<EntryDraft> draft_;  // frequency settings of the line, typed at its end
   std::optional<std::pair<EntryDraft, Ticket>> lastEntry_;

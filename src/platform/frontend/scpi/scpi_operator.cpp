@@ -12,6 +12,8 @@ namespace {
 constexpr std::chrono::milliseconds kWaitSlice{50};
 constexpr std::size_t kMaxRequests = 4096;
 constexpr std::size_t kRefusalsKept = 256;
+// Keys not yet typed, of all requests joined.
+constexpr std::size_t kMaxQueuedKeys = 4096;
 
 }  // namespace
 
@@ -24,21 +26,19 @@ scpi::Ticket ScpiOperator::Queue(Request request) {
   scpi::Ticket ticket;
   {
     std::lock_guard lock(mutex_);
-    if (!requests_.empty()) {
+    const bool joins = !requests_.empty() && requests_.back().kind == request.kind &&
+                       requests_.back().stage == Stage::Queued;
+    const std::size_t keys = joins ? requests_.back().keys.size() + request.keys.size() : request.keys.size();
+    if (joins && keys <= kMaxQueuedKeys) {
       Request& last = requests_.back();
-      const bool joins = last.kind == request.kind && last.stage == Stage::Queued &&
-                         request.kind != Kind::Continuous;
-      if (joins) {
-        if (request.kind == Kind::Keys) last.keys += request.keys;
-        else last.entry = request.entry;
-        return last.ticket;
-      }
+      if (request.kind == Kind::Keys) last.keys += request.keys;
+      else last.entry = request.entry;
+      return last.ticket;
     }
     ticket = ++lastTicket_;
     request.ticket = ticket;
-    if (requests_.size() >= kMaxRequests) {
-      refused_.push_back(ticket);
-      if (refused_.size() > kRefusalsKept) refused_.pop_front();
+    if (requests_.size() >= kMaxRequests || keys > kMaxQueuedKeys) {
+      Finish(ticket, scpi::TicketState::Refused);
       return ticket;
     }
     pending_.insert(ticket);

@@ -198,6 +198,15 @@ TEST_F(ScpiHands, AFloodOfOneKindIsOneRequest) {
   EXPECT_EQ(hands_.State(first), TicketState::Done);
 }
 
+TEST_F(ScpiHands, WhatWaitsForTheAnalyzerIsBounded) {
+  const scpi::Ticket keys = hands_.QueueKeys(std::string(4000, 'U'));
+  EXPECT_EQ(hands_.QueueKeys(std::string(96, 'U')), keys);
+  EXPECT_EQ(hands_.State(hands_.QueueKeys("U")), TicketState::Refused);
+  for (int i = 0; i < 5000; ++i) i % 2 ? hands_.QueueSweep() : hands_.QueueSave();
+  EXPECT_EQ(hands_.State(hands_.QueueKeys("D")), TicketState::Refused);
+  EXPECT_EQ(hands_.State(keys), TicketState::Pending);
+}
+
 TEST_F(ScpiHands, TheSweepTimeIsOnTheAnalyzersClock) {
   AtPoll();
   clock_.BeginPasses();
