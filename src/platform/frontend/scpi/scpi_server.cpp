@@ -50,6 +50,7 @@ class ScpiServer::Connection : public std::enable_shared_from_this<Connection> {
       return;
     }
     Write();
+    if (session_.Waiting()) server_.NoteWaiting();
     if (const std::optional<scpi::SteadyTime> deadline = session_.Deadline()) {
       timer_.expires_at(*deadline);
       timer_.async_wait([self = shared_from_this()](const boost::system::error_code& error) {
@@ -198,7 +199,7 @@ void ScpiServer::Accept() {
 void ScpiServer::Forget(const std::shared_ptr<Connection>& connection) { connections_.erase(connection); }
 
 void ScpiServer::Poke() {
-  if (pokePending_.exchange(true)) return;
+  if (!anyWaiting_.load() || pokePending_.exchange(true)) return;
   asio::post(io_, [this] {
     pokePending_.store(false);
     RunWaiting();
@@ -211,8 +212,19 @@ void ScpiServer::RunWaiting() {
   generationSeen_ = generation;
   // Run may close a connection, which leaves the set.
   const std::vector<std::shared_ptr<Connection>> connections(connections_.begin(), connections_.end());
-  for (const std::shared_ptr<Connection>& connection : connections)
+  bool waiting = false;
+  for (const std::shared_ptr<Connection>& connection : connections) {
     if (connection->waiting()) connection->Run();
+    waiting = waiting || connection->waiting();
+  }
+  anyWaiting_.store(waiting);
+}
+
+// What changed between the command's last look and now is looked at once more, now that Poke
+// passes it on.
+void ScpiServer::NoteWaiting() {
+  if (anyWaiting_.exchange(true)) return;
+  asio::post(io_, [this] { RunWaiting(); });
 }
 
 void ScpiServer::Stop() {

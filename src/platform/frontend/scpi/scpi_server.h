@@ -46,7 +46,8 @@ class ScpiServer {
 
   // Clients are taken from now on, their commands run against the instrument.
   void Start(scpi::Instrument& instrument);
-  // Any thread: the instrument has changed; waiting commands look again.
+  // Any thread: the instrument has changed; waiting commands look again. Costs nothing while no
+  // command waits (the analyzer calls it after every sweep).
   void Poke();
   // Closes every connection and ends the thread.
   void Stop();
@@ -57,6 +58,8 @@ class ScpiServer {
   void Accept();
   void Forget(const std::shared_ptr<Connection>& connection);
   void RunWaiting();
+  // A connection's command has begun to wait: from now on Poke wakes the server.
+  void NoteWaiting();
   bool Allowed(const boost::asio::ip::address& address) const;
 
   Settings settings_;
@@ -67,6 +70,7 @@ class ScpiServer {
   std::thread thread_;
   std::set<std::shared_ptr<Connection>> connections_;  // the server's thread only
   std::atomic<bool> pokePending_{false};
+  std::atomic<bool> anyWaiting_{false};
   uint64_t generationSeen_ = 0;
   bool stopped_ = false;
 };
