@@ -11,8 +11,9 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "runtime/files.h"
-#include "model/program.h"
-#include "platform/frontend/headless/headless_operator.h"
+#include "control/program.h"
+#include "host/input_router.h"
+#include "platform/frontend/headless/headless_front_end.h"
 #include "platform/clock/real_clock.h"
 #include "platform/sim/scene.h"
 #include "platform/sim/simulated_rf_unit.h"
@@ -28,7 +29,8 @@ constexpr int16_t kDelayCount = kBenchDelayCount;
 void BM_RealClockSweep(benchmark::State& state) {
   const float spanMHz = static_cast<float>(state.range(0)) / 10.0f;
   KeyBuffer keys;
-  HeadlessOperator frontEnd(keys, {});
+  InputRouter input(keys, nullptr);
+  HeadlessFrontEnd frontEnd(input, {});
   RealClock clock(kPassSeconds);
   Console console(keys, frontEnd, clock);
   Files files(std::filesystem::temp_directory_path(), {});
@@ -36,15 +38,16 @@ void BM_RealClockSweep(benchmark::State& state) {
   Program p(console, unit, clock, files);
   SetUpSweep(p, spanMHz, SweepMode::Batch);
 
-  const int samples = 501 * (p.sweep.stepCount / 500);
+  const int samples = kColumns * (p.state.sweep.stepCount / kLastColumn);
   const double delays = (2.0 * kDelayCount + samples * (kDelayCount / 10 + kDelayCount)) * kPassSeconds;
   double measured = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    SweepBatch(p);
+    SweepRun run = SweepRunOf(p);
+    SweepBatch(run);
     measured += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
-  state.counters["steps"] = p.sweep.stepCount;
+  state.counters["steps"] = p.state.sweep.stepCount;
   state.counters["delays_s"] = delays;
   state.counters["sweep_s"] = measured / static_cast<double>(state.iterations());
   state.counters["ratio"] = measured / static_cast<double>(state.iterations()) / delays;

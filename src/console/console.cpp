@@ -10,9 +10,7 @@ namespace dsa98 {
 
 namespace {
 
-// How long one wait of a live front end blocks before the screen is shown again.
-constexpr std::chrono::milliseconds kKeyWaitSlice{20};
-constexpr int64_t kPresentIntervalNs = 16'000'000;
+constexpr int64_t kPresentIntervalNs = std::chrono::nanoseconds(kFrameInterval).count();
 
 // The codes the PC-98 keyboard delivers for the editing keys.
 Text KeyCode(const Key& key) {
@@ -30,7 +28,7 @@ Text KeyCode(const Key& key) {
 }  // namespace
 
 Console::Console(KeyBuffer& keys, Operator& frontEnd, Clock& clock)
-    : keys_(keys), breakRequested_(keys.breakFlag()), frontEnd_(frontEnd), clock_(clock), realClock_(clock.IsReal()) {}
+    : keys_(keys), stop_(keys.stop()), frontEnd_(frontEnd), clock_(clock), realClock_(clock.IsReal()) {}
 
 Text Console::ReadKeyNoWait() {
   CheckBreak();

@@ -37,6 +37,7 @@
 #include "host/host_view.h"
 #include "host/host_writer.h"
 #include "model/sweep_observer.h"
+#include "runtime/stop_flag.h"
 
 namespace dsa98 {
 
@@ -50,7 +51,7 @@ struct HostSettings {
   // The local time, for the CSV and the snapshots' names; tests set one of their own.
   std::function<std::tm()> now;
   // A CSV write that has to wait (a FIFO whose reader is slow) ends once this is set: the break.
-  const std::atomic<bool>* stopWaiting = nullptr;
+  const StopFlag* stop = nullptr;
 };
 
 class HostLayer : public SweepObserver {
@@ -67,13 +68,15 @@ class HostLayer : public SweepObserver {
   // once, on the thread that asks.
   void FinishWriting();
 
-  // Any thread. Returns true for the one command that needs the screen (Screenshot):
-  // the front end that has the screen hands it to QueueScreenshots.
-  bool Apply(HostCommand command);
+  // Any thread. Screenshot is not the layer's to take: it needs the screen, which the front end
+  // that shows it hands to QueueScreenshots (the input router sees to that).
+  void Apply(HostCommand command);
   // The screenshots of the host key: the screen alone and with the layer as it is shown now, in
   // the work folder and told in the readout and the messages. The screen is copied; the pictures
-  // are made and written by a writer.
-  void QueueScreenshots(const Screen& screen);
+  // are made and written by a writer, which then calls `written`, if given, with the path of the
+  // screenshot of the screen alone, or with nothing when they could not be written.
+  using ScreenshotsWritten = std::function<void(const std::optional<std::filesystem::path>& plain)>;
+  void QueueScreenshots(const Screen& screen, ScreenshotsWritten written = nullptr);
   // The mouse in the plot: the marker to this column.
   void SetMarker(int column);
   // Every key of the operator, the analyzer's and the host's, is first offered here: while the
@@ -95,6 +98,7 @@ class HostLayer : public SweepObserver {
   void ShowStatus(const std::string& message);
   std::vector<std::string> messages() const;
   bool outputFailed() const;
+  // As given, but for the reference, which the layer holds as its reference trace.
   const HostSettings& settings() const { return settings_; }
   std::tm Now() const;
 
@@ -116,7 +120,8 @@ class HostLayer : public SweepObserver {
   // The writers' side.
   void WriteNewestCsv() noexcept;
   void WriteCsvSnapshot(const CsvSweep& csv, const std::tm& time) noexcept;
-  void WriteScreenshotsOf(const Screen& screen, const HostView& view, const std::tm& time) noexcept;
+  void WriteScreenshotsOf(const Screen& screen, const HostView& view, const std::tm& time,
+                          const ScreenshotsWritten& written) noexcept;
 
   const HostSettings settings_;
   mutable std::mutex mutex_;

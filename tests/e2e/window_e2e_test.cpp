@@ -46,6 +46,19 @@ std::optional<std::filesystem::path> AwaitScreenshot(const std::filesystem::path
   return std::nullopt;
 }
 
+// The window's title once it holds the text, or the last one read when that does not come.
+std::string AwaitTitle(const VirtualDisplay& display, unsigned long window, const std::string& text,
+                       std::chrono::seconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::string title;
+  while (std::chrono::steady_clock::now() < deadline) {
+    title = display.Title(window).value_or("");
+    if (title.find(text) != std::string::npos) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  return title;
+}
+
 // Skips where the machine has no X server or xdotool; CI installs both, so there they must run.
 #define REQUIRE_X_TOOLS()                                                           \
   do {                                                                              \
@@ -69,6 +82,7 @@ class WindowRun {
     setup.env = {display.DisplayEnv(), "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", kNoLeakCheck};
     setup.out = folder_.path() / "stdout.txt";
     setup.err = folder_.path() / "stderr.txt";
+    setup.cwd = folder_.path();  // relative names in `extra` are in the work folder
     child_.emplace(setup);
   }
 
@@ -124,8 +138,8 @@ TEST_F(WindowE2eTest, TypedEntryAndKeysShowTheHeadlessPictureAndSaveTheSameTrace
   ASSERT_TRUE(display_->Key("F12"));
   std::optional<std::filesystem::path> shot = AwaitScreenshot(run.folder(), 20s);
   ASSERT_TRUE(shot) << "no screenshot\n" << run.Err();
-  std::this_thread::sleep_for(200ms);
-  EXPECT_THAT(display_->Title(window).value_or(""), HasSubstr(shot->filename().string()));
+  // The title names the file once it is written.
+  EXPECT_THAT(AwaitTitle(*display_, window, shot->filename().string(), 20s), HasSubstr(shot->filename().string()));
   ASSERT_TRUE(display_->Type("7"));
   ASSERT_EQ(run.Wait(), 0) << run.Err();
   EXPECT_THAT(run.Err(), HasSubstr("dsa98: screenshot " + shot->string()));
@@ -164,6 +178,28 @@ TEST_F(WindowE2eTest, ClosingTheWindowIsTheBreakAndSavesNothing) {
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(run.folder())) files += entry.is_regular_file();
   EXPECT_EQ(files, 5) << "BASE.DAT, the scene, TEST.PRN, stdout and stderr only";
+}
+
+// The window lost otherwise than by closing it: its connection to the display killed (xdotool
+// windowkill, the server gone) or the window destroyed by another client. Xlib's defaults would
+// end the program with status 1, without its captures and with the CSV's temporary left behind;
+// the run ends as with the window closed instead.
+TEST_F(WindowE2eTest, ALostWindowEndsTheRunAsClosingItDoes) {
+  for (const bool killed : {true, false}) {
+    WindowRun run(*display_, {"--csv", "s.csv", "--text-dump", "screen.txt", "--screenshot", "screen.png"});
+    const unsigned long window = run.Window();
+    ASSERT_NE(window, 0u) << run.Err();
+    ASSERT_TRUE(display_->Type("500\r200\r"));
+    ASSERT_TRUE(display_->AwaitNewPicture(window, {}, 30s)) << run.Err();
+    if (killed) ASSERT_TRUE(display_->Xdotool({"windowkill", std::to_string(window)}));
+    else display_->DestroyWindow(window);
+    EXPECT_EQ(run.Wait(), 130) << (killed ? "killed: " : "destroyed: ") << run.Err();
+    EXPECT_THAT(run.Err(), HasSubstr("stopped by the break"));
+    EXPECT_THAT(run.files().Read("screen.txt"), HasSubstr("Break*"));
+    EXPECT_TRUE(std::filesystem::exists(run.folder() / "screen.png"));
+    for (const auto& entry : std::filesystem::directory_iterator(run.folder()))
+      EXPECT_FALSE(entry.path().extension() == ".tmp") << entry.path();
+  }
 }
 
 // While a prompt waits the cell after "Center MHz ? " blinks: the window alternates between two

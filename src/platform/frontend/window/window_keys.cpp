@@ -2,10 +2,13 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <stdexcept>
 #include <string_view>
 
 #include "runtime/text.h"
+#include "runtime/utf8.h"
 
 namespace dsa98 {
 
@@ -35,16 +38,7 @@ const char* KeypadText(SDL_Scancode code) {
   }
 }
 
-// The length of the UTF-8 character that starts with this byte (1 for a stray byte).
-std::size_t Utf8Length(unsigned char lead) {
-  if (lead >= 0xF0) return 4;
-  if (lead >= 0xE0) return 3;
-  if (lead >= 0xC0) return 2;
-  return 1;
-}
-
 WindowInput Editing(Key::Kind kind) { return WindowInput::Of(Key::Editing(kind)); }
-
 
 }  // namespace
 
@@ -76,7 +70,7 @@ std::vector<WindowInput> WindowKeyTranslator::Translate(const SDL_Event& event) 
 
 std::vector<WindowInput> WindowKeyTranslator::KeyDown(const SDL_KeyboardEvent& key) {
   const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
-  if (ctrl && key.keysym.sym == SDLK_c) return {WindowInput::Only(WindowInput::Kind::Break)};
+  if (ctrl && key.keysym.sym == SDLK_c) return {WindowInput::Break()};
   if (std::vector<WindowInput> host = HostKey(key); !host.empty()) return host;
   if (const char* text = KeypadText(key.keysym.scancode); text && !ctrl) {
     keypadText_ = text;
@@ -89,16 +83,15 @@ std::vector<WindowInput> WindowKeyTranslator::KeyDown(const SDL_KeyboardEvent& k
     case SDLK_DELETE: return {Editing(Key::Kind::Delete)};
     case SDLK_LEFT: return {Editing(Key::Kind::Left)};
     case SDLK_RIGHT: return {Editing(Key::Kind::Right)};
-    case SDLK_F11: return key.repeat ? std::vector<WindowInput>{} : std::vector{WindowInput::Only(WindowInput::Kind::FullScreen)};
-    case SDLK_F12: return key.repeat ? std::vector<WindowInput>{} : std::vector{WindowInput::Only(WindowInput::Kind::Screenshot)};
+    case SDLK_F11: return key.repeat ? std::vector<WindowInput>{} : std::vector{WindowInput::FullScreen()};
     default: return {};
   }
 }
 
-// The function keys F1..F10 and the Alt combinations of the host layer.
+// The function keys of the host layer (all but F11) and its Alt combinations.
 std::vector<WindowInput> WindowKeyTranslator::HostKey(const SDL_KeyboardEvent& key) {
   const SDL_Keycode sym = key.keysym.sym;
-  if (sym >= SDLK_F1 && sym <= SDLK_F10) {
+  if (sym >= SDLK_F1 && sym <= SDLK_F12 && sym != SDLK_F11) {
     if (key.repeat && sym != SDLK_F9 && sym != SDLK_F10) return {};  // held: once; the peak search repeats
     const auto command = HostCommandOfFunctionKey(static_cast<int>(sym - SDLK_F1) + 1);
     return command ? std::vector{WindowInput::Host(*command)} : std::vector<WindowInput>{};
@@ -118,7 +111,9 @@ std::vector<WindowInput> WindowKeyTranslator::TextInput(const char* utf8) {
   std::vector<WindowInput> keys;
   std::string_view rest(utf8);
   while (!rest.empty()) {
-    const std::size_t length = std::min(Utf8Length(static_cast<unsigned char>(rest[0])), rest.size());
+    // A byte that starts no character is one on its own (and no key).
+    const std::size_t length =
+        std::min(std::max<std::size_t>(1, Utf8SequenceLength(static_cast<unsigned char>(rest[0]))), rest.size());
     const std::string_view character = rest.substr(0, length);
     rest.remove_prefix(length);
     // Control characters are no text; SDL sends none, but a text of any origin is checked.
