@@ -312,13 +312,14 @@ void ReportProtocol(const PortChain& ports) {
 }
 
 // The run itself, from the program's first step to the captures, as the front end runs it.
-void RunSession(const Options& o, const std::filesystem::path& workdir, KeyBuffer& keys, Operator& frontEnd,
+void RunSession(const Options& o, const std::filesystem::path& workdir, InputRouter& input, Operator& frontEnd,
                 Clock& clock, Ports& ports, HostLayer& host, std::unique_ptr<ScpiServer> scpiServer,
                 RunOutcome& outcome) {
+  KeyBuffer& keys = input.keys();
   // The SCPI clients type after the front end, --center and --span before both.
   std::optional<ScpiFrontEnd> scpi;
   if (scpiServer)
-    scpi.emplace(std::move(scpiServer), UsesParallelPort(o) ? "parallel port" : "simulated", frontEnd, keys, clock,
+    scpi.emplace(std::move(scpiServer), UsesParallelPort(o) ? "parallel port" : "simulated", frontEnd, input, clock,
                  host);
   PresetEntry entry(scpi ? scpi->op() : frontEnd, keys, PresetEntries(o));
   Console console(keys, entry, clock);
@@ -360,7 +361,7 @@ int Run(const Options& o) {
     DeferredMessages deferred;
     std::unique_ptr<FrontEnd> frontEnd = MakeFrontEnd(plan, std::move(inputs.script), o, input, *clock);
     frontEnd->Run([&] {
-      RunSession(o, workdir, keys, *frontEnd, *clock, *ports->top, *host, std::move(scpiServer), outcome);
+      RunSession(o, workdir, input, *frontEnd, *clock, *ports->top, *host, std::move(scpiServer), outcome);
     });
     ReportHost(*host, outcome);
   }

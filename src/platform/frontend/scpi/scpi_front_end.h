@@ -14,11 +14,11 @@ namespace dsa98 {
 class ScpiFrontEnd {
  public:
   // The server is bound already; it is started here and stopped when this ends.
-  ScpiFrontEnd(std::unique_ptr<ScpiServer> server, std::string unit, Operator& frontEnd, KeyBuffer& keys,
+  ScpiFrontEnd(std::unique_ptr<ScpiServer> server, std::string unit, Operator& frontEnd, InputRouter& input,
                Clock& clock, HostLayer& host)
       : server_(std::move(server)),
         watch_(&host),
-        hands_(frontEnd, keys, clock, &host),
+        hands_(frontEnd, input, clock),
         instrument_(std::move(unit), watch_, hands_, host) {
     hands_.SetOnChange([this] { server_->Poke(); });
     server_->Start(instrument_);

@@ -1,6 +1,7 @@
 #include "platform/frontend/scpi/scpi_operator.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "host/host_layer.h"
 
@@ -17,8 +18,8 @@ constexpr std::size_t kMaxQueuedKeys = 4096;
 
 }  // namespace
 
-ScpiOperator::ScpiOperator(Operator& frontEnd, KeyBuffer& keys, Clock& clock, HostLayer* host)
-    : frontEnd_(frontEnd), keys_(keys), clock_(clock), host_(host) {}
+ScpiOperator::ScpiOperator(Operator& frontEnd, InputRouter& input, Clock& clock)
+    : frontEnd_(frontEnd), input_(input), keys_(input.keys()), clock_(clock), host_(input.host()) {}
 
 // ---- The clients' side ----
 
@@ -142,8 +143,14 @@ bool ScpiOperator::TypeAndFinish(std::deque<Request>::iterator at, const std::st
 }
 
 void ScpiOperator::Type(const std::string& keys, bool enter) {
-  for (char c : keys) keys_.Push(Key::Character(Text(1, c)));
-  if (enter) keys_.Push(Key::Editing(Key::Kind::Enter));
+  std::vector<OperatorInput> inputs;
+  inputs.reserve(keys.size() + 1);
+  for (char c : keys) inputs.push_back(OperatorInput::Typed(Key::Character(Text(1, c))));
+  if (enter) inputs.push_back(OperatorInput::Typed(Key::Editing(Key::Kind::Enter)));
+  // The host layer's help goes away for a client's keys as for anyone's, but the keys are not
+  // taken with it: a digit lost from an entry would type another frequency.
+  if (host_) host_->ConsumedByHelp();
+  input_.Take(inputs);
 }
 
 void ScpiOperator::BeginTurn(Turn turn) {

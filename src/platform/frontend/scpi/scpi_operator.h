@@ -2,7 +2,8 @@
 // analyzer's own turns, as an operator at the keys would type it, and each request is a ticket
 // the clients can wait for.
 //
-// It sits between the console and the front end. Every turn is first the front end's (the key
+// It sits between the console and the front end, and types through the input router as every
+// seat does. Every turn is first the front end's (the key
 // script's lines come first, a window's keys go on working); a request waits for a turn where the
 // analyzer can take it:
 //   an entry     key 0 at a key poll (R first in the pause), then the centre and the span at their
@@ -32,15 +33,14 @@
 #include "console/keyboard.h"
 #include "console/operator.h"
 #include "console/screen.h"
+#include "host/input_router.h"
 #include "scpi/instrument.h"
 
 namespace dsa98 {
 
-class HostLayer;
-
 class ScpiOperator : public Operator {
  public:
-  ScpiOperator(Operator& frontEnd, KeyBuffer& keys, Clock& clock, HostLayer* host);
+  ScpiOperator(Operator& frontEnd, InputRouter& input, Clock& clock);
 
   // ---- The analyzer's thread ----
   void BeginTurn(Turn turn) override;
@@ -108,7 +108,8 @@ class ScpiOperator : public Operator {
   void Changed();
 
   Operator& frontEnd_;
-  KeyBuffer& keys_;
+  InputRouter& input_;
+  const KeyBuffer& keys_;  // read only: what the turn has been given so far
   Clock& clock_;
   HostLayer* host_;
   std::function<void()> onChange_;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/screen.h"
+#include "host/host_layer.h"
 #include "platform/clock/virtual_clock.h"
 
 namespace dsa98 {
@@ -69,10 +70,11 @@ class ScpiHands : public ::testing::Test {
   static constexpr const char* kCentre = "Center MHz ? ";
   static constexpr const char* kSpan = "Span   MHz ? ";
   KeyBuffer keys_;
+  InputRouter input_{keys_, nullptr};
   VirtualClock clock_{25e-6};
   NoKeys noKeys_;
   Screen screen_{};
-  ScpiOperator hands_{noKeys_, keys_, clock_, nullptr};
+  ScpiOperator hands_{noKeys_, input_, clock_};
 };
 
 TEST_F(ScpiHands, AnEntryAtTheFirstPromptsIsDoneWithTheSweepAfterIt) {
@@ -180,9 +182,21 @@ TEST_F(ScpiHands, KeysGoToTheNextTurnOfAnyKind) {
   EXPECT_EQ(AtPoll(), "UU");
 }
 
+TEST_F(ScpiHands, TheHelpShownGoesAwayAndTheEntryIsTypedWhole) {
+  HostLayer host{HostSettings{}};
+  InputRouter input(keys_, &host);
+  ScpiOperator hands(noKeys_, input, clock_);
+  input.Take(OperatorInput::Host(HostCommand::Help));
+  ASSERT_TRUE(host.View()->helpShown);
+  hands.QueueEntry({"433.92", "10", std::nullopt});
+  hands.AwaitKeys(Turn::Prompt);
+  EXPECT_EQ(Typed(), "433.92\n");
+  EXPECT_FALSE(host.View()->helpShown);
+}
+
 TEST_F(ScpiHands, TheFrontEndsKeysComeFirst) {
   TypesAtPoll script(keys_, "8");
-  ScpiOperator hands(script, keys_, clock_, nullptr);
+  ScpiOperator hands(script, input_, clock_);
   const scpi::Ticket keys = hands.QueueKeys("2");
   hands.BeginTurn(Turn::KeyPoll);
   EXPECT_EQ(Typed(), "8");
