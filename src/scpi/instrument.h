@@ -18,7 +18,7 @@ namespace dsa98::scpi {
 
 // The plan of the last drawn sweep, in Hz.
 struct PlannedSweep {
-  double centreHz = 0, spanHz = 0, startHz = 0, stopHz = 0, stepHz = 0;
+  double centerHz = 0, spanHz = 0, startHz = 0, stopHz = 0, stepHz = 0;
 };
 
 using Ticket = uint64_t;
@@ -65,7 +65,7 @@ class Instrument {
 
   // Key 0 (when the analyzer sweeps) and the two entries, in MHz as typed. Refused when the
   // analyzer asks for an entry again.
-  virtual Ticket TypeEntry(double centreMHz, double spanMHz) = 0;
+  virtual Ticket TypeEntry(double centerMHz, double spanMHz) = 0;
   // Off: P at the next key poll, and again after every sweep; on: R in the pause.
   virtual Ticket SetContinuous(bool on) = 0;
   virtual bool Continuous() const = 0;

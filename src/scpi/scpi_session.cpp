@@ -305,7 +305,7 @@ Session::Outcome Session::AwaitFirstSweep(SteadyTime now) {
 
 void Session::FlushEntry() {
   if (!draft_) return;
-  const Ticket ticket = instrument_.TypeEntry(draft_->centreMHz, draft_->spanMHz);
+  const Ticket ticket = instrument_.TypeEntry(draft_->centerMHz, draft_->spanMHz);
   lastEntry_ = std::make_pair(*draft_, ticket);
   Track(ticket, "the analyzer refused the entry");
   draft_.reset();
@@ -377,7 +377,7 @@ Session::Outcome Session::ExecuteFrequency(const Command& command, std::vector<s
     ExpectCount(command, 0, 0);
     if (AwaitFirstSweep(now) == Outcome::Wait) return Outcome::Wait;
     const PlannedSweep plan = *instrument_.Planned();
-    const double hz = command.id == FreqCenter ? plan.centreHz
+    const double hz = command.id == FreqCenter ? plan.centerHz
                       : command.id == FreqSpan ? plan.spanHz
                       : command.id == FreqStart ? plan.startHz
                                                 : plan.stopHz;
@@ -390,22 +390,22 @@ Session::Outcome Session::ExecuteFrequency(const Command& command, std::vector<s
     if (lastEntry_ && instrument_.State(lastEntry_->second) == TicketState::Pending) {
       draft_ = lastEntry_->first;
     } else if (const std::optional<PlannedSweep> plan = instrument_.Planned()) {
-      draft_ = EntryDraft{plan->centreHz / 1e6, plan->spanHz / 1e6};
+      draft_ = EntryDraft{plan->centerHz / 1e6, plan->spanHz / 1e6};
     } else {
       draft_ = EntryDraft{};
     }
   }
   EntryDraft& draft = *draft_;
-  const double start = draft.centreMHz - draft.spanMHz / 2, stop = draft.centreMHz + draft.spanMHz / 2;
+  const double start = draft.centerMHz - draft.spanMHz / 2, stop = draft.centerMHz + draft.spanMHz / 2;
   switch (command.id) {
-    case FreqCenter: draft.centreMHz = mhz; break;
+    case FreqCenter: draft.centerMHz = mhz; break;
     case FreqSpan: draft.spanMHz = mhz; break;
     case FreqStart:
     case FreqStop: {
       const double newStart = command.id == FreqStart ? mhz : start;
       const double newStop = command.id == FreqStop ? mhz : stop;
       if (newStart > newStop) Bad(ErrorCode::SettingsConflict, command.header + ": start above stop");
-      draft.centreMHz = (newStart + newStop) / 2;
+      draft.centerMHz = (newStart + newStop) / 2;
       draft.spanMHz = newStop - newStart;
       break;
     }

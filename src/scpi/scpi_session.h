@@ -61,7 +61,7 @@ class Session {
     std::vector<std::string> replies;
   };
   struct EntryDraft {
-    double centreMHz = 0, spanMHz = 0;
+    double centerMHz = 0, spanMHz = 0;
   };
   enum class Outcome : uint8_t { Done, Wait, DropLine };
 

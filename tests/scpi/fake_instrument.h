@@ -19,8 +19,8 @@ class FakeInstrument : public Instrument {
   int Attenuation() const override { return 10; }
   int Points() const override { return 501; }
 
-  Ticket TypeEntry(double centreMHz, double spanMHz) override {
-    entries.emplace_back(centreMHz, spanMHz);
+  Ticket TypeEntry(double centerMHz, double spanMHz) override {
+    entries.emplace_back(centerMHz, spanMHz);
     return NewTicket("entry");
   }
   Ticket SetContinuous(bool on) override {

@@ -108,14 +108,14 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ContinuousOffAsNumber", "INIT:CONT 0;CONT?", "0\n"},
         Case{"ContinuousIllegalWord", "INIT:CONT MAYBE", "", {-224}},
         Case{"ContinuousMissing", "INIT:CONT", "", {-109}},
-        Case{"CentreMissing", "FREQ:CENT", "", {-109}},
-        Case{"CentreTwoValues", "FREQ:CENT 1,2", "", {-108}},
+        Case{"CenterMissing", "FREQ:CENT", "", {-109}},
+        Case{"CenterTwoValues", "FREQ:CENT 1,2", "", {-108}},
         Case{"QueryWithAParameter", "FREQ:CENT? 5", "", {-108}},
         Case{"CommonWithAParameter", "*CLS 1", "", {-108}},
-        Case{"CentreAsWord", "FREQ:CENT LOTS", "", {-104}},
-        Case{"CentreAsString", "FREQ:CENT '100'", "", {-104}},
-        Case{"CentreWrongUnit", "FREQ:CENT 100DB", "", {-131}},
-        Case{"CentreInfinite", "FREQ:CENT 1E999", "", {-222}},
+        Case{"CenterAsWord", "FREQ:CENT LOTS", "", {-104}},
+        Case{"CenterAsString", "FREQ:CENT '100'", "", {-104}},
+        Case{"CenterWrongUnit", "FREQ:CENT 100DB", "", {-131}},
+        Case{"CenterInfinite", "FREQ:CENT 1E999", "", {-222}},
         Case{"BlockData", "FREQ:CENT #15abcde", "", {-104}},
         Case{"NumbersRunTogether", "FREQ:CENT 1 0", "", {-102}},
         Case{"EmptyParameter", "FREQ:CENT ,", "", {-102}},
@@ -139,17 +139,17 @@ INSTANTIATE_TEST_SUITE_P(
 struct UnitCase {
   const char* name;
   std::string value;
-  double centreMHz;
+  double centerMHz;
 };
 
 class FrequencyUnit : public ::testing::TestWithParam<UnitCase> {};
 
-TEST_P(FrequencyUnit, TypesTheCentreInMHz) {
+TEST_P(FrequencyUnit, TypesTheCenterInMHz) {
   FakeInstrument instrument;
   Session session(instrument);
   Exchange(session, "FREQ:CENT " + GetParam().value);
   ASSERT_EQ(instrument.entries.size(), 1u);
-  EXPECT_DOUBLE_EQ(instrument.entries[0].first, GetParam().centreMHz);
+  EXPECT_DOUBLE_EQ(instrument.entries[0].first, GetParam().centerMHz);
   EXPECT_DOUBLE_EQ(instrument.entries[0].second, 100.0);  // the planned span, typed again
   EXPECT_EQ(ErrorCodes(session), std::vector<int>{});
 }
@@ -177,7 +177,7 @@ TEST(ScpiEntry, SettingsOfOneLineAreOneEntry) {
   EXPECT_DOUBLE_EQ(instrument.entries[0].second, 10.0);
 }
 
-TEST(ScpiEntry, StartAndStopAreCentreAndSpan) {
+TEST(ScpiEntry, StartAndStopAreCenterAndSpan) {
   FakeInstrument instrument;
   Session session(instrument);
   Exchange(session, "FREQ:STAR 400MHZ;STOP 600MHZ");
@@ -235,7 +235,7 @@ TEST(ScpiWaits, AQueryAfterASettingSeesIt) {
   instrument.holdTickets = true;
   Session session(instrument);
   EXPECT_EQ(Exchange(session, "FREQ:CENT 100MHZ;CENT?"), "");
-  instrument.planned->centreHz = 100e6;
+  instrument.planned->centerHz = 100e6;
   instrument.Finish();
   session.Run(kNow);
   EXPECT_EQ(session.TakeReplies(), "100000000\n");

@@ -82,8 +82,8 @@ std::optional<std::pair<std::string, std::string>> ScpiInstrument::PlannedEntry(
   return std::make_pair(ShownText(last.sweep.centerMHz), ShownText(last.sweep.spanMHz));
 }
 
-scpi::Ticket ScpiInstrument::TypeEntry(double centreMHz, double spanMHz) {
-  return hands_.QueueEntry(ScpiOperator::Entry{scpi::EntryText(centreMHz), scpi::EntryText(spanMHz), PlannedEntry()});
+scpi::Ticket ScpiInstrument::TypeEntry(double centerMHz, double spanMHz) {
+  return hands_.QueueEntry(ScpiOperator::Entry{scpi::EntryText(centerMHz), scpi::EntryText(spanMHz), PlannedEntry()});
 }
 
 scpi::Ticket ScpiInstrument::Restart() { return hands_.QueueRestart(PlannedEntry()); }

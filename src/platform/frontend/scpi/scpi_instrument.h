@@ -53,7 +53,7 @@ class ScpiInstrument : public scpi::Instrument {
   int Attenuation() const override;
   int Points() const override { return kColumns; }
 
-  scpi::Ticket TypeEntry(double centreMHz, double spanMHz) override;
+  scpi::Ticket TypeEntry(double centerMHz, double spanMHz) override;
   scpi::Ticket SetContinuous(bool on) override { return hands_.SetContinuous(on); }
   bool Continuous() const override { return hands_.continuous(); }
   scpi::Ticket SweepOnce() override { return hands_.QueueSweep(); }

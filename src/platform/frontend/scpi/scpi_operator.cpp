@@ -267,7 +267,7 @@ void ScpiOperator::AwaitKeys(Turn turn) {
 ScpiOperator::Prompt ScpiOperator::PromptShown() const {
   if (screen_ == nullptr) return Prompt::Unknown;
   const Text row = screen_->RowText(screen_->cursorRow);
-  if (row.starts_with("Center MHz")) return Prompt::Centre;
+  if (row.starts_with("Center MHz")) return Prompt::Center;
   if (row.starts_with("Span   MHz")) return Prompt::Span;
   return Prompt::Unknown;
 }
@@ -276,7 +276,7 @@ bool ScpiOperator::TypeAtPrompt() {
   for (auto at = requests_.begin(); at != requests_.end(); ++at) {
     if (at->kind == Kind::Keys) return TypeAndFinish(at, at->keys, true);
     if (at->kind == Kind::Entry || at->kind == Kind::Restart) {
-      if (at->kind == Kind::Restart && at->entry.centre.empty()) {
+      if (at->kind == Kind::Restart && at->entry.center.empty()) {
         // No entry before the restart: its prompts wait for the clients' next one.
         Finish(at->ticket, scpi::TicketState::Done);
         requests_.erase(at);
@@ -293,8 +293,8 @@ bool ScpiOperator::TypeAtPrompt() {
 // False when the entry has ended here (refused with nothing to type in its place).
 bool ScpiOperator::TypeEntryAtPrompt(Request& request) {
   Prompt prompt = PromptShown();
-  if (prompt == Prompt::Unknown) prompt = request.stage == Stage::CentreTyped ? Prompt::Span : Prompt::Centre;
-  const Stage typedThere = prompt == Prompt::Centre ? Stage::CentreTyped : Stage::SpanTyped;
+  if (prompt == Prompt::Unknown) prompt = request.stage == Stage::CenterTyped ? Prompt::Span : Prompt::Center;
+  const Stage typedThere = prompt == Prompt::Center ? Stage::CenterTyped : Stage::SpanTyped;
   if (request.stage == typedThere) {
     // The same prompt again: the analyzer turned the entry away.
     request.refused = true;
@@ -305,7 +305,7 @@ bool ScpiOperator::TypeEntryAtPrompt(Request& request) {
     request.fellBack = true;
   }
   const bool fallback = request.refused && request.entry.fallback;
-  const std::string& text = prompt == Prompt::Centre ? (fallback ? request.entry.fallback->first : request.entry.centre)
+  const std::string& text = prompt == Prompt::Center ? (fallback ? request.entry.fallback->first : request.entry.center)
                                                      : (fallback ? request.entry.fallback->second : request.entry.span);
   Type(text, true);
   request.stage = typedThere;

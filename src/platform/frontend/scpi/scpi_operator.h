@@ -52,7 +52,7 @@ class ScpiOperator : public Operator {
   // Texts as typed at the prompts; the fallback texts are typed instead when the entry is refused
   // (none: the prompt waits for the next entry).
   struct Entry {
-    std::string centre, span;
+    std::string center, span;
     std::optional<std::pair<std::string, std::string>> fallback;
   };
   scpi::Ticket QueueEntry(Entry entry);
@@ -75,7 +75,7 @@ class ScpiOperator : public Operator {
 
  private:
   enum class Kind : uint8_t { Entry, Restart, Continuous, Sweep, Keys, Save, HardCopy };
-  enum class Stage : uint8_t { Queued, KeyTyped, CentreTyped, SpanTyped };
+  enum class Stage : uint8_t { Queued, KeyTyped, CenterTyped, SpanTyped };
   struct Request {
     Kind kind;
     scpi::Ticket ticket;
@@ -89,7 +89,7 @@ class ScpiOperator : public Operator {
     scpi::Ticket ticket;
     uint64_t startedAtPoll;
   };
-  enum class Prompt : uint8_t { Centre, Span, Unknown };
+  enum class Prompt : uint8_t { Center, Span, Unknown };
 
   // A request like the last one still queued joins it (one sweep, one entry, the keys after
   // the keys), so that a flood of commands holds only as many requests as it alternates kinds.

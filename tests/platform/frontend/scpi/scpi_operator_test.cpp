@@ -67,7 +67,7 @@ class ScpiHands : public ::testing::Test {
     return Typed();
   }
 
-  static constexpr const char* kCentre = "Center MHz ? ";
+  static constexpr const char* kCenter = "Center MHz ? ";
   static constexpr const char* kSpan = "Span   MHz ? ";
   KeyBuffer keys_;
   InputRouter input_{keys_, nullptr};
@@ -79,7 +79,7 @@ class ScpiHands : public ::testing::Test {
 
 TEST_F(ScpiHands, AnEntryAtTheFirstPromptsIsDoneWithTheSweepAfterIt) {
   const scpi::Ticket ticket = hands_.QueueEntry({"433.92", "10", std::nullopt});
-  EXPECT_EQ(AtPrompt(kCentre), "433.92\n");
+  EXPECT_EQ(AtPrompt(kCenter), "433.92\n");
   EXPECT_EQ(AtPrompt(kSpan), "10\n");
   EXPECT_EQ(hands_.State(ticket), TicketState::Pending);
   EXPECT_EQ(AtPoll(), "");
@@ -90,7 +90,7 @@ TEST_F(ScpiHands, AnEntryWhileSweepingStartsWithKeyZero) {
   AtPoll();
   const scpi::Ticket ticket = hands_.QueueEntry({"600", "100", std::pair<std::string, std::string>{"500", "100"}});
   EXPECT_EQ(AtPoll(), "0");
-  EXPECT_EQ(AtPrompt(kCentre), "600\n");
+  EXPECT_EQ(AtPrompt(kCenter), "600\n");
   EXPECT_EQ(AtPrompt(kSpan), "100\n");
   AtPoll();
   EXPECT_EQ(hands_.State(ticket), TicketState::Done);
@@ -100,19 +100,19 @@ TEST_F(ScpiHands, ARefusedSpanIsTypedAgainAsPlannedBefore) {
   AtPoll();
   const scpi::Ticket ticket = hands_.QueueEntry({"500", "-5", std::pair<std::string, std::string>{"500", "100"}});
   AtPoll();
-  EXPECT_EQ(AtPrompt(kCentre), "500\n");
+  EXPECT_EQ(AtPrompt(kCenter), "500\n");
   EXPECT_EQ(AtPrompt(kSpan), "-5\n");
   EXPECT_EQ(AtPrompt(kSpan), "100\n");  // the analyzer asked again
   AtPoll();
   EXPECT_EQ(hands_.State(ticket), TicketState::Refused);
 }
 
-TEST_F(ScpiHands, ARefusedCentreTypesTheCentreAndTheSpanPlannedBefore) {
+TEST_F(ScpiHands, ARefusedCenterTypesTheCenterAndTheSpanPlannedBefore) {
   AtPoll();
   const scpi::Ticket ticket = hands_.QueueEntry({"1e30", "10", std::pair<std::string, std::string>{"500", "100"}});
   AtPoll();
-  EXPECT_EQ(AtPrompt(kCentre), "1e30\n");
-  EXPECT_EQ(AtPrompt(kCentre), "500\n");
+  EXPECT_EQ(AtPrompt(kCenter), "1e30\n");
+  EXPECT_EQ(AtPrompt(kCenter), "500\n");
   EXPECT_EQ(AtPrompt(kSpan), "100\n");
   AtPoll();
   EXPECT_EQ(hands_.State(ticket), TicketState::Refused);
@@ -120,11 +120,11 @@ TEST_F(ScpiHands, ARefusedCentreTypesTheCentreAndTheSpanPlannedBefore) {
 
 TEST_F(ScpiHands, ARefusalWithNothingBeforeLeavesThePromptToTheNextEntry) {
   const scpi::Ticket first = hands_.QueueEntry({"-1e39", "10", std::nullopt});
-  EXPECT_EQ(AtPrompt(kCentre), "-1e39\n");
-  EXPECT_EQ(AtPrompt(kCentre), "");
+  EXPECT_EQ(AtPrompt(kCenter), "-1e39\n");
+  EXPECT_EQ(AtPrompt(kCenter), "");
   EXPECT_EQ(hands_.State(first), TicketState::Refused);
   const scpi::Ticket second = hands_.QueueEntry({"500", "10", std::nullopt});
-  EXPECT_EQ(AtPrompt(kCentre), "500\n");
+  EXPECT_EQ(AtPrompt(kCenter), "500\n");
   EXPECT_EQ(AtPrompt(kSpan), "10\n");
   AtPoll();
   EXPECT_EQ(hands_.State(second), TicketState::Done);
@@ -177,7 +177,7 @@ TEST_F(ScpiHands, SaveIsSevenAtAPollAndTheQuestionMarkInThePause) {
 
 TEST_F(ScpiHands, KeysGoToTheNextTurnOfAnyKind) {
   hands_.QueueKeys("500");
-  EXPECT_EQ(AtPrompt(kCentre), "500\n");
+  EXPECT_EQ(AtPrompt(kCenter), "500\n");
   hands_.QueueKeys("UU");
   EXPECT_EQ(AtPoll(), "UU");
 }
