@@ -22,7 +22,8 @@ struct PlannedSweep {
 };
 
 using Ticket = uint64_t;
-enum class TicketState : uint8_t { Pending, Done, Refused };
+// Ended: the analyzer's run ended (its end-of-run report is shown) before the request was done.
+enum class TicketState : uint8_t { Pending, Done, Refused, Ended };
 
 enum class TraceName : uint8_t { Live, MaxHold, MinHold, Average, Reference };
 

@@ -279,6 +279,7 @@ bool Session::TicketsPending() {
   std::erase_if(tickets_, [this](const std::pair<Ticket, const char*>& tracked) {
     const TicketState state = instrument_.State(tracked.first);
     if (state == TicketState::Refused) status_.Push(ErrorCode::DataOutOfRange, tracked.second);
+    if (state == TicketState::Ended) status_.Push(ErrorCode::Execution, "the analyzer's run has ended");
     return state != TicketState::Pending;
   });
   return !tickets_.empty();

@@ -250,6 +250,17 @@ TEST(ScpiWaits, ARefusedEntryIsDataOutOfRange) {
   EXPECT_EQ(Exchange(session, "SYST:ERR?"), "-222,\"Data out of range;the analyzer refused the entry\"\n");
 }
 
+TEST(ScpiWaits, WorkThatTheRunsEndLeftUndoneIsAnExecutionErrorAndOpcAnswers) {
+  FakeInstrument instrument;
+  instrument.holdTickets = true;
+  Session session(instrument);
+  EXPECT_EQ(Exchange(session, "FREQ:CENT 100MHZ;*OPC?"), "");
+  instrument.Finish(TicketState::Ended);
+  session.Run(kNow);
+  EXPECT_EQ(session.TakeReplies(), "1\n");
+  EXPECT_EQ(Exchange(session, "SYST:ERR?"), "-200,\"Execution error;the analyzer's run has ended\"\n");
+}
+
 TEST(ScpiWaits, QueriesBeforeTheFirstSweepWaitForIt) {
   FakeInstrument instrument;
   instrument.planned.reset();

@@ -12,7 +12,7 @@ namespace {
 // A wait for the clients looks at the break this often (a signal sets it without a wake-up).
 constexpr std::chrono::milliseconds kWaitSlice{50};
 constexpr std::size_t kMaxRequests = 4096;
-constexpr std::size_t kRefusalsKept = 256;
+constexpr std::size_t kFailuresKept = 256;
 // Keys not yet typed, of all requests joined.
 constexpr std::size_t kMaxQueuedKeys = 4096;
 
@@ -38,6 +38,10 @@ scpi::Ticket ScpiOperator::Queue(Request request) {
     }
     ticket = ++lastTicket_;
     request.ticket = ticket;
+    if (ended_ && request.kind != Kind::Keys && request.kind != Kind::Save) {
+      Finish(ticket, scpi::TicketState::Ended);
+      return ticket;
+    }
     if (requests_.size() >= kMaxRequests || keys > kMaxQueuedKeys) {
       Finish(ticket, scpi::TicketState::Refused);
       return ticket;
@@ -70,7 +74,10 @@ scpi::Ticket ScpiOperator::SetContinuous(bool on) {
     continuous_ = on;
     // Done at once when the analyzer is already so; otherwise at the turn that makes it so.
     const bool pausing = paused_ || pauseTyped_;
-    if (pausing == !on) {
+    if (ended_) {
+      continuousTicket_.reset();
+      Finish(ticket, scpi::TicketState::Ended);
+    } else if (pausing == !on) {
       continuousTicket_.reset();
     } else {
       continuousTicket_ = ticket;
@@ -102,8 +109,8 @@ scpi::Ticket ScpiOperator::QueueHardCopy() {
 scpi::TicketState ScpiOperator::State(scpi::Ticket ticket) const {
   std::lock_guard lock(mutex_);
   if (pending_.contains(ticket)) return scpi::TicketState::Pending;
-  if (std::find(refused_.begin(), refused_.end(), ticket) != refused_.end()) return scpi::TicketState::Refused;
-  return scpi::TicketState::Done;
+  const auto failed = std::find_if(failed_.begin(), failed_.end(), [ticket](const auto& f) { return f.first == ticket; });
+  return failed == failed_.end() ? scpi::TicketState::Done : failed->second;
 }
 
 uint64_t ScpiOperator::generation() const {
@@ -120,9 +127,9 @@ std::optional<double> ScpiOperator::sweepSeconds() const {
 
 void ScpiOperator::Finish(scpi::Ticket ticket, scpi::TicketState state) {
   pending_.erase(ticket);
-  if (state == scpi::TicketState::Refused) {
-    refused_.push_back(ticket);
-    if (refused_.size() > kRefusalsKept) refused_.pop_front();
+  if (state == scpi::TicketState::Refused || state == scpi::TicketState::Ended) {
+    failed_.emplace_back(ticket, state);
+    if (failed_.size() > kFailuresKept) failed_.pop_front();
   }
 }
 
@@ -238,6 +245,7 @@ void ScpiOperator::AwaitKeys(Turn turn) {
   }
   bool typed = false;
   bool paused = false;
+  bool ended = false;
   {
     std::lock_guard lock(mutex_);
     // A sweep after this wait is timed from its end.
@@ -250,6 +258,10 @@ void ScpiOperator::AwaitKeys(Turn turn) {
         continuousTicket_.reset();
       }
     }
+    if (turn == Turn::KeyWait && !ended_) {
+      EndAtReport();
+      ended = true;
+    }
     switch (turn) {
       case Turn::Prompt: typed = TypeAtPrompt(); break;
       case Turn::Pause: typed = TypeAtPause(); break;
@@ -258,7 +270,7 @@ void ScpiOperator::AwaitKeys(Turn turn) {
     }
   }
   // A wait is polled again and again: the clients hear of what it changed only.
-  if (typed || paused) Changed();
+  if (typed || paused || ended) Changed();
   if (typed || !frontEndExhausted_) return;
   std::unique_lock lock(mutex_);
   requested_.wait_for(lock, kWaitSlice);
@@ -333,6 +345,20 @@ bool ScpiOperator::TypeAtPause() {
   if (!continuousTicket_ || !continuous_) return false;
   Type("R");
   return true;
+}
+
+// The end-of-run report: no sweep and no prompt will come.
+void ScpiOperator::EndAtReport() {
+  ended_ = true;
+  std::erase_if(requests_, [this](const Request& request) {
+    if (request.kind == Kind::Keys || request.kind == Kind::Save) return false;
+    Finish(request.ticket, scpi::TicketState::Ended);
+    return true;
+  });
+  for (const RunningSweep& sweep : sweeps_) Finish(sweep.ticket, scpi::TicketState::Ended);
+  sweeps_.clear();
+  if (continuousTicket_) Finish(*continuousTicket_, scpi::TicketState::Ended);
+  continuousTicket_.reset();
 }
 
 bool ScpiOperator::TypeAtKeyWait() {

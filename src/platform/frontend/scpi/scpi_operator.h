@@ -16,6 +16,8 @@
 //   keys         the next turn of any kind takes them as a key script's line.
 //   save         7 at a key poll, ? in the pause: TEST.PRN and the end of the run.
 //   hard copy    the host layer's screenshots of the next screen shown.
+// Once the end-of-run report is shown (the run ended by a fatal error or the break), what waits
+// for a sweep or a prompt ends unfinished; keys, the save and hard copies are still taken.
 // A wait that the front end cannot serve (a key script used up, or none) waits for the clients.
 #pragma once
 
@@ -101,6 +103,7 @@ class ScpiOperator : public Operator {
   bool TypeAtKeyWait();
   bool TypeEntryAtPrompt(Request& request);
   void CompleteAtPoll();
+  void EndAtReport();
   void Finish(scpi::Ticket ticket, scpi::TicketState state);
   void Type(const std::string& keys, bool enter = false);
   bool TypeAndFinish(std::deque<Request>::iterator at, const std::string& keys, bool enter = false);
@@ -121,7 +124,7 @@ class ScpiOperator : public Operator {
   std::deque<Request> requests_;
   std::vector<RunningSweep> sweeps_;
   std::set<scpi::Ticket> pending_;
-  std::deque<scpi::Ticket> refused_;  // the newest kRefusalsKept
+  std::deque<std::pair<scpi::Ticket, scpi::TicketState>> failed_;  // refused or ended: the newest kFailuresKept
   std::vector<scpi::Ticket> hardCopies_;
   scpi::Ticket lastTicket_ = 0;
   uint64_t generation_ = 0;
@@ -129,6 +132,7 @@ class ScpiOperator : public Operator {
   bool continuous_ = true;
   std::optional<scpi::Ticket> continuousTicket_;
   bool paused_ = false;
+  bool ended_ = false;  // the end-of-run report is shown: no sweep will come
   bool pauseTyped_ = false;  // P at the last key poll, the pause still to come
   std::optional<int64_t> lastPollNs_;  // the end of the last poll or wait
   std::optional<double> sweepSeconds_;

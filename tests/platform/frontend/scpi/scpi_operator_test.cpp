@@ -194,6 +194,20 @@ TEST_F(ScpiHands, TheHelpShownGoesAwayAndTheEntryIsTypedWhole) {
   EXPECT_FALSE(host.View()->helpShown);
 }
 
+TEST_F(ScpiHands, AtTheEndOfRunReportWhatWaitsForASweepEndsAndKeysAreStillTyped) {
+  AtPoll();
+  const scpi::Ticket entry = hands_.QueueEntry({"600", "100", std::nullopt});
+  const scpi::Ticket pause = hands_.SetContinuous(false);
+  hands_.AwaitKeys(Turn::KeyWait);
+  EXPECT_EQ(hands_.State(entry), TicketState::Ended);
+  EXPECT_EQ(hands_.State(pause), TicketState::Ended);
+  EXPECT_EQ(hands_.State(hands_.QueueSweep()), TicketState::Ended);
+  const scpi::Ticket keys = hands_.QueueKeys("U");
+  hands_.AwaitKeys(Turn::KeyWait);
+  EXPECT_EQ(Typed(), "U");
+  EXPECT_EQ(hands_.State(keys), TicketState::Done);
+}
+
 TEST_F(ScpiHands, TheFrontEndsKeysComeFirst) {
   TypesAtPoll script(keys_, "8");
   ScpiOperator hands(script, input_, clock_);
