@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev libpng-dev libcli11-dev unifont libsdl2-dev libx11-dev xvfb xdotool xauth openbox tmux python3
-  libsixel-dev libncurses-dev zlib1g-dev)
+  libsixel-dev libncurses-dev zlib1g-dev
+  libboost-dev python3-pyvisa python3-pyvisa-py)
 # The fuzz preset builds with clang 14 and its libFuzzer and sanitizer runtimes.
 if [ "${1:-}" = "fuzz" ]; then
   packages+=(clang-14 libclang-rt-14-dev)

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "model/sweep_settings.h"
+#include "platform/frontend/scpi/listen_address.h"
 #include "runtime/host_error.h"
 #include "runtime/number_scan.h"
 #include "version.h"
@@ -246,6 +247,17 @@ std::unique_ptr<CLI::App> MakeParser(Options& o) {
            [&o](const std::string& v) { o.center = Entry(v, 0, 10000, "from 0 to 10000"); });
   AddValue(*app, "--span", "MHZ", "type this span at the first entry (0 to 1600; needs --center)",
            [&o](const std::string& v) { o.span = Entry(v, 0, kLargestSpanMHz, "from 0 to 1600"); });
+  AddValue(*app, "--scpi", "[ADDR:]PORT", "serve SCPI over TCP (default 127.0.0.1:5025; see docs/scpi.md)",
+           [&o](const std::string& v) {
+             if (!ParseListenAddress(v)) throw BadValue{"must be PORT or ADDRESS:PORT ([::1]:PORT for IPv6)"};
+             o.scpi = v;
+           });
+  app->get_option("--scpi")->expected(0, 1);
+  AddValue(*app, "--scpi-allow", "CIDR", "let only these SCPI clients in (192.168.1.0/24, comma-separated)",
+           [&o](const std::string& v) {
+             if (!ParseAddressBlocks(v)) throw BadValue{"must be address blocks such as 192.168.1.0/24,10.0.0.5"};
+             o.scpiAllow = v;
+           });
   AddFlag(*app, "-h,--help", "show this help and exit", o.help);
   AddFlag(*app, "--version", "show the version and exit", o.version);
   return app;
@@ -295,6 +307,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
   // and a centre turned away there would take the span in its place.
   if (!options.span.empty() && options.center.empty())
     throw HostError(HostErrorKind::Usage, "--span needs --center");
+  if (!options.scpiAllow.empty() && !options.scpi) throw HostError(HostErrorKind::Usage, "--scpi-allow needs --scpi");
   if (mark != args.end()) options.tail.insert(options.tail.end(), std::next(mark), args.end());
   return options;
 }

@@ -51,6 +51,10 @@ struct Options {
   bool waterfall = false;             // the last sweeps as a colour map below the readout
   std::string reference;              // an earlier CSV or TEST.PRN shown as the reference trace
   std::string center, span;           // typed at the first parameter entry; empty: not given
+  // SCPI over TCP: where it listens ([ADDR:]PORT; empty: 127.0.0.1:5025) and whom it lets in
+  // (CIDR blocks, comma-separated; empty: every client that reaches it).
+  std::optional<std::string> scpi;
+  std::string scpiAllow;
   bool help = false;
   bool version = false;
   std::vector<std::string> tail;  // the words that are not options: the command-line tail

@@ -30,6 +30,7 @@
 #include "platform/frontend/common/signals.h"
 #include "platform/frontend/headless/headless_front_end.h"
 #include "platform/frontend/headless/key_script.h"
+#include "platform/frontend/scpi/scpi_front_end.h"
 #include "platform/frontend/terminal/terminal_front_end.h"
 #include "platform/port/port_log.h"
 #include "platform/port/port_vcd.h"
@@ -148,6 +149,16 @@ class DeferredMessages {
   std::ostringstream held_;
   std::streambuf* previous_;
 };
+
+// --scpi: the server is bound before the run starts, and an address beyond loopback is warned of
+// at once (the run's other messages wait for the terminal).
+std::unique_ptr<ScpiServer> BindScpi(const Options& o) {
+  if (!o.scpi) return nullptr;
+  ScpiServer::Settings settings{*ParseListenAddress(*o.scpi), {}};
+  if (!o.scpiAllow.empty()) settings.allow = *ParseAddressBlocks(o.scpiAllow);
+  if (!settings.listen.IsLoopback()) ReportHostNote(std::cerr, OpenScpiWarning(settings.listen));
+  return std::make_unique<ScpiServer>(std::move(settings));
+}
 
 // What the run reads before it begins: every input is read and checked before any output is
 // opened, so that a run refused for its inputs has changed no file.
@@ -299,14 +310,21 @@ void ReportProtocol(const PortChain& ports) {
 }
 
 // The run itself, from the program's first step to the captures, as the front end runs it.
-void RunSession(const Options& o, const std::filesystem::path& workdir, KeyBuffer& keys, Operator& frontEnd,
-                Clock& clock, Ports& ports, HostLayer& host, RunOutcome& outcome) {
-  PresetEntry entry(frontEnd, keys, PresetEntries(o));
+void RunSession(const Options& o, const std::filesystem::path& workdir, InputRouter& input, Operator& frontEnd,
+                Clock& clock, Ports& ports, HostLayer& host, std::unique_ptr<ScpiServer> scpiServer,
+                RunOutcome& outcome) {
+  KeyBuffer& keys = input.keys();
+  // The SCPI clients type after the front end, --center and --span before both.
+  std::optional<ScpiFrontEnd> scpi;
+  if (scpiServer)
+    scpi.emplace(std::move(scpiServer), UsesParallelPort(o) ? "parallel port" : "simulated", frontEnd, input, clock,
+                 host);
+  PresetEntry entry(scpi ? scpi->op() : frontEnd, keys, PresetEntries(o));
   Console console(keys, entry, clock);
   Files files(workdir, o.tail, &keys.stop());
   Program program(console, ports, clock, files);
   program.sweepsLeft = o.sweeps.value_or(-1);
-  program.sweepObserver = &host;
+  program.sweepObserver = scpi ? &scpi->observer() : static_cast<SweepObserver*>(&host);
   outcome.Ended(RunCycle(program, keys));
   CloseFiles(files, outcome);
   WriteCaptures(o, console.screen(), keys.stop(), outcome);
@@ -329,6 +347,7 @@ int Run(const Options& o) {
   RefuseClashingOutputs(files);
   ClearStaleTemporaries(files, runStart);
 
+  std::unique_ptr<ScpiServer> scpiServer = BindScpi(o);
   KeyBuffer keys;
   std::unique_ptr<PortChain> ports = MakePorts(o, *clock, std::move(inputs.scene), keys.stop());
   std::unique_ptr<HostLayer> host = MakeHostLayer(o, workdir, plan.kind, keys, std::move(inputs.reference));
@@ -339,7 +358,9 @@ int Run(const Options& o) {
     // Declared first, so destroyed last: after the front end has given the terminal back.
     DeferredMessages deferred;
     std::unique_ptr<FrontEnd> frontEnd = MakeFrontEnd(plan, std::move(inputs.script), o, input, *clock);
-    frontEnd->Run([&] { RunSession(o, workdir, keys, *frontEnd, *clock, *ports->top, *host, outcome); });
+    frontEnd->Run([&] {
+      RunSession(o, workdir, input, *frontEnd, *clock, *ports->top, *host, std::move(scpiServer), outcome);
+    });
     ReportHost(*host, outcome);
   }
   ReportProtocol(*ports);

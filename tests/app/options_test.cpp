@@ -21,7 +21,8 @@ void PrintTo(const Options& o, std::ostream* out) {
   *out << "], files " << o.screenshot << " " << o.textDump << " " << o.scene << " " << o.portLog << " "
        << o.portVcd << ", trace limit " << o.traceLimitMegabytes << ", csv \"" << o.csv << "\", average "
        << o.averageCount << ", waterfall " << o.waterfall << ", reference \"" << o.reference << "\", center \""
-       << o.center << "\", span \"" << o.span << "\"}";
+       << o.center << "\", span \"" << o.span << "\", scpi " << (o.scpi ? "\"" + *o.scpi + "\"" : "none")
+       << ", scpi-allow \"" << o.scpiAllow << "\"}";
 }
 
 namespace {
@@ -119,6 +120,18 @@ INSTANTIATE_TEST_SUITE_P(
                    o.span = "1e2";
                  }},
         GoodLine{"ACenterAlone", {"--center", "0"}, [](Options& o) { o.center = "0"; }},
+        GoodLine{"ScpiWithoutAValue", {"--scpi"}, [](Options& o) { o.scpi = ""; }},
+        GoodLine{"ScpiBeforeAnOption", {"--scpi", "--sweeps", "2"},
+                 [](Options& o) {
+                   o.scpi = "";
+                   o.sweeps = 2;
+                 }},
+        GoodLine{"ScpiOnAPort", {"--scpi", "15025"}, [](Options& o) { o.scpi = "15025"; }},
+        GoodLine{"ScpiOnEveryAddressForSomeClients", {"--scpi=0.0.0.0:5025", "--scpi-allow", "192.168.1.0/24,::1"},
+                 [](Options& o) {
+                   o.scpi = "0.0.0.0:5025";
+                   o.scpiAllow = "192.168.1.0/24,::1";
+                 }},
         GoodLine{"ParallelPortWithItsDevice", {"--rf", "ppdev:/dev/parport1", "--clock", "real"},
                  [](Options& o) {
                    o.rf = ParallelPortRf{"/dev/parport1"};
@@ -224,6 +237,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "dsa98: --span 1 00: must be a number of MHz from 0 to 1600"},
         BadLine{"SpanWithoutCenter", {"--span", "100"}, "dsa98: --span needs --center"},
         BadLine{"WaterfallWithAValue", {"--waterfall=1"}, "dsa98: --waterfall takes no value"},
+        BadLine{"ScpiOnAName", {"--scpi", "example.org:5025"},
+                "dsa98: --scpi example.org:5025: must be PORT or ADDRESS:PORT ([::1]:PORT for IPv6)"},
+        BadLine{"ScpiAllowNoBlock", {"--scpi", "--scpi-allow", "10.0.0.0/40"},
+                "dsa98: --scpi-allow 10.0.0.0/40: must be address blocks such as 192.168.1.0/24,10.0.0.5"},
+        BadLine{"ScpiAllowWithoutScpi", {"--scpi-allow", "10.0.0.1"}, "dsa98: --scpi-allow needs --scpi"},
         BadLine{"HelpWithAValue", {"--help=yes"}, "dsa98: --help takes no value"},
         BadLine{"VersionWithAValue", {"--version=2"}, "dsa98: --version takes no value"}),
     [](const ::testing::TestParamInfo<BadLine>& info) { return std::string(info.param.name); });
@@ -260,6 +278,8 @@ TEST(Options, HelpNamesEveryOptionWithItsArgumentAndItsHelp) {
            Entry{"--reference FILE", "show an earlier CSV or TEST.PRN as the reference trace"},
            Entry{"--center MHZ", "type this centre at the first entry"},
            Entry{"--span MHZ", "type this span at the first entry"},
+           Entry{"--scpi [ADDR:]PORT", "serve SCPI over TCP (default 127.0.0.1:5025"},
+           Entry{"--scpi-allow CIDR", "let only these SCPI clients in"},
            Entry{"-h, --help", "show this help and exit"},
            Entry{"--version", "show the version and exit"},
        }) {

@@ -16,7 +16,7 @@ PORTS = sorted(glob.glob("/dev/parport[0-9]*")) or ["/dev/parport0"]
 # command line (cursor at its end) -> what is offered
 CASES = [
     ("dsa98 --disp", ["--display"]),
-    ("dsa98 --sc", ["--scale", "--scene", "--screenshot"]),
+    ("dsa98 --sc", ["--scale", "--scene", "--scpi", "--scpi-allow", "--screenshot"]),
     ("dsa98 --display ", ["auto", "headless", "terminal", "window"]),
     ("dsa98 --display=w", ["window"]),
     ("dsa98 --display=", ["auto", "headless", "terminal", "window"]),

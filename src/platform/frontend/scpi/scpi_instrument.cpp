@@ -1,0 +1,209 @@
+#include "platform/frontend/scpi/scpi_instrument.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "host/host_layer.h"
+#include "host/host_view.h"
+#include "scpi/scpi_format.h"
+#include "version.h"
+
+namespace dsa98 {
+
+namespace {
+
+scpi::Error Conflict(std::string detail) { return scpi::Error{scpi::ErrorCode::SettingsConflict, std::move(detail)}; }
+
+// The analyzer shows a single with 7 significant digits (its panel, TEST.PRN).
+constexpr int kShownDigits = 7;
+
+// Markers 2 to 4, the delta mode and a reference marker need the host layer's marker table.
+constexpr const char* kOneMarker = "this build's host layer has marker 1 only";
+
+// The shortest text that reads back as the same single: what the prompt is typed to get it again.
+std::string ShownText(float mhz) {
+  char buffer[32];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, mhz);
+  return std::string(buffer, error == std::errc() ? end : buffer);
+}
+
+}  // namespace
+
+double HzOfShownMHz(float mhz) {
+  char text[32];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, mhz, std::chars_format::general, kShownDigits);
+  double value = 0;
+  if (error == std::errc()) std::from_chars(text, end, value);
+  return std::nearbyint(value * 1e6);
+}
+
+void SweepWatch::ColumnDrawn(const AnalyzerView& view, int16_t column) noexcept {
+  if (next_) next_->ColumnDrawn(view, column);
+}
+
+void SweepWatch::SweepDrawn(const AnalyzerView& view) noexcept {
+  {
+    std::lock_guard lock(mutex_);
+    last_.sweep = view.sweep;
+    last_.plot = view.plot;
+    last_.samplesPerColumn = view.samplesPerColumn;
+    last_.trace = view.trace;
+    ++last_.count;
+  }
+  if (next_) next_->SweepDrawn(view);
+}
+
+SweepWatch::Last SweepWatch::last() const {
+  std::lock_guard lock(mutex_);
+  return last_;
+}
+
+ScpiInstrument::ScpiInstrument(std::string unit, const SweepWatch& watch, ScpiOperator& hands, HostLayer& host)
+    : unit_(std::move(unit)), watch_(watch), hands_(hands), host_(host) {}
+
+std::string ScpiInstrument::Identity() const { return "dsa98," + unit_ + ",0," DSA98_VERSION; }
+
+uint64_t ScpiInstrument::Generation() const { return hands_.generation() + host_.version(); }
+
+std::optional<scpi::PlannedSweep> ScpiInstrument::Planned() const {
+  const SweepWatch::Last last = watch_.last();
+  if (last.count == 0) return std::nullopt;
+  const SweepSettings& s = last.sweep;
+  return scpi::PlannedSweep{HzOfShownMHz(s.centerMHz), HzOfShownMHz(s.spanMHz), HzOfShownMHz(s.startMHz),
+                            HzOfShownMHz(s.stopMHz), HzOfShownMHz(s.stepMHz)};
+}
+
+std::optional<double> ScpiInstrument::SweepSeconds() const { return hands_.sweepSeconds(); }
+int ScpiInstrument::Attenuation() const { return watch_.last().sweep.attUv; }
+
+std::optional<std::pair<std::string, std::string>> ScpiInstrument::PlannedEntry() const {
+  const SweepWatch::Last last = watch_.last();
+  if (last.count == 0) return std::nullopt;
+  return std::make_pair(ShownText(last.sweep.centerMHz), ShownText(last.sweep.spanMHz));
+}
+
+scpi::Ticket ScpiInstrument::TypeEntry(double centerMHz, double spanMHz) {
+  return hands_.QueueEntry(ScpiOperator::Entry{scpi::EntryText(centerMHz), scpi::EntryText(spanMHz), PlannedEntry()});
+}
+
+scpi::Ticket ScpiInstrument::Restart() { return hands_.QueueRestart(PlannedEntry()); }
+
+scpi::Refusal ScpiInstrument::TypeKeys(const std::string& keys, scpi::Ticket& ticket) {
+  for (char c : keys)
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F)
+      return scpi::Error{scpi::ErrorCode::IllegalParameterValue, "keys are printable ASCII characters"};
+  ticket = hands_.QueueKeys(keys);
+  return std::nullopt;
+}
+
+scpi::Refusal ScpiInstrument::Trace(scpi::TraceName name, scpi::TraceData& levels) const {
+  if (name == scpi::TraceName::Live) {
+    const SweepWatch::Last last = watch_.last();
+    levels.values.resize(kColumns);
+    for (int i = 0; i < kColumns; ++i) levels.values[i] = LevelOf(last.trace[i], last.sweep.bias, last.plot).db;
+    return std::nullopt;
+  }
+  const std::shared_ptr<const HostView> shown = host_.View();
+  const HostView& view = *shown;
+  const std::optional<LevelTrace>* trace = nullptr;
+  bool on = false;
+  const char* off = "";
+  switch (name) {
+    case scpi::TraceName::MaxHold: trace = &view.maxHold, on = view.maxHoldOn, off = "MAXHold is off (F2)"; break;
+    case scpi::TraceName::MinHold: trace = &view.minHold, on = view.minHoldOn, off = "MINHold is off (F3)"; break;
+    case scpi::TraceName::Average: trace = &view.average, on = view.averageOn, off = "AVERage is off (F4)"; break;
+    case scpi::TraceName::Reference:
+      trace = &view.reference, on = view.referenceOn, off = "REFerence is off (F5, F6)";
+      break;
+    case scpi::TraceName::Live: break;
+  }
+  if (!on || !trace->has_value()) return Conflict(off);
+  levels.values.assign((*trace)->begin(), (*trace)->end());
+  return std::nullopt;
+}
+
+scpi::Refusal ScpiInstrument::TraceFrequencies(scpi::TraceData& hz) const {
+  const SweepWatch::Last last = watch_.last();
+  hz.values.resize(kColumns);
+  for (int i = 0; i < kColumns; ++i) hz.values[i] = ColumnMHz(last.sweep, last.samplesPerColumn, i) * 1e6;
+  return std::nullopt;
+}
+
+scpi::Refusal ScpiInstrument::Marker(int number, scpi::MarkerAction action, double hz) {
+  if (number != 1) return Conflict(kOneMarker);
+  const std::shared_ptr<const HostView> was = host_.View();
+  const int before = was->marker ? was->marker->column : -1;  // -1: no marker
+  switch (action) {
+    case scpi::MarkerAction::On:
+      if (before < 0) host_.Apply(HostCommand::MarkerToPeak);
+      return std::nullopt;
+    case scpi::MarkerAction::Off:
+      if (before >= 0) return Conflict("the host layer's marker goes only with its traces (F7)");
+      return std::nullopt;
+    case scpi::MarkerAction::ToPeak:
+      host_.Apply(HostCommand::MarkerToPeak);
+      return std::nullopt;
+    case scpi::MarkerAction::NextPeak:
+    case scpi::MarkerAction::NextPeakRight:
+    case scpi::MarkerAction::NextPeakLeft: {
+      const bool right = action != scpi::MarkerAction::NextPeakLeft;
+      host_.Apply(right ? HostCommand::NextPeakRight : HostCommand::NextPeakLeft);
+      const std::shared_ptr<const HostView> view = host_.View();
+      if (view->marker && view->marker->column == before)
+        return Conflict(right ? "no peak further right" : "no peak further left");
+      return std::nullopt;
+    }
+    case scpi::MarkerAction::ToFrequency: {
+      const HostView& view = *was;
+      const double mhz = hz / 1e6;
+      const double low = view.columnMHz[view.firstBarColumn], high = view.columnMHz[kLastColumn];
+      if (!(mhz >= std::min(low, high) && mhz <= std::max(low, high)))
+        return scpi::Error{scpi::ErrorCode::DataOutOfRange, "the frequency is outside the span"};
+      int nearest = view.firstBarColumn;
+      for (int i = view.firstBarColumn; i < kColumns; ++i)
+        if (std::fabs(view.columnMHz[i] - mhz) < std::fabs(view.columnMHz[nearest] - mhz)) nearest = i;
+      host_.SetMarker(nearest);
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+scpi::Refusal ScpiInstrument::SetMarkerMode(int number, scpi::MarkerMode mode) {
+  if (number != 1 || mode != scpi::MarkerMode::Position) return Conflict(kOneMarker);
+  return std::nullopt;
+}
+
+scpi::Refusal ScpiInstrument::SetMarkerReference(int number, int reference) {
+  if (number != 1 || reference != 1) return Conflict(kOneMarker);
+  return std::nullopt;
+}
+
+scpi::Refusal ScpiInstrument::ReadMarker(int number, scpi::MarkerReading& reading) const {
+  reading = scpi::MarkerReading{};
+  if (number != 1) return Conflict(kOneMarker);
+  const std::shared_ptr<const HostView> view = host_.View();
+  if (!view->marker) return std::nullopt;
+  reading.on = true;
+  reading.hz = std::nearbyint(view->marker->mhz * 1e6);
+  reading.db = view->marker->level.db;
+  return std::nullopt;
+}
+
+scpi::Refusal ScpiInstrument::SetLevelOffset(double db) {
+  if (db != 0) return Conflict("this build's host layer has no level offset");
+  return std::nullopt;
+}
+
+// The host layer's writer writes it and tells how that went, as it does for F8.
+scpi::Refusal ScpiInstrument::StoreTrace() {
+  host_.Apply(HostCommand::CsvSnapshot);
+  return std::nullopt;
+}
+
+scpi::Refusal ScpiInstrument::HardCopy(scpi::Ticket& ticket) {
+  ticket = hands_.QueueHardCopy();
+  return std::nullopt;
+}
+
+}  // namespace dsa98
