@@ -263,10 +263,28 @@ std::unique_ptr<CLI::App> MakeParser(Options& o) {
   return app;
 }
 
+// CLI11 reads "--csv=" as "--csv" with no value and takes the next word for it. The empty value
+// written with "=" is the value: it becomes a word of its own after the option's name.
+std::vector<std::string> EmptyValuesAsWords(const CLI::App& parser, std::vector<std::string>::const_iterator begin,
+                                            std::vector<std::string>::const_iterator end) {
+  std::vector<std::string> words;
+  for (auto word = begin; word != end; ++word) {
+    const std::string name = word->substr(0, word->size() - 1);
+    const bool emptyValue = word->starts_with("--") && word->ends_with("=");
+    const CLI::Option* option = emptyValue ? parser.get_option_no_throw(name) : nullptr;
+    if (option == nullptr || option->get_type_size_max() == 0) {  // a flag refuses any value itself
+      words.push_back(*word);
+      continue;
+    }
+    words.push_back(name);
+    words.emplace_back();
+  }
+  return words;
+}
+
 // CLI11 stops at an option whose value is missing only when the words have run out, so the
-// option is the last word ("--sweeps" or "--sweeps=").
-HostError MissingValue(const CLI::App& parser, const std::string& lastWord) {
-  const std::string name = lastWord.substr(0, lastWord.find('='));
+// option is the last word.
+HostError MissingValue(const CLI::App& parser, const std::string& name) {
   const CLI::Option* option = parser.get_option_no_throw(name);
   return HostError(HostErrorKind::Usage, name + " needs a value" + (option ? ": " + option->get_type_name() : ""));
 }
@@ -293,12 +311,13 @@ Options ParseOptions(const std::vector<std::string>& args) {
   const auto mark = std::find(args.begin(), args.end(), "--");
   Options options;
   std::unique_ptr<CLI::App> parser = MakeParser(options);
-  std::vector<std::string> words(std::make_reverse_iterator(mark), args.rend());  // CLI11 takes them last first
+  std::vector<std::string> words = EmptyValuesAsWords(*parser, args.begin(), mark);
+  std::reverse(words.begin(), words.end());  // CLI11 takes them last first
   try {
     parser->parse(words);
   } catch (const CLI::ArgumentMismatch&) {
     // Every option takes its last value, so the only mismatch left is a value missing at the end.
-    throw MissingValue(*parser, *std::prev(mark));
+    throw MissingValue(*parser, words.front());
   } catch (const CLI::ParseError& error) {
     throw HostError(HostErrorKind::Usage, error.what());
   }

@@ -47,6 +47,20 @@ std::error_code PlaceWithoutReplacing(const fs::path& from, const fs::path& to) 
   return {};
 }
 
+// A file written over must not keep running as its owner or group. The owner and a privileged
+// writer clear the bits; for anyone else the kernel has cleared them on the write, as it does for
+// `cp` onto the file, and the mode cannot be changed. What it leaves then is a set-gid bit
+// without group execute, which gives no program a group (Linux's old mark of mandatory locking).
+std::error_code ClearSetIdBits(int fd) {
+  struct stat now;
+  if (::fstat(fd, &now) != 0) return ErrorOf(errno);
+  const mode_t setId = now.st_mode & (S_ISUID | S_ISGID);
+  if (setId == 0 || ::fchmod(fd, now.st_mode & 07777 & ~setId) == 0) return {};
+  const bool noGroupIsGiven = setId == S_ISGID && (now.st_mode & S_IXGRP) == 0;
+  if (errno == EPERM && noGroupIsGiven) return {};
+  return ErrorOf(errno);
+}
+
 }  // namespace
 
 OutputFile::~OutputFile() { Abandon(); }
@@ -236,11 +250,10 @@ std::error_code OutputFile::WriteOverOldContent() {
     }
   }
   if (std::error_code error = WriteAt(fd_, bytes.substr(0, std::min(bytes.size(), oldSize)), 0)) return error;
-  if (bytes.size() < oldSize && ::ftruncate(fd_, static_cast<off_t>(bytes.size())) != 0) return ErrorOf(errno);
-  // The kernel clears these when a writer without privileges writes; a privileged one does too.
-  if ((old.st_mode & (S_ISUID | S_ISGID)) != 0 && ::fchmod(fd_, old.st_mode & 07777 & ~(S_ISUID | S_ISGID)) != 0)
-    return ErrorOf(errno);
-  return {};
+  // Cut to its length even when that is the old one: the kernel then clears the set-id bits for
+  // a writer without privileges, also when no byte was written.
+  if (::ftruncate(fd_, static_cast<off_t>(bytes.size())) != 0) return ErrorOf(errno);
+  return ClearSetIdBits(fd_);
 }
 
 std::error_code OutputFile::PlaceUnderAFreeName() {

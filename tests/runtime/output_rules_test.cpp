@@ -192,6 +192,32 @@ RuleCase UmaskCase(std::string name, Act act, std::string outcome, std::string m
           .umask = umask};
 }
 
+// Root's set-id file in a folder every user may write, written over by another user, who may
+// write it but not change its mode: the kernel clears the bits on the write. A set-gid bit
+// without group execute stays for a member of the file's group, and gives no group to anyone.
+RuleCase SetIdFileOfRootCase(std::string name, unsigned mode, gid_t group, unsigned modeAfter) {
+  return {.name = std::move(name),
+          .arrange =
+              [mode, group](const fs::path& root) {
+                Folder(root / "open", 0777);
+                Put(root / "open" / "TEST.PRN", "an old content longer than the new\n");
+                ASSERT_EQ(::lchown((root / "open" / "TEST.PRN").c_str(), 0, group), 0);
+                fs::permissions(root / "open" / "TEST.PRN", fs::perms(mode));
+              },
+          .act = Replace("open/TEST.PRN"),
+          .outcome = kWritten,
+          .check =
+              [modeAfter](const fs::path& root) {
+                const struct stat info = Info(root / "open" / "TEST.PRN");
+                EXPECT_EQ(info.st_uid, 0u);
+                EXPECT_EQ(info.st_mode & 07777, modeAfter);
+                EXPECT_EQ(Content(root / "open" / "TEST.PRN"), "new\n");
+                EXPECT_EQ(Entries(root / "open"), std::vector<std::string>{"TEST.PRN"});
+              },
+          .otherUsers = true,
+          .writerIsOther = true};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, OutputRules,
     ::testing::Values(
@@ -413,6 +439,10 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(ModeOf(root / "run"), 0755u);
                        EXPECT_EQ(Content(root / "other"), "new\n");
                      }},
+
+        SetIdFileOfRootCase("ASetUidFileOfAnotherUserLosesItsBitWhenWrittenOver", 04666, 0, 0666),
+        SetIdFileOfRootCase("ASetGidFileOfAnotherUserLosesItsBitWhenWrittenOver", 02676, 0, 0676),
+        SetIdFileOfRootCase("ASetGidMarkWithoutGroupExecuteStaysForAMemberOfTheGroup", 02666, Nobody().gid, 02666),
 
         // Hard links: the inode stays, and every name reads the new content.
         RuleCase{.name = "AFileWithOtherHardLinksKeepsItsInode",
