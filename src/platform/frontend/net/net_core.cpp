@@ -5,6 +5,7 @@
 #include <utility>
 
 #include <boost/asio/ip/v6_only.hpp>
+#include <boost/asio/strand.hpp>
 
 #include "runtime/host_error.h"
 
@@ -61,7 +62,9 @@ tcp::endpoint NetCore::Listen(const ListenAddress& where, int maxConnections, Ac
 }
 
 void NetCore::Accept(const std::shared_ptr<Listener>& listener) {
-  listener->acceptor.async_accept([this, listener](boost::system::error_code error, tcp::socket socket) {
+  // Each connection on a strand of its own: the handlers of one connection never run at once.
+  listener->acceptor.async_accept(boost::asio::make_strand(*context_), [this, listener](boost::system::error_code error,
+                                                                                        tcp::socket socket) {
     if (error == boost::asio::error::operation_aborted || !listener->acceptor.is_open()) return;
     if (!error) {
       // Counted before the check, so that two threads accepting at once cannot both take the last place.

@@ -10,7 +10,8 @@
 //   core.Start();
 //   ...
 //   core.Stop();
-// Accepted runs on a thread of the core; the session keeps the slot for as long as it lives, and
+// Accepted runs on a thread of the core, with a socket on a strand of its own (the handlers of one
+// connection never run at once); the session keeps the slot for as long as it lives, and
 // the listener closes every connection beyond maxConnections at once. Each session bounds its own
 // reads with the NetLimits below (request size, header count, idle time): the core cannot know
 // what a request is.
