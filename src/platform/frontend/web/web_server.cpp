@@ -578,6 +578,7 @@ WebServer::WebServer(NetCore& core, SeatProgram& program, WebSettings settings)
                              [weak](tcp::socket socket, ConnectionSlot slot) {
                                if (auto impl = weak.lock()) impl->Accept(std::move(socket), std::move(slot));
                              });
+  impl_->access.port = impl_->bound.port();
   asio::post(impl_->strand, [impl = impl_] { impl->ScheduleTick(); });
 }
 

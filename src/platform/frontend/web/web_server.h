@@ -49,7 +49,7 @@ struct WebCounters {
 
 class WebServer {
  public:
-  // Listens (on the core, which the caller starts). Throws HostError (Usage) when it cannot, or
+  // Listens (on the core, which the caller starts after this). Throws HostError (Usage) when it cannot, or
   // (Input) for TLS files that cannot be read.
   WebServer(NetCore& core, SeatProgram& program, WebSettings settings);
   ~WebServer();
