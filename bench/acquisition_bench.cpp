@@ -58,7 +58,7 @@ void BM_SweepAcquisition(benchmark::State& state) {
   bench.Plan(800, static_cast<float>(state.range(0)));
   const int16_t stepCount = bench.p.sweep.stepCount;
   for (auto _ : state) {
-    bench.p.ports.WritePort(kDataPort, LinesIdle);
+    bench.p.ports.WritePort(DataPort, LinesIdle);
     BeginSweep(bench.p);
     for (int16_t i = 0; i <= 500; ++i) AcquireColumn(bench.p, i);
     benchmark::DoNotOptimize(bench.p.trace.data());

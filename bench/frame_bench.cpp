@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console/screen.h"
-#include "platform/render/renderer.h"
+#include "render/renderer.h"
 
 namespace {
 
@@ -32,10 +32,10 @@ dsa98::Screen BusyScreen() {
 }
 
 void Compose(benchmark::State& state, const dsa98::Screen& screen) {
-  std::vector<uint8_t> rgb(dsa98::kFrameBytes);
+  dsa98::RgbImage picture(dsa98::kPixelWidth, dsa98::kPixelHeight);
   for (auto _ : state) {
-    dsa98::ComposeFrame(screen, rgb.data());
-    benchmark::DoNotOptimize(rgb.data());
+    dsa98::ComposeFrame(screen, picture.frame());
+    benchmark::DoNotOptimize(picture.bytes().data());
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations());

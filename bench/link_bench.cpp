@@ -72,9 +72,9 @@ void BM_SampleWithDelayVirtualClock(benchmark::State& state) {
   s.delayCount = 100;
   ChooseBand(s);
   PlanNextSweep(s);
-  unit.WritePort(kDataPort, LinesIdle);
+  unit.WritePort(DataPort, LinesIdle);
   SendSetupFrame(b.link, s);
-  unit.WritePort(kDataPort, LinesIdle);
+  unit.WritePort(DataPort, LinesIdle);
   int64_t samples = 0;
   for (auto _ : state) {
     // Start a new sweep every 10000 samples, as the program does, so the frequency stays in range.
@@ -103,9 +103,9 @@ void BM_SampleWithDelayAndPortLog(benchmark::State& state) {
   s.delayCount = 100;
   ChooseBand(s);
   PlanNextSweep(s);
-  log.WritePort(kDataPort, LinesIdle);
+  log.WritePort(DataPort, LinesIdle);
   SendSetupFrame(b.link, s);
-  log.WritePort(kDataPort, LinesIdle);
+  log.WritePort(DataPort, LinesIdle);
   int64_t samples = 0;
   for (auto _ : state) {
     if (++samples % 10000 == 0) SendSetupFrame(b.link, s);

@@ -1,5 +1,5 @@
-// What the fuzz targets share: the finding (an abort with its message), the screen model's
-// invariants, and stand-ins for the operator, the clock and the work folder.
+// What the fuzz targets share: the finding (fuzz_finding.h), the screen model's invariants, and
+// stand-ins for the operator, the clock and the work folder.
 #pragma once
 
 #include <unistd.h>
@@ -18,20 +18,10 @@
 #include "console/keyboard.h"
 #include "console/operator.h"
 #include "console/screen.h"
+#include "fuzz_finding.h"
 #include "runtime/text.h"
 
 namespace dsa98::fuzz {
-
-// A violated invariant: libFuzzer takes the abort as a crash and keeps the input.
-[[noreturn]] inline void Finding(const std::string& what) {
-  std::fprintf(stderr, "dsa98 fuzz finding: %s\n", what.c_str());
-  std::fflush(stderr);
-  std::abort();
-}
-
-inline void Expect(bool holds, const std::string& what) {
-  if (!holds) Finding(what);
-}
 
 // The cursor is on the screen (rows 1..25, columns 1..81), every lead half of a double-byte
 // character is followed by its trail half on the same row and every trail half has its lead

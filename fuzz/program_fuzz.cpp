@@ -73,7 +73,7 @@ class WatchedPorts : public Ports {
  public:
   explicit WatchedPorts(SimulatedRfUnit& unit) : unit_(unit) {}
   void WritePort(PortAddress port, uint8_t value) override {
-    if (port == kDataPort && value == LinesFrameStart && screen_) {
+    if (port == DataPort && value == LinesFrameStart && screen_) {
       planeAtFrame = screen_->pixels;
       clipAtFrame = screen_->clipRect;
       framed = true;

@@ -29,8 +29,8 @@
 #include "platform/port/port_vcd.h"
 #include "platform/port/ppdev_port.h"
 #include "platform/port/trace_writer.h"
-#include "platform/render/screenshot.h"
-#include "platform/render/text_dump.h"
+#include "render/screenshot.h"
+#include "render/text_dump.h"
 #include "platform/sim/scene.h"
 #include "platform/sim/simulated_rf_unit.h"
 #include "runtime/files.h"
@@ -290,6 +290,8 @@ int RunSession(const Options& o, const std::filesystem::path& workdir, KeyBuffer
   int status = RunCycle(program, keys);
   status = CloseFiles(files, status);
   status = WriteCaptures(o, console.screen(), keys.breakFlag(), status);
+  // The host layer's files are written on threads of their own; the run's ending waits for them.
+  host.FinishWriting();
   console.Reset();
   return status;
 }

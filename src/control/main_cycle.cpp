@@ -40,7 +40,7 @@ void ShowLoadingScreen(Console& console, const Text& bannerText) {
 }  // namespace
 
 void RunFullStart(Program& p) {
-  p.ports.WritePort(kDataPort, LinesIdle);
+  p.ports.WritePort(DataPort, LinesIdle);
   p.console.ResetClip();
   p.console.SetForeground(7);
   p.console.ClearScreen();
@@ -59,7 +59,7 @@ namespace {
 
 void RunParameterEntry(Program& p) {
   p.console.CheckBreak();
-  p.ports.WritePort(kDataPort, LinesIdle);
+  p.ports.WritePort(DataPort, LinesIdle);
   EnterParameters(p);
   DrawGraticule(p);
   p.console.SetClip(p.plot.plotLeft, p.plot.plotTop, p.plot.plotRight, p.plot.plotBottom);
@@ -76,7 +76,7 @@ void CountSweep(Program& p) {
 void RunPlanAndSweep(Program& p) {
   p.console.CheckBreak();
   PlanNextSweep(p.sweep);
-  p.ports.WritePort(kDataPort, LinesIdle);
+  p.ports.WritePort(DataPort, LinesIdle);
   if (p.sweep.sweepMode == SweepMode::Batch) SweepBatch(p);
   if (p.sweep.sweepMode == SweepMode::Sequential) SweepSequential(p);
   // Shown before the run may end after it, so that the last sweep is seen too.

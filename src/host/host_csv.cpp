@@ -126,9 +126,17 @@ ReferenceTrace ParseTestPrn(const std::vector<std::string_view>& lines, const st
 
 }  // namespace
 
+CsvSweep CsvSweepOf(const SweepRecord& record, const LevelTrace& levels) {
+  CsvSweep csv;
+  csv.sweep = record.sweep;
+  csv.samplesPerColumn = record.samplesPerColumn;
+  csv.trace = record.trace;
+  csv.levels = levels;
+  return csv;
+}
+
 std::string SweepCsv(const CsvSweep& sweep) {
-  const SweepRecord& r = sweep.record;
-  const SweepSettings& s = r.sweep;
+  const SweepSettings& s = sweep.sweep;
   std::string out;
   out.reserve(64 * kColumns);
   out += "# dsa98 sweep " + std::to_string(sweep.sweepNumber) + "\n";
@@ -142,7 +150,7 @@ std::string SweepCsv(const CsvSweep& sweep) {
   out += "# attcs " + std::to_string(s.attCs) + "\n";
   out += "# level_db: the level on the scale, 0 dB on the top line, 10 dB a division; beyond 0 and -80 the bar is cut\n";
   out += "column,frequency_mhz,trace,level_db";
-  const std::pair<const LevelTrace*, const char*> extras[] = {
+  const std::pair<const std::optional<LevelTrace>&, const char*> extras[] = {
       {sweep.maxHold, ",max_hold_db"}, {sweep.minHold, ",min_hold_db"}, {sweep.average, ",average_db"}};
   for (const auto& [trace, column] : extras)
     if (trace) out += column;
@@ -150,9 +158,9 @@ std::string SweepCsv(const CsvSweep& sweep) {
   for (int i = 0; i < kColumns; ++i) {
     out += std::to_string(i);
     out += ',';
-    Append(out, ColumnMHz(s, r.samplesPerColumn, i), 3);
+    Append(out, ColumnMHz(s, sweep.samplesPerColumn, i), 3);
     out += ',';
-    out += std::to_string(r.trace[i]);
+    out += std::to_string(sweep.trace[i]);
     out += ',';
     Append(out, sweep.levels[i], 2);
     for (const auto& [trace, column] : extras) {

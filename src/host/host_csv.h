@@ -9,8 +9,10 @@
 // the host layer follow while they are shown.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,15 +21,19 @@
 
 namespace dsa98 {
 
+// What the CSV tells of a sweep, copied out of the layer so that it can be written on a thread
+// of its own.
 struct CsvSweep {
-  const SweepRecord& record;
-  const LevelTrace& levels;
-  const LevelTrace* maxHold = nullptr;  // nullptr: not shown, no column
-  const LevelTrace* minHold = nullptr;
-  const LevelTrace* average = nullptr;
+  SweepSettings sweep{};
+  int16_t samplesPerColumn = 0;
+  std::array<int16_t, kColumns> trace{};
+  LevelTrace levels{};
+  std::optional<LevelTrace> maxHold, minHold, average;  // none: not shown, no column
   int64_t sweepNumber = 0;
   std::string time;  // "2025-03-07T09:05:03"
 };
+// The record's part of it, with the levels of its trace.
+CsvSweep CsvSweepOf(const SweepRecord& record, const LevelTrace& levels);
 
 std::string SweepCsv(const CsvSweep& sweep);
 

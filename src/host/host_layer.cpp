@@ -4,9 +4,9 @@
 #include <cmath>
 #include <utility>
 
-#include "host/host_csv.h"
 #include "host/host_help.h"
 #include "host/host_markers.h"
+#include "host/host_picture.h"
 #include "host/output_files.h"
 #include "runtime/host_error.h"
 
@@ -35,15 +35,25 @@ uint8_t WaterfallCode(double db) {
   return static_cast<uint8_t>(1 + std::lround(share * 254));
 }
 
+std::optional<LevelTrace> CopyOf(const LevelTrace* trace) {
+  if (!trace) return std::nullopt;
+  return *trace;
+}
+
 }  // namespace
 
 HostLayer::HostLayer(HostSettings settings)
     : settings_(std::move(settings)), traces_(settings_.averageCount), reference_(settings_.reference),
       referenceOn_(settings_.reference.has_value()) {}
 
+HostLayer::~HostLayer() { FinishWriting(); }
+
 std::tm HostLayer::Now() const { return settings_.now ? settings_.now() : LocalNow(); }
 
-void HostLayer::SetOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
+void HostLayer::SetOnChange(std::function<void()> onChange) {
+  std::lock_guard lock(onChangeMutex_);
+  onChange_ = std::move(onChange);
+}
 
 // What the layer did last is shown for a while; the first sweep after that takes it away.
 void HostLayer::SetStatus(std::string status) {
@@ -51,8 +61,10 @@ void HostLayer::SetStatus(std::string status) {
   statusSince_ = std::chrono::steady_clock::now();
 }
 
-void HostLayer::Changed() {
-  version_.fetch_add(1, std::memory_order_acq_rel);
+void HostLayer::Touch() { version_.fetch_add(1, std::memory_order_acq_rel); }
+
+void HostLayer::Told() {
+  std::lock_guard lock(onChangeMutex_);
   if (onChange_) onChange_();
 }
 
@@ -62,10 +74,11 @@ void HostLayer::ColumnDrawn(const AnalyzerView& view, int16_t column) noexcept {
   try {
     std::lock_guard lock(mutex_);
     TakeLiveColumn(view, column);
+    Touch();
   } catch (...) {
     // Only memory can fail here; the layer then misses a column.
   }
-  Changed();
+  Told();
 }
 
 void HostLayer::TakeLiveColumn(const AnalyzerView& view, int column) {
@@ -87,26 +100,45 @@ void HostLayer::TakeLiveColumn(const AnalyzerView& view, int column) {
 }
 
 void HostLayer::SweepDrawn(const AnalyzerView& view) noexcept {
-  std::string csv;
   try {
-    std::lock_guard lock(mutex_);
-    const bool samePlan = haveLast_ && PlanKeyOf(last_.sweep) == PlanKeyOf(view.sweep);
-    last_.Take(view);
-    lastLevels_ = LevelsOf(last_);
-    haveLast_ = true;
-    live_ = last_;
-    haveLive_ = true;
-    ++sweeps_;
-    if (!status_.empty() && std::chrono::steady_clock::now() - statusSince_ > kStatusShown) status_.clear();
-    peakColumn_ = HighestColumn(lastLevels_, last_.FirstBarColumn());
-    traces_.Add(lastLevels_, PlanKeyOf(last_.sweep));
-    if (settings_.waterfall) AddWaterfallRow(lastLevels_, samePlan);
-    if (!settings_.csv.empty() && !csvStopped_) csv = CsvOfLastSweep();
+    bool handCsv = false;
+    {
+      std::lock_guard lock(mutex_);
+      const bool samePlan = haveLast_ && PlanKeyOf(last_.sweep) == PlanKeyOf(view.sweep);
+      last_.Take(view);
+      lastLevels_ = LevelsOf(last_);
+      haveLast_ = true;
+      live_ = last_;
+      haveLive_ = true;
+      ++sweeps_;
+      if (!status_.empty() && std::chrono::steady_clock::now() - statusSince_ > kStatusShown) status_.clear();
+      peakColumn_ = HighestColumn(lastLevels_, last_.FirstBarColumn());
+      traces_.Add(lastLevels_, PlanKeyOf(last_.sweep));
+      if (settings_.waterfall) AddWaterfallRow(lastLevels_, samePlan);
+      if (!settings_.csv.empty() && !csvStopped_) {
+        lastSweepTime_ = Now();
+        // The writer copies the newest sweep when it comes to write: a sweep that comes before
+        // that has nothing to hand over.
+        handCsv = !csvDue_;
+        csvDue_ = true;
+      }
+      Touch();
+    }
+    if (handCsv) HandCsv();
   } catch (...) {
     // Only memory can fail here; the layer then misses the sweep.
   }
-  if (!csv.empty()) WriteSweepCsv(csv);
-  Changed();
+  Told();
+}
+
+// A job that could not be handed over (only memory can fail) is tried again after the next sweep.
+void HostLayer::HandCsv() {
+  try {
+    csvWriter_.Hand([this] { WriteNewestCsv(); });
+  } catch (...) {
+    std::lock_guard lock(mutex_);
+    csvDue_ = false;
+  }
 }
 
 void HostLayer::AddWaterfallRow(const LevelTrace& levels, bool samePlan) {
@@ -118,33 +150,26 @@ void HostLayer::AddWaterfallRow(const LevelTrace& levels, bool samePlan) {
   if (static_cast<int>(waterfall_.size()) > kWaterfallRows) waterfall_.pop_back();
 }
 
-std::string HostLayer::CsvOfLastSweep() const {
-  return SweepCsv(CsvSweep{last_, lastLevels_, traces_.trace(TraceKind::MaxHold), traces_.trace(TraceKind::MinHold),
-                           traces_.trace(TraceKind::Average), sweeps_, IsoTime(Now())});
+CsvSweep HostLayer::CsvOfLastSweep(const std::tm& time) const {
+  CsvSweep csv = CsvSweepOf(last_, lastLevels_);
+  csv.maxHold = CopyOf(traces_.trace(TraceKind::MaxHold));
+  csv.minHold = CopyOf(traces_.trace(TraceKind::MinHold));
+  csv.average = CopyOf(traces_.trace(TraceKind::Average));
+  csv.sweepNumber = sweeps_;
+  csv.time = IsoTime(time);
+  return csv;
 }
 
-// A CSV that cannot be written is told once; the run goes on without it and ends with status 2.
-void HostLayer::WriteSweepCsv(const std::string& text) noexcept {
-  try {
-    ReplaceFile(settings_.csv, text, settings_.stopWaiting);
-  } catch (const HostError& error) {
-    {
-      std::lock_guard lock(mutex_);
-      csvStopped_ = true;
-    }
-    Note(std::string(error.what()) + " (--csv is not written any more)", true);
-  } catch (...) {
-  }
+void HostLayer::FinishWriting() {
+  csvWriter_.Finish();
+  fileWriter_.Finish();
 }
 
 // ---- The front ends' side ----
 
 bool HostLayer::Apply(HostCommand command) {
   if (command == HostCommand::Screenshot) return true;
-  if (command == HostCommand::CsvSnapshot) {
-    WriteCsvSnapshot();
-    return false;
-  }
+  std::optional<HostWriter::Job> snapshot;
   {
     std::lock_guard lock(mutex_);
     switch (command) {
@@ -171,6 +196,7 @@ bool HostLayer::Apply(HostCommand command) {
         waterfall_.clear();
         SetStatus("traces and marker cleared");
         break;
+      case HostCommand::CsvSnapshot: snapshot = CsvSnapshotJob(); break;
       case HostCommand::NextPeakLeft: MarkerToNextPeak(false); break;
       case HostCommand::NextPeakRight: MarkerToNextPeak(true); break;
       case HostCommand::MarkerToPeak:
@@ -181,11 +207,13 @@ bool HostLayer::Apply(HostCommand command) {
       case HostCommand::MarkerLeftTen: MoveMarker(-10); break;
       case HostCommand::MarkerRightTen: MoveMarker(10); break;
       case HostCommand::Layer: layerShown_ = !layerShown_; break;
-      case HostCommand::CsvSnapshot:
       case HostCommand::Screenshot: break;
     }
+    Touch();
   }
-  Changed();
+  // Handed over without the lock: the writer's notes take it.
+  if (snapshot) fileWriter_.Hand(std::move(*snapshot));
+  Told();
   return false;
 }
 
@@ -209,13 +237,9 @@ void HostLayer::SetMarker(int column) {
     std::lock_guard lock(mutex_);
     if (!haveLive_) return;
     marker_ = std::clamp(column, live_.FirstBarColumn(), kLastColumn);
+    Touch();
   }
-  Changed();
-}
-
-bool HostLayer::helpShown() const {
-  std::lock_guard lock(mutex_);
-  return helpShown_;
+  Told();
 }
 
 bool HostLayer::ConsumedByHelp() {
@@ -223,33 +247,25 @@ bool HostLayer::ConsumedByHelp() {
     std::lock_guard lock(mutex_);
     if (!helpShown_) return false;
     helpShown_ = false;
+    Touch();
   }
-  Changed();
+  Told();
   return true;
 }
 
-void HostLayer::WriteCsvSnapshot() {
-  std::string text;
-  {
-    std::lock_guard lock(mutex_);
-    if (!haveLast_) {
-      SetStatus("no sweep yet for a CSV snapshot");
-    } else {
-      text = CsvOfLastSweep();
-    }
+std::optional<HostWriter::Job> HostLayer::CsvSnapshotJob() {
+  if (!haveLast_) {
+    SetStatus("no sweep yet for a CSV snapshot");
+    return std::nullopt;
   }
-  if (text.empty()) {
-    Changed();
-    return;
-  }
-  try {
-    const std::filesystem::path path =
-        WriteNewFileInFolder(settings_.workdir, TimeStampedName(Now(), ".csv"),
-                             [&text](const std::filesystem::path& temporary) { ReplaceFile(temporary, text); });
-    Note("CSV snapshot " + ShownPath(path), false);
-  } catch (const HostError& error) {
-    Note(error.what(), true);
-  }
+  const std::tm time = Now();
+  auto csv = std::make_shared<const CsvSweep>(CsvOfLastSweep(time));
+  return [this, csv, time] { WriteCsvSnapshot(*csv, time); };
+}
+
+void HostLayer::QueueScreenshots(const Screen& screen) {
+  auto shown = std::make_shared<const Screen>(screen);
+  fileWriter_.Hand([this, shown, view = View(), time = Now()] { WriteScreenshotsOf(*shown, *view, time); });
 }
 
 void HostLayer::Note(const std::string& message, bool failed) {
@@ -258,16 +274,18 @@ void HostLayer::Note(const std::string& message, bool failed) {
     messages_.push_back("dsa98: " + message);
     SetStatus(message);
     outputFailed_ = outputFailed_ || failed;
+    Touch();
   }
-  Changed();
+  Told();
 }
 
 void HostLayer::ShowStatus(const std::string& message) {
   {
     std::lock_guard lock(mutex_);
     SetStatus(message);
+    Touch();
   }
-  Changed();
+  Told();
 }
 
 std::vector<std::string> HostLayer::messages() const {
@@ -278,6 +296,52 @@ std::vector<std::string> HostLayer::messages() const {
 bool HostLayer::outputFailed() const {
   std::lock_guard lock(mutex_);
   return outputFailed_;
+}
+
+// ---- The writers' side ----
+
+// A CSV that cannot be written is told once; the run goes on without it and ends with status 2.
+void HostLayer::WriteNewestCsv() noexcept {
+  try {
+    CsvSweep csv;
+    {
+      std::lock_guard lock(mutex_);
+      csvDue_ = false;
+      if (csvStopped_) return;
+      csv = CsvOfLastSweep(lastSweepTime_);
+    }
+    ReplaceFile(settings_.csv, SweepCsv(csv), settings_.stopWaiting);
+  } catch (const HostError& error) {
+    {
+      std::lock_guard lock(mutex_);
+      csvStopped_ = true;
+    }
+    Note(std::string(error.what()) + " (--csv is not written any more)", true);
+  } catch (...) {
+  }
+}
+
+void HostLayer::WriteCsvSnapshot(const CsvSweep& csv, const std::tm& time) noexcept {
+  try {
+    const std::string text = SweepCsv(csv);
+    const std::filesystem::path path =
+        WriteNewFileInFolder(settings_.workdir, TimeStampedName(time, ".csv"),
+                             [&text](const std::filesystem::path& temporary) { ReplaceFile(temporary, text); });
+    Note("CSV snapshot " + ShownPath(path), false);
+  } catch (const HostError& error) {
+    Note(error.what(), true);
+  } catch (...) {
+  }
+}
+
+void HostLayer::WriteScreenshotsOf(const Screen& screen, const HostView& view, const std::tm& time) noexcept {
+  try {
+    const auto [plain, layer] = WriteScreenshots(screen, view, settings_.workdir, time);
+    Note("screenshot " + ShownPath(plain) + " and " + layer.filename().string(), false);
+  } catch (const HostError& error) {
+    Note(error.what(), true);
+  } catch (...) {
+  }
 }
 
 // ---- The view ----
@@ -293,9 +357,18 @@ std::optional<MarkerReading> HostLayer::ReadAt(int column) const {
   return reading;
 }
 
-HostView HostLayer::View() const {
-  HostView v;
+std::shared_ptr<const HostView> HostLayer::View() const {
   std::lock_guard lock(mutex_);
+  const uint64_t version = version_.load(std::memory_order_relaxed);
+  if (!view_ || viewVersion_ != version) {
+    view_ = std::make_shared<const HostView>(MakeView());
+    viewVersion_ = version;
+  }
+  return view_;
+}
+
+HostView HostLayer::MakeView() const {
+  HostView v;
   v.haveSweep = haveLive_;
   v.plot = live_.plot;
   v.firstBarColumn = live_.FirstBarColumn();
@@ -310,7 +383,7 @@ HostView HostLayer::View() const {
   if (marker_) v.marker = ReadAt(*marker_);
   auto copy = [this](TraceKind kind, std::optional<LevelTrace>& into, bool& on) {
     on = traces_.shown(kind);
-    if (const LevelTrace* trace = traces_.trace(kind)) into = *trace;
+    into = CopyOf(traces_.trace(kind));
   };
   copy(TraceKind::MaxHold, v.maxHold, v.maxHoldOn);
   copy(TraceKind::MinHold, v.minHold, v.minHoldOn);

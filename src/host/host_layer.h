@@ -1,29 +1,42 @@
 // The analyst's host layer beside the analyzer: markers with their frequency and level, hold and
 // average traces, a reference, a waterfall, the CSV of every sweep and snapshots of it, help.
 //
-// The analyzer shows it each drawn sweep (and, in sequential drawing, each drawn column) as a
-// SweepObserver, on its own thread; the front ends give it the host keys and the mouse and draw
-// what View() hands them, on theirs. Everything it keeps is guarded by one mutex that each side
-// holds only to copy: the analyzer never waits for a drawing, and nothing the layer does reaches
-// the analyzer.
+// Threads. The layer is made before the analyzer's thread starts and given back after it has
+// ended. In between:
+//   - the analyzer's thread shows it each drawn sweep (and, in sequential drawing, each drawn
+//     column) as a SweepObserver, and calls FinishWriting when the run ends;
+//   - any thread may give it host commands (Apply, SetMarker, ConsumedByHelp), hand it a screen
+//     for the screenshots (QueueScreenshots, on the thread that may read that screen), read the
+//     View, the version and the messages, and add a note or a status;
+//   - the layer's writers write its files on threads of their own (HostWriter) and add their
+//     notes from there;
+//   - SetOnChange at any time; once it returns, the callback before it is not called any more.
+// Everything the layer keeps is guarded by one mutex that each side holds only to copy, never for
+// a file: the analyzer hands over copies and never waits for a drawing, a disk or a reader, and
+// nothing the layer does reaches the analyzer. messages() and outputFailed() are whole once
+// FinishWriting has returned; before that a writer may still add to them.
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <ctime>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "model/sweep_observer.h"
+#include "console/screen.h"
+#include "host/host_csv.h"
 #include "host/host_keys.h"
 #include "host/host_sweep.h"
 #include "host/host_traces.h"
+#include "host/host_view.h"
+#include "host/host_writer.h"
+#include "model/sweep_observer.h"
 
 namespace dsa98 {
 
@@ -40,61 +53,39 @@ struct HostSettings {
   const std::atomic<bool>* stopWaiting = nullptr;
 };
 
-struct MarkerReading {
-  int column = 0;
-  double mhz = 0;  // of the column's highest sample
-  Level level;
-};
-
-inline constexpr int kWaterfallRows = 64;
-using WaterfallRow = std::array<uint8_t, kColumns>;  // 0: no level; 1..255: -80..0 dB
-
-// What the front ends show, copied out of the layer.
-struct HostView {
-  bool haveSweep = false;  // a sweep, or in sequential drawing a column, has been seen
-  PlotGeometry plot{};
-  int firstBarColumn = 1;
-  std::array<double, kColumns> columnMHz{};
-  std::optional<MarkerReading> peak, marker;
-  // The traces that are on (and have a sweep), in dB on the scale; the reference is NaN where it
-  // has no point.
-  std::optional<LevelTrace> maxHold, minHold, average, reference;
-  bool maxHoldOn = false, minHoldOn = false, averageOn = false, referenceOn = false;
-  int averaged = 0, averageCount = 0;
-  std::string referenceSource;
-  bool layerShown = true;  // markers and traces over the plot
-  bool helpShown = false;
-  std::vector<std::string> help;  // while shown
-  std::string csv;                // the --csv file, or empty
-  bool pointer = false;           // the marker can be clicked (a window)
-  std::string status;             // the last thing the layer did, for the readout
-  bool waterfall = false;
-  std::vector<WaterfallRow> waterfallRows;  // newest first
-  int64_t sweeps = 0;
-};
-
 class HostLayer : public SweepObserver {
  public:
   explicit HostLayer(HostSettings settings);
+  // Waits for the files handed to the writers, as FinishWriting does.
+  ~HostLayer() override;
 
   // The analyzer's thread.
   void ColumnDrawn(const AnalyzerView& view, int16_t column) noexcept override;
   void SweepDrawn(const AnalyzerView& view) noexcept override;
+  // The run has ended: returns once every file handed over is written or has failed (a write
+  // that waits for a reader ends with the break). A file asked for after this is written at
+  // once, on the thread that asks.
+  void FinishWriting();
 
-  // A front end's thread. Returns true for Screenshot, which the front end takes (it has the
-  // screen) with WriteScreenshots.
+  // Any thread. Returns true for the one command that needs the screen (Screenshot):
+  // the front end that has the screen hands it to QueueScreenshots.
   bool Apply(HostCommand command);
+  // The screenshots of the host key: the screen alone and with the layer as it is shown now, in
+  // the work folder and told in the readout and the messages. The screen is copied; the pictures
+  // are made and written by a writer.
+  void QueueScreenshots(const Screen& screen);
   // The mouse in the plot: the marker to this column.
   void SetMarker(int column);
-  bool helpShown() const;
   // Every key of the operator, the analyzer's and the host's, is first offered here: while the
   // help is shown it goes away and the key is taken (true); the front end then drops the key.
   bool ConsumedByHelp();
-  HostView View() const;
+  // The newest view. Made once after each change, by the first reader that asks; every reader
+  // until the next change shares it.
+  std::shared_ptr<const HostView> View() const;
   // Changes whenever View() would.
   uint64_t version() const { return version_.load(std::memory_order_acquire); }
-  // Called after every change, on the thread that made it (a window's wake-up). Set while
-  // nothing else uses the layer: before the analyzer's thread starts and after it has ended.
+  // Called after every change, on the thread that made it (a window's wake-up). It must not
+  // call the layer.
   void SetOnChange(std::function<void()> onChange);
 
   // What was written and what could not be, a line each for stderr ("dsa98: ..."), and whether a
@@ -108,7 +99,9 @@ class HostLayer : public SweepObserver {
   std::tm Now() const;
 
  private:
-  void Changed();
+  // With the lock held: the state has changed. Then, without it, Told() tells the front end.
+  void Touch();
+  void Told();
   void SetStatus(std::string status);
   void TakeLiveColumn(const AnalyzerView& view, int column);
   std::optional<MarkerReading> ReadAt(int column) const;
@@ -116,14 +109,20 @@ class HostLayer : public SweepObserver {
   void MoveMarker(int by);
   void MarkerToNextPeak(bool right);
   void AddWaterfallRow(const LevelTrace& levels, bool samePlan);
-  std::string CsvOfLastSweep() const;
-  void WriteCsvSnapshot();
-  void WriteSweepCsv(const std::string& text) noexcept;
+  void HandCsv();
+  CsvSweep CsvOfLastSweep(const std::tm& time) const;
+  std::optional<HostWriter::Job> CsvSnapshotJob();
+  HostView MakeView() const;
+  // The writers' side.
+  void WriteNewestCsv() noexcept;
+  void WriteCsvSnapshot(const CsvSweep& csv, const std::tm& time) noexcept;
+  void WriteScreenshotsOf(const Screen& screen, const HostView& view, const std::tm& time) noexcept;
 
   const HostSettings settings_;
   mutable std::mutex mutex_;
   std::atomic<uint64_t> version_{0};
-  std::function<void()> onChange_;  // not guarded: see SetOnChange
+  std::mutex onChangeMutex_;  // held while onChange_ is called or set
+  std::function<void()> onChange_;
 
   // Guarded by mutex_.
   SweepRecord last_;      // the last whole sweep
@@ -144,7 +143,15 @@ class HostLayer : public SweepObserver {
   std::chrono::steady_clock::time_point statusSince_{};
   std::vector<std::string> messages_;
   bool outputFailed_ = false;
+  std::tm lastSweepTime_{};  // when the last sweep was drawn, for its CSV
+  bool csvDue_ = false;      // a CSV job is with the writer and has not copied the sweep yet
   bool csvStopped_ = false;  // --csv failed once; not tried again
+  mutable std::shared_ptr<const HostView> view_;  // of viewVersion_
+  mutable uint64_t viewVersion_ = 0;
+
+  // Last, so that they are finished first: their jobs use everything above.
+  HostWriter csvWriter_{HostWriter::Kind::Newest, std::chrono::milliseconds(50)};
+  HostWriter fileWriter_{HostWriter::Kind::Queue};
 };
 
 }  // namespace dsa98

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "host/host_readout.h"
 #include "host/output_files.h"
-#include "platform/render/font_rom.h"
-#include "platform/render/screenshot.h"
+#include "render/font_rom.h"
+#include "render/renderer.h"
+#include "render/screenshot.h"
 #include "runtime/host_error.h"
 #include "runtime/text.h"
 
@@ -24,17 +28,13 @@ constexpr Rgb kHelpBackground{0, 0, 88};
 constexpr Rgb kHelpText{255, 255, 255};
 constexpr Rgb kOutline{0, 0, 0};
 
-// The picture: 640 pixels a row, as many rows as it has.
+// The rows of the picture above `rowsEnd`: what is drawn beyond them is left out.
 class Canvas {
  public:
-  Canvas(uint8_t* rgb, int height) : rgb_(rgb), height_(height) {}
+  Canvas(RgbImage& picture, int rowsEnd) : picture_(picture), rowsEnd_(rowsEnd) {}
 
   void Put(int x, int y, Rgb colour) {
-    if (x < 0 || x >= kPixelWidth || y < 0 || y >= height_) return;
-    uint8_t* pixel = rgb_ + (static_cast<std::size_t>(y) * kPixelWidth + x) * 3;
-    pixel[0] = colour.red;
-    pixel[1] = colour.green;
-    pixel[2] = colour.blue;
+    if (y < rowsEnd_) picture_.Put(x, y, colour);
   }
 
   void Fill(int x1, int y1, int x2, int y2, Rgb colour) {
@@ -70,8 +70,8 @@ class Canvas {
   }
 
  private:
-  uint8_t* rgb_;
-  int height_;
+  RgbImage& picture_;
+  int rowsEnd_;
 };
 
 int PlotRow(double db, const PlotGeometry& plot) {
@@ -171,8 +171,8 @@ void DrawWaterfall(Canvas& canvas, const HostView& view, int top) {
 
 int HostPictureHeight(bool waterfall) { return kPixelHeight + kStripHeight + (waterfall ? kWaterfallHeight : 0); }
 
-void DrawHostOverlay(const HostView& view, uint8_t* rgb) {
-  Canvas canvas(rgb, kPixelHeight);
+void DrawHostOverlay(const HostView& view, RgbImage& picture) {
+  Canvas canvas(picture, kPixelHeight);
   if (view.helpShown) {
     DrawHelp(canvas, view.help);
     return;
@@ -186,9 +186,12 @@ void DrawHostOverlay(const HostView& view, uint8_t* rgb) {
   if (view.marker) DrawMarker(canvas, *view.marker, view, kMarkerColour, 'M');
 }
 
-void DrawHostStrip(const HostView& view, uint8_t* rgb) {
+void DrawHostStrip(const HostView& view, RgbImage& picture) {
   const int height = HostPictureHeight(view.waterfall);
-  Canvas canvas(rgb, height);
+  if (picture.width() != kPixelWidth || picture.height() != height)
+    throw std::logic_error("the host layer's strip needs a picture of " + std::to_string(kPixelWidth) + " x " +
+                           std::to_string(height) + " pixels");
+  Canvas canvas(picture, height);
   canvas.Fill(0, kPixelHeight, kPixelWidth - 1, kPixelHeight + kStripHeight - 1, kStripBackground);
   const std::vector<std::string> lines = ReadoutLines(view);
   for (std::size_t n = 0; n < lines.size(); ++n)
@@ -196,12 +199,12 @@ void DrawHostStrip(const HostView& view, uint8_t* rgb) {
   if (view.waterfall) DrawWaterfall(canvas, view, kPixelHeight + kStripHeight);
 }
 
-std::vector<uint8_t> ComposeHostPicture(const Screen& screen, const HostView& view) {
-  std::vector<uint8_t> rgb(static_cast<std::size_t>(kPixelWidth) * HostPictureHeight(view.waterfall) * 3);
-  ComposeFrame(screen, rgb.data());
-  DrawHostOverlay(view, rgb.data());
-  DrawHostStrip(view, rgb.data());
-  return rgb;
+RgbImage ComposeHostPicture(const Screen& screen, const HostView& view) {
+  RgbImage picture(kPixelWidth, HostPictureHeight(view.waterfall));
+  ComposeFrame(screen, picture.frame());
+  DrawHostOverlay(view, picture);
+  DrawHostStrip(view, picture);
+  return picture;
 }
 
 std::pair<std::filesystem::path, std::filesystem::path> WriteScreenshots(const Screen& screen, const HostView& view,
@@ -210,22 +213,11 @@ std::pair<std::filesystem::path, std::filesystem::path> WriteScreenshots(const S
   const std::filesystem::path plain = SaveScreenshotInFolder(screen, folder, localTime);
   HostView shown = view;
   shown.helpShown = false;
-  const std::vector<uint8_t> rgb = ComposeHostPicture(screen, shown);
-  const int height = HostPictureHeight(view.waterfall);
-  const std::filesystem::path layer =
-      WriteNewFileInFolder(folder, plain.stem().string() + "-layer.png", [&](const std::filesystem::path& path) {
-        WriteRgbPng(rgb.data(), kPixelWidth, height, path);
-      });
+  const RgbImage picture = ComposeHostPicture(screen, shown);
+  const std::filesystem::path layer = WriteNewFileInFolder(
+      folder, plain.stem().string() + "-layer.png",
+      [&picture](const std::filesystem::path& path) { WriteRgbPng(picture, path); });
   return {plain, layer};
-}
-
-void TakeHostScreenshots(HostLayer& host, const Screen& screen) {
-  try {
-    const auto [plain, layer] = WriteScreenshots(screen, host.View(), host.settings().workdir, host.Now());
-    host.Note("screenshot " + ShownPath(plain) + " and " + layer.filename().string(), false);
-  } catch (const HostError& error) {
-    host.Note(error.what(), true);
-  }
 }
 
 }  // namespace dsa98

@@ -3,16 +3,13 @@
 // The picture is 640 pixels wide, RGB, rows top to bottom; its first 400 rows are the screen.
 #pragma once
 
-#include <cstdint>
 #include <ctime>
 #include <filesystem>
-#include <string_view>
 #include <utility>
-#include <vector>
 
 #include "console/screen.h"
-#include "host/host_layer.h"
-#include "platform/render/renderer.h"
+#include "host/host_view.h"
+#include "render/rgb_image.h"
 
 namespace dsa98 {
 
@@ -30,13 +27,14 @@ inline constexpr Rgb kMarkerColour{0, 230, 230};
 // The height of the whole picture: screen, strip, and the waterfall when it is on.
 int HostPictureHeight(bool waterfall);
 
-// Over the composed screen (the first 400 rows): the traces and markers while the layer is
-// shown, and the help while it is shown.
-void DrawHostOverlay(const HostView& view, uint8_t* rgb);
-// Below the screen: the readout strip and the waterfall.
-void DrawHostStrip(const HostView& view, uint8_t* rgb);
+// Over the composed screen (the first 400 rows of a picture of the screen's width): the traces
+// and markers while the layer is shown, and the help while it is shown.
+void DrawHostOverlay(const HostView& view, RgbImage& picture);
+// Below the screen, in a picture HostPictureHeight(view.waterfall) rows tall: the readout strip
+// and the waterfall. Throws std::logic_error for a picture of another size.
+void DrawHostStrip(const HostView& view, RgbImage& picture);
 // The whole picture of a screen with the layer: HostPictureHeight(view.waterfall) rows.
-std::vector<uint8_t> ComposeHostPicture(const Screen& screen, const HostView& view);
+RgbImage ComposeHostPicture(const Screen& screen, const HostView& view);
 
 // The host key's screenshots: the analyzer's screen alone ("dsa98-YYYYMMDD-HHMMSS.png", 640 x
 // 400, as --screenshot writes it) and the same with the layer ("...-layer.png"), in the folder.
@@ -44,7 +42,5 @@ std::vector<uint8_t> ComposeHostPicture(const Screen& screen, const HostView& vi
 std::pair<std::filesystem::path, std::filesystem::path> WriteScreenshots(const Screen& screen, const HostView& view,
                                                                          const std::filesystem::path& folder,
                                                                          const std::tm& localTime);
-// The same at the host layer's own time in its work folder, told in its readout (a failure too).
-void TakeHostScreenshots(HostLayer& host, const Screen& screen);
 
 }  // namespace dsa98

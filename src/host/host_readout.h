@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host_layer.h"
+#include "host/host_view.h"
 
 namespace dsa98 {
 

@@ -17,12 +17,6 @@ int SampleCount(int16_t samplesPerColumn) {
 
 }  // namespace
 
-SweepRecord SweepRecord::Of(const AnalyzerView& view) {
-  SweepRecord record;
-  record.Take(view);
-  return record;
-}
-
 void SweepRecord::Take(const AnalyzerView& view) {
   sweep = view.sweep;
   plot = view.plot;

@@ -44,8 +44,7 @@ struct SweepRecord {
   std::array<int16_t, kColumns> trace{};
   std::vector<int16_t> samples;  // by sample number; [0] unused
 
-  static SweepRecord Of(const AnalyzerView& view);
-  // The same into this record, keeping its storage.
+  // What the analyzer has now, into this record, keeping its storage.
   void Take(const AnalyzerView& view);
   // The first column with a bar: column 0 gets none in batch drawing.
   int FirstBarColumn() const { return sweep.sweepMode == SweepMode::Sequential ? 0 : 1; }

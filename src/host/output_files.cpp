@@ -9,7 +9,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "platform/render/screenshot.h"
+#include "render/screenshot.h"
 #include "runtime/host_error.h"
 #include "runtime/output_file.h"
 

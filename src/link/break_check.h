@@ -16,7 +16,7 @@ inline void CheckBreak(const LinkContext& link) {
 // The original looks at the break key before every step, so before every write.
 inline void Put(const LinkContext& link, uint8_t lines) {
   CheckBreak(link);
-  link.ports.WritePort(kDataPort, lines);
+  link.ports.WritePort(DataPort, lines);
 }
 
 }  // namespace dsa98

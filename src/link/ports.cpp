@@ -4,15 +4,20 @@ namespace dsa98 {
 
 int Ports::ReadSampleBits(SampleStatus& status, const std::atomic<bool>& breakRequested) {
   int done = 0;
-  auto breakFound = [&] { return breakRequested.load(std::memory_order_relaxed); };
   for (uint8_t& byte : status) {
-    if (breakFound()) return done;
-    WritePort(kDataPort, LinesClockLow);
-    if (breakFound()) return done + 1;
-    WritePort(kDataPort, LinesIdle);
-    if (breakFound()) return done + 2;
-    byte = ReadPort(kStatusPort);
-    done += 3;
+    // Unrolled, each access is a call with its own constants; rolled, a sample read over a port
+    // that does nothing took half as long again (link_bench's BM_SampleWithDelayNoUnit: 90 ns
+    // against 60).
+#pragma GCC unroll 3
+    for (const PortAccess& access : kBitAccesses) {
+      if (breakRequested.load(std::memory_order_relaxed)) return done;
+      if (access.kind == AccessKind::Write) {
+        WritePort(access.port, access.value);
+      } else {
+        byte = ReadPort(access.port);
+      }
+      ++done;
+    }
   }
   return done;
 }

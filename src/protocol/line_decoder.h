@@ -14,14 +14,13 @@
 // The lines before the first write are unknown: the first write sets them and makes no edge.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
-#include "link/ports.h"
+#include "protocol/frame_layout.h"
+#include "protocol/port_lines.h"
+#include "protocol/sample_bits.h"
 
 namespace dsa98 {
-
-using FrameBytes = std::array<uint8_t, 10>;
 
 // What the decoder tells its consumer, one call per event. A consumer derives from this and
 // declares the events it takes; the decoder calls them through a template, so the empty ones here
@@ -82,7 +81,6 @@ struct BothEvents : LineEvents {
 class LineDecoder {
  public:
   static constexpr int kNothingWritten = -1;
-  static constexpr int kSampleBits = 10;
 
   // One write to the data port.
   template <class Events>
@@ -95,9 +93,9 @@ class LineDecoder {
     }
     if (from == kNothingWritten) return;
     const unsigned changed = static_cast<unsigned>(from) ^ value;
-    if ((changed & kLineFrame) && (value & kLineFrame)) StartFrame(events);
-    if (changed & kLineClock) {
-      if (value & kLineClock) {
+    if ((changed & LineFrame) && (value & LineFrame)) StartFrame(events);
+    if (changed & LineClock) {
+      if (value & LineClock) {
         Rise(events);
       } else {
         Fall(value, events);
@@ -112,15 +110,15 @@ class LineDecoder {
     return true;
   }
 
-  // The ten bit pairs of a read (8, 10, then a status read, ten times) right after its read
-  // start, all at once: the state and the ten BitPresented events they give one by one. Only
-  // where the lines are at the read start's 8 and no bit is presented yet; anywhere else returns
-  // false and changes nothing.
+  // The accesses of the ten bits of a read (kBitAccesses, ten times) right after its read start,
+  // all at once: the state and the ten BitPresented events they give one by one. Only where the
+  // lines are at the read start's level and no bit is presented yet; anywhere else returns false
+  // and changes nothing.
   template <class Events>
   bool ReadAllBits(Events& events) {
-    if (!(shifting_ && bitsPresented_ == 0 && previous_ == LinesClockLow)) return false;
+    if (!(shifting_ && bitsPresented_ == 0 && previous_ == kReadStart.back())) return false;
     for (int bit = kSampleBits - 1; bit >= 0; --bit) events.BitPresented(bit);
-    previous_ = LinesIdle;
+    previous_ = kLinesAfterRead;
     shifting_ = false;
     bitsPresented_ = kSampleBits;
     bitWaiting_ = false;
@@ -163,7 +161,7 @@ class LineDecoder {
       FrameBit(value, events);
     } else if (shifting_ || overlong_) {
       // The first half of the next bit pair of a read, or more of a frame already too long.
-    } else if ((value & kLineData) == 0) {
+    } else if ((value & LineData) == 0) {
       ++reads_;
       afterFrame_ = false;
       shifting_ = true;
@@ -180,10 +178,10 @@ class LineDecoder {
 
   template <class Events>
   void FrameBit(uint8_t value, Events& events) {
-    frameShift_ = (frameShift_ << 1) | ((value & kLineData) ? 0u : 1u);
+    frameShift_ = (frameShift_ << 1) | FrameBitOf(value);
     ++frameBits_;
-    if (frameBits_ % 8 == 0) frameBytes_[frameBits_ / 8 - 1] = static_cast<uint8_t>(frameShift_);
-    if (frameBits_ < 8 * static_cast<int>(frameBytes_.size())) return;
+    if (frameBits_ % kBitsPerByte == 0) frameBytes_[frameBits_ / kBitsPerByte - 1] = static_cast<uint8_t>(frameShift_);
+    if (frameBits_ < kBitsPerByte * static_cast<int>(kFrameLength)) return;
     inFrame_ = false;
     afterFrame_ = true;
     ++frames_;

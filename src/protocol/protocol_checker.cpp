@@ -6,10 +6,6 @@ namespace dsa98 {
 
 namespace {
 
-constexpr bool IsLineValue(uint8_t v) {
-  return v == LinesClockLow || v == LinesClockLowData || v == LinesIdle || v == LinesData || v == LinesFrameStart;
-}
-
 std::string Hex(unsigned v) {
   char text[8];
   std::snprintf(text, sizeof text, "%02X", v);
@@ -38,24 +34,24 @@ void ProtocolChecker::Report(Kind kind, const std::string& message) {
   if (messages_.size() < kKeptMessages) messages_.push_back(message);
 }
 
-void ProtocolChecker::UnusualWrite(uint16_t port, uint8_t value) {
-  if (port != kDataPort) {
+void ProtocolChecker::UnusualWrite(PortAddress port, uint8_t value) {
+  if (port != DataPort) {
     Report(OtherPort, "write of " + Hex(value) + " to port " + Hex(port));
     return;
   }
-  if (!IsLineValue(value)) Report(BadValue, "value " + Hex(value) + " written to the data port");
+  if (!IsLineState(value)) Report(BadValue, "value " + Hex(value) + " written to the data port");
   const int previous = lines_.previous();
   if (previous == LineDecoder::kNothingWritten) return;
   const uint8_t from = static_cast<uint8_t>(previous);
-  if (IsLineValue(from) && IsLineValue(value))
+  if (IsLineState(from) && IsLineState(value))
     Report(BadChange, "line change " + Hex(from) + " -> " + Hex(value) +
-                          ((from & kLineClock) == 0 && (value & kLineClock) == 0
+                          ((from & LineClock) == 0 && (value & LineClock) == 0
                                ? ": the data line changed while the clock line was low"
                                : ""));
 }
 
-void ProtocolChecker::UnusualRead(uint16_t port) {
-  if (port != kStatusPort) {
+void ProtocolChecker::UnusualRead(PortAddress port) {
+  if (port != StatusPort) {
     Report(OtherPort, "read of port " + Hex(port));
     return;
   }
@@ -75,12 +71,13 @@ void ProtocolChecker::ReportReadBeforeFrame() {
 }
 
 void ProtocolChecker::FrameEnded(const FrameBytes& bytes) {
-  if (bytes[3] != 159 || bytes[6] != 1 || (bytes[9] != 2 && bytes[9] != 3)) ReportBadConstants(bytes);
+  if (!HasFrameConstants(bytes)) ReportBadConstants(bytes);
 }
 
 void ProtocolChecker::ReportBadConstants(const FrameBytes& b) {
-  Report(BadFrame, "frame " + std::to_string(lines_.framesSeen()) + " has the constant bytes " + Hex(b[3]) + ", " +
-                       Hex(b[6]) + " and band byte " + Hex(b[9]) + " (9F, 01, 02 or 03 expected)");
+  Report(BadFrame, "frame " + std::to_string(lines_.framesSeen()) + " has the constant bytes " + Hex(b[MarkerByte]) +
+                       ", " + Hex(b[OneByte]) + " and band byte " + Hex(b[BandByte]) + " (" + Hex(kFrameMarker) +
+                       ", " + Hex(kFrameOne) + ", " + Hex(kBandBytes[0]) + " or " + Hex(kBandBytes[1]) + " expected)");
 }
 
 void ProtocolChecker::LongFrame() { Report(BadFrame, "frame longer than ten bytes"); }

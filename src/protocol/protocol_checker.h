@@ -12,10 +12,42 @@
 #include <string>
 #include <vector>
 
-#include "link/ports.h"
+#include "protocol/frame_layout.h"
 #include "protocol/line_decoder.h"
+#include "protocol/port_lines.h"
+#include "protocol/sample_bits.h"
 
 namespace dsa98 {
+
+// Bit `to` of entry `from`: the program writes `to` right after `from`, in one of its sequences
+// or from one to the next. Every sequence starts and ends with the lines at rest.
+using LineChanges = std::array<uint16_t, 16>;
+static_assert(kFrameEnd == LinesIdle && kLinesAfterRead == LinesIdle);
+
+constexpr LineChanges ProgramLineChanges() {
+  LineChanges table{};
+  auto allow = [&table](uint8_t from, uint8_t to) { table[from] |= static_cast<uint16_t>(1u << to); };
+  // More rest, or the next frame or read.
+  allow(LinesIdle, LinesIdle);
+  allow(LinesIdle, kFramePulse[0]);
+  allow(LinesIdle, kReadStart[0]);
+  // A frame: the pulse, the bits, each byte's end, the rest.
+  allow(kFramePulse[0], kFramePulse[1]);
+  for (const BitWrites bit : {kOneBitWrites, kZeroBitWrites}) {
+    allow(kFramePulse[1], bit.clockHigh);
+    allow(kByteEnd, bit.clockHigh);
+    allow(bit.clockHigh, bit.clockLow);
+    allow(bit.clockLow, kByteEnd);
+    for (const BitWrites next : {kOneBitWrites, kZeroBitWrites}) allow(bit.clockLow, next.clockHigh);
+  }
+  allow(kByteEnd, kFrameEnd);
+  // A read: its start, the writes of each bit, the rest.
+  allow(kReadStart[0], kReadStart[1]);
+  allow(kReadStart[1], kBitAccesses[0].value);
+  allow(kBitAccesses[0].value, kBitAccesses[1].value);
+  allow(kBitAccesses[1].value, kBitAccesses[0].value);
+  return table;
+}
 
 class ProtocolChecker : public LineEvents {
  public:
@@ -26,16 +58,16 @@ class ProtocolChecker : public LineEvents {
 
   // A write, judged before the decoder takes it: the change is from the value it last took.
   // Called for every access, so the program's own changes take a short inline path.
-  void JudgeWrite(uint16_t port, uint8_t value) {
+  void JudgeWrite(PortAddress port, uint8_t value) {
     const int from = lines_.previous();
-    if (port == kDataPort && static_cast<unsigned>(from) < 16 && value < 16 && ((kProgramChanges[from] >> value) & 1))
+    if (port == DataPort && static_cast<unsigned>(from) < 16 && value < 16 && ((kProgramChanges[from] >> value) & 1))
         [[likely]]
       return;
     UnusualWrite(port, value);
   }
   // A read; tookBit: it was a read of the status port that took a presented bit (the decoder's
   // Read).
-  void JudgeRead(uint16_t port, bool tookBit) {
+  void JudgeRead(PortAddress port, bool tookBit) {
     if (tookBit) [[likely]]
       return;
     UnusualRead(port);
@@ -62,20 +94,10 @@ class ProtocolChecker : public LineEvents {
   int64_t readsSeen() const { return lines_.readsSeen(); }
 
  private:
-  // Bit `to` of entry `from`: the program writes `to` right after `from` in its sequences (bit
-  // pairs and byte ends of the frame, read start and bit pairs of a read, the rest around them).
-  static constexpr uint16_t kProgramChanges[16] = {
-      0, 0, 0, 0, 0, 0, 0, 0,
-      (1 << 8) | (1 << 10) | (1 << 11),   // 8
-      (1 << 10) | (1 << 11),              // 9
-      (1 << 8) | (1 << 10) | (1 << 15),   // 10
-      (1 << 9) | (1 << 10) | (1 << 11),   // 11
-      0, 0, 0,
-      (1 << 11),                          // 15
-  };
+  static constexpr LineChanges kProgramChanges = ProgramLineChanges();
 
-  [[gnu::noinline]] void UnusualWrite(uint16_t port, uint8_t value);
-  [[gnu::noinline]] void UnusualRead(uint16_t port);
+  [[gnu::noinline]] void UnusualWrite(PortAddress port, uint8_t value);
+  [[gnu::noinline]] void UnusualRead(PortAddress port);
   [[gnu::cold, gnu::noinline]] void Report(Kind kind, const std::string& message);
   [[gnu::cold, gnu::noinline]] void ReportReadBeforeFrame();
   [[gnu::cold, gnu::noinline]] void ReportBadConstants(const FrameBytes& bytes);
@@ -84,27 +106,6 @@ class ProtocolChecker : public LineEvents {
   const LineDecoder& lines_;
   std::array<int64_t, kKinds> counts_{};
   std::vector<std::string> messages_;
-};
-
-// The checker over any backend, with a decoder of its own.
-class CheckedPorts : public Ports {
- public:
-  explicit CheckedPorts(Ports& inner) : inner_(inner) {}
-  void WritePort(uint16_t port, uint8_t value) override {
-    checker_.JudgeWrite(port, value);
-    if (port == kDataPort) lines_.Write(value, checker_);
-    inner_.WritePort(port, value);
-  }
-  uint8_t ReadPort(uint16_t port) override {
-    checker_.JudgeRead(port, port == kStatusPort && lines_.Read());
-    return inner_.ReadPort(port);
-  }
-  const ProtocolChecker& checker() const { return checker_; }
-
- private:
-  Ports& inner_;
-  LineDecoder lines_;
-  ProtocolChecker checker_{lines_};
 };
 
 }  // namespace dsa98

@@ -82,7 +82,7 @@ void BeginSweep(Program& p) {
   LinkContext link = LinkOf(p);
   SendSetupFrame(link, p.sweep);
   // The frame has just ended at the idle lines; the program writes them once more all the same.
-  p.ports.WritePort(kDataPort, LinesIdle);
+  p.ports.WritePort(DataPort, LinesIdle);
   p.samplesPerColumn = Quot16(p.sweep.stepCount, 500);
 }
 

@@ -1,16 +1,24 @@
 // The host layer beside the real binary, headless: with host keys, --csv, the waterfall and a
 // typed --center and --span the analyzer's screen, port log and TEST.PRN are byte for byte those
 // of the run without them; the CSV's rows are TEST.PRN's values at their frequencies; the host
-// key's CSV snapshot and screenshots land in the work folder.
+// key's CSV snapshot and screenshots land in the work folder; a CSV whose reader does not read
+// holds up no sweep, only the end, and a termination ends that wait.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "e2e/live_run.h"
 #include "e2e/run_binary.h"
 
 namespace dsa98::e2e {
@@ -162,6 +170,33 @@ TEST(HostCsvE2eTest, TheHostKeysSnapshotAndScreenshotsLandInTheWorkFolder) {
   EXPECT_THAT(r.err, HasSubstr("-layer.png"));
   // The snapshot holds the sweep before it: a CSV of 501 rows.
   EXPECT_EQ(Lines(run.ReadFile(csvs.front())).size(), 9u + 501u);
+}
+
+// The CSV a FIFO whose reader holds it open and reads nothing, its pipe full: the analyzer draws
+// all its sweeps and writes its captures all the same, then the run waits for the CSV until
+// SIGTERM ends the wait, which is told as a failed write.
+TEST(HostCsvE2eTest, AReaderThatDoesNotReadHoldsUpNoSweepOnlyTheEnd) {
+  WorkFolder work("500\n100\n");
+  const std::filesystem::path fifo = work.path() / "sweep.csv";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const int held = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(held, 0);
+  const std::string chunk(4096, 'x');
+  while (::write(held, chunk.data(), chunk.size()) > 0) {
+  }
+  LiveRun run(work.Args({"--sweeps", "40", "--csv", fifo.string(), "--text-dump", work.At("screen.txt")}),
+              work.path());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!std::filesystem::exists(work.path() / "screen.txt") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(std::filesystem::exists(work.path() / "screen.txt")) << "the sweeps waited for the CSV's reader";
+  EXPECT_EQ(run.Wait(std::chrono::milliseconds(300)), -1) << "the end waits for the CSV";
+  run.Signal(SIGTERM);
+  EXPECT_EQ(run.Wait(std::chrono::seconds(10)), 143) << run.err();
+  EXPECT_THAT(run.err(), HasSubstr("the wait for its reader was broken off (--csv is not written any more)"));
+  EXPECT_THAT(work.dir.Read("screen.txt"), HasSubstr("Zspan= 100"));
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  ::close(held);
 }
 
 }  // namespace

@@ -45,7 +45,11 @@ TEST(HostCsvTest, AHeaderThenARowPerColumn) {
   const LevelTrace levels = LevelsOf(record);
   LevelTrace held;
   held.fill(-12.345);
-  const std::string csv = SweepCsv(CsvSweep{record, levels, &held, nullptr, nullptr, 7, "2025-03-07T09:05:03"});
+  CsvSweep sweep = CsvSweepOf(record, levels);
+  sweep.maxHold = held;
+  sweep.sweepNumber = 7;
+  sweep.time = "2025-03-07T09:05:03";
+  const std::string csv = SweepCsv(sweep);
   const std::vector<std::string> lines = LinesOf(csv);
   ASSERT_EQ(lines.size(), 9u + kColumns);
   EXPECT_EQ(lines[0], "# dsa98 sweep 7");
@@ -65,7 +69,7 @@ TEST(HostCsvTest, ACsvReadsBackAsAReference) {
   const SweepRecord record = Record();
   const LevelTrace levels = LevelsOf(record);
   const ReferenceTrace reference =
-      ParseReference(SweepCsv(CsvSweep{record, levels, nullptr, nullptr, nullptr, 1, "t"}), "old.csv");
+      ParseReference(SweepCsv(CsvSweepOf(record, levels)), "old.csv");
   ASSERT_EQ(reference.mhz.size(), static_cast<std::size_t>(kColumns));
   EXPECT_DOUBLE_EQ(reference.mhz[250], 500.0);
   EXPECT_DOUBLE_EQ(reference.db[250], -63.71);

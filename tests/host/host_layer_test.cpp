@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "control/planning.h"
 #include "model/program.h"
 #include "host/host_help.h"
 #include "host/host_readout.h"
@@ -64,7 +65,7 @@ TEST_P(HostPeakTest, ThePeakMarkerReadsTheCarrier) {
   const CarrierCase& c = GetParam();
   WatchedRig rig(OneCarrier(c.carrierMHz, c.carrierDbm));
   rig.Sweep(c.centerMHz, c.spanMHz, c.mode);
-  const HostView view = rig.layer.View();
+  const HostView view = *rig.layer.View();
   ASSERT_TRUE(view.peak);
   EXPECT_NEAR(view.peak->mhz, c.carrierMHz, rig.StepMHz()) << "within one sample step";
   EXPECT_NEAR(view.peak->level.db, c.carrierDbm, 1.0);
@@ -89,10 +90,10 @@ TEST(HostMarkerTest, NextPeakAndDeltaBetweenTwoCarriers) {
   scene.carriers.push_back({530, -50});
   WatchedRig rig(scene);
   rig.Sweep(500, 100);
-  ASSERT_TRUE(rig.layer.View().peak);
-  EXPECT_FALSE(rig.layer.View().marker) << "no marker until one is asked for";
+  ASSERT_TRUE(rig.layer.View()->peak);
+  EXPECT_FALSE(rig.layer.View()->marker) << "no marker until one is asked for";
   rig.layer.Apply(HostCommand::NextPeakRight);  // from the peak at 470 MHz to the carrier at 530
-  HostView view = rig.layer.View();
+  HostView view = *rig.layer.View();
   ASSERT_TRUE(view.marker);
   EXPECT_NEAR(view.marker->mhz, 530, rig.StepMHz());
   EXPECT_NEAR(view.marker->level.db, -50, 1.0);
@@ -104,23 +105,23 @@ TEST(HostMarkerTest, NextPeakAndDeltaBetweenTwoCarriers) {
   EXPECT_NEAR(db, -30, 1.5);
 
   rig.layer.Apply(HostCommand::NextPeakRight);
-  EXPECT_EQ(rig.layer.View().marker->column, view.marker->column) << "no peak further right";
+  EXPECT_EQ(rig.layer.View()->marker->column, view.marker->column) << "no peak further right";
   rig.layer.Apply(HostCommand::NextPeakLeft);
-  EXPECT_NEAR(rig.layer.View().marker->mhz, 470, rig.StepMHz());
+  EXPECT_NEAR(rig.layer.View()->marker->mhz, 470, rig.StepMHz());
   rig.layer.Apply(HostCommand::MarkerRightTen);
   rig.layer.Apply(HostCommand::MarkerLeft);
-  EXPECT_EQ(rig.layer.View().marker->column, rig.layer.View().peak->column + 9);
+  EXPECT_EQ(rig.layer.View()->marker->column, rig.layer.View()->peak->column + 9);
   rig.layer.SetMarker(600);
-  EXPECT_EQ(rig.layer.View().marker->column, 500) << "held to the last column";
+  EXPECT_EQ(rig.layer.View()->marker->column, 500) << "held to the last column";
   rig.layer.Apply(HostCommand::Clear);
-  EXPECT_FALSE(rig.layer.View().marker);
+  EXPECT_FALSE(rig.layer.View()->marker);
 }
 
 TEST(HostMarkerTest, InSequentialDrawingTheMarkerReadsTheColumnsDrawnSoFar) {
   WatchedRig rig(OneCarrier(520, -20));
   rig.Sweep(500, 100, SweepMode::Sequential);
   rig.layer.Apply(HostCommand::MarkerToPeak);
-  const int column = rig.layer.View().marker->column;
+  const int column = rig.layer.View()->marker->column;
   // The next sweep sees the carrier 30 dB lower; after the carrier's column it reads the new level
   // while the peak marker keeps the last whole sweep.
   rig.p.sweep.attUv = static_cast<int16_t>(rig.p.sweep.attUv + 30);
@@ -130,17 +131,17 @@ TEST(HostMarkerTest, InSequentialDrawingTheMarkerReadsTheColumnsDrawnSoFar) {
     AcquireColumn(rig.p, i);
     rig.layer.ColumnDrawn(ViewOf(rig.p), i);
   }
-  const HostView view = rig.layer.View();
+  const HostView view = *rig.layer.View();
   EXPECT_NEAR(view.marker->level.db, -50, 1.0);
   EXPECT_NEAR(view.peak->level.db, -20, 1.0);
 }
 
 TEST(HostLayerTest, TheHelpShowsAndGoesOnTheNextKey) {
   HostLayer layer(HostSettings{});
-  EXPECT_FALSE(layer.View().helpShown);
+  EXPECT_FALSE(layer.View()->helpShown);
   EXPECT_FALSE(layer.ConsumedByHelp()) << "without the help a key is the key's";
   layer.Apply(HostCommand::Help);
-  const HostView shown = layer.View();
+  const HostView shown = *layer.View();
   EXPECT_TRUE(shown.helpShown);
   ASSERT_EQ(shown.help.size(), 25u);
   std::string all;
@@ -153,8 +154,21 @@ TEST(HostLayerTest, TheHelpShowsAndGoesOnTheNextKey) {
     EXPECT_NE(all.find(expected), std::string::npos) << expected << " missing from\n" << all;
   for (const std::string& line : shown.help) EXPECT_LE(DisplayWidth(line), 80) << line;
   EXPECT_TRUE(layer.ConsumedByHelp());
-  EXPECT_FALSE(layer.View().helpShown);
+  EXPECT_FALSE(layer.View()->helpShown);
   EXPECT_FALSE(layer.ConsumedByHelp());
+}
+
+// Readers share one view until something changes; a reader that holds it keeps what it saw.
+TEST(HostLayerTest, TheViewIsMadeOnceAChangeAndKeptByItsReaders) {
+  HostLayer layer(HostSettings{});
+  const std::shared_ptr<const HostView> first = layer.View();
+  EXPECT_EQ(layer.View(), first) << "nothing changed";
+  layer.Apply(HostCommand::Layer);
+  const std::shared_ptr<const HostView> after = layer.View();
+  EXPECT_NE(after, first);
+  EXPECT_TRUE(first->layerShown);
+  EXPECT_FALSE(after->layerShown);
+  EXPECT_EQ(layer.View(), after);
 }
 
 TEST(HostLayerTest, EveryChangeIsToldAndCounted) {
@@ -166,8 +180,44 @@ TEST(HostLayerTest, EveryChangeIsToldAndCounted) {
   layer.Apply(HostCommand::Layer);
   EXPECT_EQ(told, 2);
   EXPECT_EQ(layer.version(), before + 2);
-  EXPECT_FALSE(layer.View().layerShown);
+  EXPECT_FALSE(layer.View()->layerShown);
   EXPECT_TRUE(layer.Apply(HostCommand::Screenshot)) << "the screenshots are the front end's to take";
+}
+
+// The waterfall keeps each column's level in 255 steps from -80 dB to 0 dB, the newest sweep
+// first. With the display offset 400 the bar of a trace value v ends on the row
+// (1 - v x 2.5 / 1024) x 320 / 3 + 400: 525 on row 370 (-80 dB), 1139 on row 210 (-40 dB), 1754
+// on row 50 (0 dB). A sweep of another plan starts the waterfall again.
+TEST(HostLayerTest, TheWaterfallKeepsTheLevelsOfTheSweepsNewestFirst) {
+  HostSettings settings;
+  settings.waterfall = true;
+  HostLayer layer(settings);
+  SweepSettings sweep{};
+  sweep.centerMHz = 500;
+  sweep.spanRequestMHz = 100;
+  sweep.bias = 400;
+  ChooseBand(sweep);
+  PlanNextSweep(sweep);
+  std::array<int16_t, 501> trace{};
+  std::array<int16_t, 20001> samples{};
+  const PlotGeometry plot = AnalyzerPlot();
+  auto show = [&](int16_t value) {
+    trace.fill(value);
+    layer.SweepDrawn(AnalyzerView{sweep, trace, samples, 4, plot});
+  };
+  show(525);
+  show(1139);
+  show(1754);
+  std::vector<WaterfallRow> rows = layer.View()->waterfallRows;
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0][250], 255);
+  EXPECT_EQ(rows[1][250], 128);
+  EXPECT_EQ(rows[2][250], 1);
+  sweep.bias = 410;
+  show(525);
+  EXPECT_EQ(layer.View()->waterfallRows.size(), 1u) << "started again";
+  for (int n = 0; n < 2 * kWaterfallRows; ++n) show(525);
+  EXPECT_EQ(layer.View()->waterfallRows.size(), static_cast<std::size_t>(kWaterfallRows));
 }
 
 }  // namespace

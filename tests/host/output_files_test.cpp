@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/render/screenshot.h"
+#include "render/screenshot.h"
 #include "runtime/host_error.h"
 #include "support/fakes.h"
 

@@ -39,8 +39,8 @@ std::vector<unsigned> DecodeBytes(const std::vector<uint8_t>& writes) {
   int bits = 0;
   uint8_t previous = 11;
   for (uint8_t w : writes) {
-    if ((previous & kLineClock) && !(w & kLineClock)) {
-      shift = (shift << 1) | ((w & kLineData) ? 0u : 1u);
+    if ((previous & LineClock) && !(w & LineClock)) {
+      shift = (shift << 1) | ((w & LineData) ? 0u : 1u);
       if (++bits == 8) {
         bytes.push_back(shift & 255);
         shift = 0;
@@ -70,7 +70,7 @@ TEST_P(SendByteValues, SendsTheLowEightBits) {
   TestRig rig;
   SendByte(rig.Link(), GetParam().value);
   EXPECT_EQ(rig.ports.Writes(), ByteWrites(GetParam().sentAs));
-  for (const auto& access : rig.ports.accesses) EXPECT_EQ(access.port, kDataPort);
+  for (const auto& access : rig.ports.accesses) EXPECT_EQ(access.port, DataPort);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, SendByteValues,
@@ -197,11 +197,11 @@ TEST(ReadSample, ReadsFollowEachRisingWriteInsideTheLoop) {
   FrameRig rig;
   rig.program.sweep.delayCount = 100;
   ReadSample(rig.TimedLink());
-  std::vector<testing::RecordingPorts::Access> expected = {{true, kDataPort, 10}, {true, kDataPort, 8}};
+  std::vector<testing::RecordingPorts::Access> expected = {{true, DataPort, 10}, {true, DataPort, 8}};
   for (int bit = 0; bit < 10; ++bit) {
-    expected.push_back({true, kDataPort, 8});
-    expected.push_back({true, kDataPort, 10});
-    expected.push_back({false, kStatusPort, 0});
+    expected.push_back({true, DataPort, 8});
+    expected.push_back({true, DataPort, 10});
+    expected.push_back({false, StatusPort, 0});
   }
   EXPECT_EQ(rig.timed.inner.accesses, expected);
   // delayCount \ 10 passes, between the read start and the first bit.

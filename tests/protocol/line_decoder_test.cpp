@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "link/ports.h"
+#include "protocol/port_lines.h"
 #include "protocol/line_decoder.h"
 #include "protocol/line_sequences.h"
 
@@ -36,10 +36,10 @@ struct Decoding {
   LineDecoder lines;
   EventLog log;
   void WritePort(uint16_t port, uint8_t value) {
-    if (port == kDataPort) lines.Write(value, log);
+    if (port == DataPort) lines.Write(value, log);
   }
   uint8_t ReadPort(uint16_t port) {
-    if (port == kStatusPort && lines.Read()) log.events.push_back("took");
+    if (port == StatusPort && lines.Read()) log.events.push_back("took");
     return 0;
   }
   std::vector<std::string> Play(const std::vector<Access>& accesses) {
@@ -70,10 +70,10 @@ TEST(LineDecoder, TheProgramsFrameIsTenBytesAndItsReadTenBits) {
 // no read start.
 TEST(LineDecoder, TheFirstWriteMakesNoEdge) {
   Decoding d;
-  EXPECT_EQ(d.Play({{true, kDataPort, 15}}), std::vector<std::string>{});
+  EXPECT_EQ(d.Play({{true, DataPort, 15}}), std::vector<std::string>{});
   EXPECT_FALSE(d.lines.inFrame());
   Decoding e;
-  EXPECT_EQ(e.Play({{true, kDataPort, 8}}), std::vector<std::string>{});
+  EXPECT_EQ(e.Play({{true, DataPort, 8}}), std::vector<std::string>{});
   EXPECT_FALSE(e.lines.shifting());
   EXPECT_EQ(e.lines.previous(), 8);
 }
@@ -84,8 +84,8 @@ TEST(LineDecoder, APulseCutsAFrameOrARead) {
             (std::vector<std::string>{"cut frame 24", "frame 1 33 16 159 2 208 1 20 10 2"}));
   std::vector<Access> threeBits = testing::SampleRead();
   threeBits.resize(2 + 3 * 3);
-  d.Play(Join({{true, kDataPort, 10}, {true, kDataPort, 10}}, threeBits));
-  EXPECT_EQ(d.Play({{true, kDataPort, 15}}), std::vector<std::string>{"cut read 3"});
+  d.Play(Join({{true, DataPort, 10}, {true, DataPort, 10}}, threeBits));
+  EXPECT_EQ(d.Play({{true, DataPort, 15}}), std::vector<std::string>{"cut read 3"});
   EXPECT_TRUE(d.lines.inFrame());
 }
 
@@ -96,20 +96,20 @@ TEST(LineDecoder, BitsAfterALongFrameAreNoReadsUntilTheLinesRest) {
   EXPECT_EQ(d.Play(Frame({1, 33, 16, 159, 2, 208, 1, 20, 10, 2, 0x7F})),
             (std::vector<std::string>{"frame 1 33 16 159 2 208 1 20 10 2", "long frame"}));
   EXPECT_EQ(d.lines.readsSeen(), 0);
-  EXPECT_EQ(d.Play(Join({{true, kDataPort, 10}, {true, kDataPort, 10}}, testing::SampleRead())), ReadEvents());
+  EXPECT_EQ(d.Play(Join({{true, DataPort, 10}, {true, DataPort, 10}}, testing::SampleRead())), ReadEvents());
 }
 
 TEST(LineDecoder, TheClockFallingWithTheDataLineHighOutsideAFrameIsAStrayFall) {
   Decoding d;
   d.Play(Join(testing::GoodFrame(), testing::SampleRead()));
-  EXPECT_EQ(d.Play({{true, kDataPort, 11}, {true, kDataPort, 9}}), std::vector<std::string>{"stray fall"});
+  EXPECT_EQ(d.Play({{true, DataPort, 11}, {true, DataPort, 9}}), std::vector<std::string>{"stray fall"});
 }
 
 TEST(LineDecoder, AStatusReadTakesOnlyABitPresentedBeforeIt) {
   Decoding d;
   d.Play(testing::GoodFrame());
   EXPECT_FALSE(d.lines.Read());
-  d.Play({{true, kDataPort, 10}, {true, kDataPort, 8}, {true, kDataPort, 8}, {true, kDataPort, 10}});
+  d.Play({{true, DataPort, 10}, {true, DataPort, 8}, {true, DataPort, 8}, {true, DataPort, 10}});
   EXPECT_TRUE(d.lines.Read());
   EXPECT_FALSE(d.lines.Read());
 }
@@ -118,7 +118,7 @@ TEST(LineDecoder, AStatusReadTakesOnlyABitPresentedBeforeIt) {
 // anywhere but right after a read start they are refused and change nothing.
 TEST(LineDecoder, AllBitsAtOnceAreTheThirtyAccesses) {
   Decoding oneByOne, atOnce;
-  const std::vector<Access> start = Join(testing::GoodFrame(), {{true, kDataPort, 10}, {true, kDataPort, 8}});
+  const std::vector<Access> start = Join(testing::GoodFrame(), {{true, DataPort, 10}, {true, DataPort, 8}});
   oneByOne.Play(start);
   atOnce.Play(start);
   const std::vector<Access> read = testing::SampleRead();
@@ -134,7 +134,7 @@ TEST(LineDecoder, AllBitsAtOnceAreTheThirtyAccesses) {
   EXPECT_EQ(atOnce.lines.readsSeen(), 2);
 
   EXPECT_FALSE(atOnce.lines.ReadAllBits(atOnce.log));  // no read start before it
-  atOnce.Play({{true, kDataPort, 10}, {true, kDataPort, 8}, {true, kDataPort, 8}, {true, kDataPort, 10}});
+  atOnce.Play({{true, DataPort, 10}, {true, DataPort, 8}, {true, DataPort, 8}, {true, DataPort, 10}});
   EXPECT_FALSE(atOnce.lines.ReadAllBits(atOnce.log));  // one bit presented already
   EXPECT_TRUE(atOnce.lines.shifting());
 }

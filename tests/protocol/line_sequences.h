@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "link/ports.h"
+#include "protocol/port_lines.h"
 
 namespace dsa98::testing {
 
@@ -26,24 +26,24 @@ inline std::vector<Access> Bytes(std::initializer_list<unsigned> bytes) {
   std::vector<Access> out;
   for (unsigned b : bytes) {
     for (unsigned mask = 128; mask; mask >>= 1) {
-      out.push_back({true, kDataPort, uint8_t((b & mask) ? 10 : 11)});
-      out.push_back({true, kDataPort, uint8_t((b & mask) ? 8 : 9)});
+      out.push_back({true, DataPort, uint8_t((b & mask) ? 10 : 11)});
+      out.push_back({true, DataPort, uint8_t((b & mask) ? 8 : 9)});
     }
-    out.push_back({true, kDataPort, 11});
+    out.push_back({true, DataPort, 11});
   }
   return out;
 }
 
 // The lines at rest, the frame pulse, then the bytes.
 inline std::vector<Access> Frame(std::initializer_list<unsigned> bytes) {
-  return Join({{true, kDataPort, 10}, {true, kDataPort, 15}, {true, kDataPort, 11}}, Bytes(bytes));
+  return Join({{true, DataPort, 10}, {true, DataPort, 15}, {true, DataPort, 11}}, Bytes(bytes));
 }
 
 // The program's sample read: 10, 8 (the read start), then ten times 8, 10 and a status read.
 inline std::vector<Access> SampleRead() {
-  std::vector<Access> out = {{true, kDataPort, 10}, {true, kDataPort, 8}};
+  std::vector<Access> out = {{true, DataPort, 10}, {true, DataPort, 8}};
   for (int bit = 0; bit < 10; ++bit)
-    out.insert(out.end(), {{true, kDataPort, 8}, {true, kDataPort, 10}, {false, kStatusPort, 0}});
+    out.insert(out.end(), {{true, DataPort, 8}, {true, DataPort, 10}, {false, StatusPort, 0}});
   return out;
 }
 
@@ -51,7 +51,7 @@ inline const std::initializer_list<unsigned> kGoodFrame = {1, 33, 16, 159, 2, 20
 
 // A good frame, closed as the program closes it (10, and 10 once more before the reads).
 inline std::vector<Access> GoodFrame() {
-  return Join(Frame(kGoodFrame), {{true, kDataPort, 10}, {true, kDataPort, 10}});
+  return Join(Frame(kGoodFrame), {{true, DataPort, 10}, {true, DataPort, 10}});
 }
 
 template <class PortsLike>

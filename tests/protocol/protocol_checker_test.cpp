@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "link/ports.h"
-#include "protocol/protocol_checker.h"
+#include "protocol/checked_lines.h"
 #include "protocol/line_sequences.h"
-#include "support/fakes.h"
+#include "protocol/port_lines.h"
+#include "protocol/protocol_checker.h"
 
 namespace dsa98 {
 namespace {
@@ -15,6 +16,17 @@ using testing::Access;
 using testing::Frame;
 using testing::Join;
 using testing::kGoodFrame;
+
+// The checked lines behind the ports' two calls, for testing::Play.
+struct Checking {
+  CheckedLines lines;
+  void WritePort(PortAddress port, uint8_t value) { lines.Write(port, value); }
+  uint8_t ReadPort(PortAddress port) {
+    lines.Read(port);
+    return 0;
+  }
+  const ProtocolChecker& checker() const { return lines.checker(); }
+};
 
 struct ViolationCase {
   const char* name;
@@ -27,10 +39,9 @@ struct ViolationCase {
 class CheckerFlags : public ::testing::TestWithParam<ViolationCase> {};
 
 TEST_P(CheckerFlags, ReportsWhatTheProgramNeverDoes) {
-  testing::RecordingPorts inner;
-  CheckedPorts checked(inner);
+  Checking checked;
   std::vector<Access> accesses = GetParam().accesses;
-  if (GetParam().frameFirst) accesses = Join(Join(Frame(kGoodFrame), {{true, kDataPort, 10}}), accesses);
+  if (GetParam().frameFirst) accesses = Join(Join(Frame(kGoodFrame), {{true, DataPort, 10}}), accesses);
   testing::Play(checked, accesses);
   const ProtocolChecker& checker = checked.checker();
   EXPECT_EQ(checker.Count(GetParam().kind), 1) << checker.Summary();
@@ -41,17 +52,17 @@ TEST_P(CheckerFlags, ReportsWhatTheProgramNeverDoes) {
 }
 
 std::vector<Access> ReadStartThenPulse() {
-  return {{true, kDataPort, 10}, {true, kDataPort, 8}, {true, kDataPort, 8}, {true, kDataPort, 10},
-          {false, kStatusPort, 0}, {true, kDataPort, 15}, {true, kDataPort, 11}};
+  return {{true, DataPort, 10}, {true, DataPort, 8}, {true, DataPort, 8}, {true, DataPort, 10},
+          {false, StatusPort, 0}, {true, DataPort, 15}, {true, DataPort, 11}};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CheckerFlags,
     ::testing::Values(
-        ViolationCase{"BadValue", true, {{true, kDataPort, 0x0C}}, ProtocolChecker::BadValue, "value 0C written"},
-        ViolationCase{"ReadBeforeFrame", false, {{true, kDataPort, 10}, {true, kDataPort, 8}},
+        ViolationCase{"BadValue", true, {{true, DataPort, 0x0C}}, ProtocolChecker::BadValue, "value 0C written"},
+        ViolationCase{"ReadBeforeFrame", false, {{true, DataPort, 10}, {true, DataPort, 8}},
                       ProtocolChecker::ReadBeforeFrame, "sample read 1 started before any setup frame"},
-        ViolationCase{"DataChangeWhileClockLow", true, {{true, kDataPort, 8}, {true, kDataPort, 9}},
+        ViolationCase{"DataChangeWhileClockLow", true, {{true, DataPort, 8}, {true, DataPort, 9}},
                       ProtocolChecker::BadChange, "line change 08 -> 09: the data line changed"},
         ViolationCase{"ShortFrame", false, Join(Frame({1, 2, 3}), Frame(kGoodFrame)), ProtocolChecker::BadFrame,
                       "frame of 24 bits cut short"},
@@ -61,14 +72,13 @@ INSTANTIATE_TEST_SUITE_P(
                       "frame longer than ten bytes"},
         ViolationCase{"WrongConstant", false, Frame({1, 33, 16, 158, 2, 208, 1, 20, 10, 2}), ProtocolChecker::BadFrame,
                       "frame 1 has the constant bytes 9E, 01 and band byte 02"},
-        ViolationCase{"StatusReadWithoutEdge", true, {{false, kStatusPort, 0}}, ProtocolChecker::StrayRead,
+        ViolationCase{"StatusReadWithoutEdge", true, {{false, StatusPort, 0}}, ProtocolChecker::StrayRead,
                       "status read without a rising clock edge"},
         ViolationCase{"OtherPort", true, {{true, 0x44, 10}}, ProtocolChecker::OtherPort, "write of 0A to port 44"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProtocolChecker, TheProgramsSequencesPassAndAreCounted) {
-  testing::RecordingPorts inner;
-  CheckedPorts checked(inner);
+  Checking checked;
   testing::Play(checked, Join(Join(testing::GoodFrame(), testing::SampleRead()), testing::SampleRead()));
   EXPECT_EQ(checked.checker().Total(), 0) << checked.checker().Summary();
   EXPECT_EQ(checked.checker().Summary(), "");
@@ -79,8 +89,7 @@ TEST(ProtocolChecker, TheProgramsSequencesPassAndAreCounted) {
 // Before the first write the lines are unknown: a first write of 15 is no frame pulse, so the
 // frame's falling edges are no frame bits.
 TEST(ProtocolChecker, TheFirstWriteIsNoChange) {
-  testing::RecordingPorts inner;
-  CheckedPorts checked(inner);
+  Checking checked;
   std::vector<Access> frame = Frame(kGoodFrame);
   frame.erase(frame.begin());
   testing::Play(checked, frame);
@@ -91,18 +100,47 @@ TEST(ProtocolChecker, TheFirstWriteIsNoChange) {
 // Outside a frame the clock falls with the data line high only after a change the program never
 // makes (from 10 the program goes on to 8, 10 or 15): both are reported.
 TEST(ProtocolChecker, ClockFallingWithTheDataLineHighOutsideAFrame) {
-  testing::RecordingPorts inner;
-  CheckedPorts checked(inner);
-  testing::Play(checked, Join(Join(testing::GoodFrame(), testing::SampleRead()), {{true, kDataPort, 11}, {true, kDataPort, 9}}));
+  Checking checked;
+  testing::Play(checked, Join(Join(testing::GoodFrame(), testing::SampleRead()), {{true, DataPort, 11}, {true, DataPort, 9}}));
   EXPECT_EQ(checked.checker().Count(ProtocolChecker::BadChange), 2);
   EXPECT_EQ(checked.checker().FirstMessages(),
             (std::vector<std::string>{"line change 0A -> 0B", "clock fell with the data line high outside a frame"}));
 }
 
+// Every change between two of the five values, after a frame so that the lines are known: the
+// program's own, as its frames and reads make them, pass; every other is reported.
+TEST(ProtocolChecker, PassesExactlyTheChangesOfTheProgramsSequences) {
+  struct Change {
+    uint8_t from, to;
+    bool operator==(const Change&) const = default;
+  };
+  // bit pairs 10 8 and 11 9; 8 or 9 to the next pair or to the byte's closing 11; 11 to the next
+  // byte's first bit or the closing 10; rest 10 to 10, to the pulse 15 and to the read start 8;
+  // the read start 8 to the first bit's 8; the read's 8 10 pairs; the pulse 15 to 11.
+  const std::vector<Change> program = {{8, 8},   {8, 10},  {8, 11},  {9, 10},  {9, 11},  {10, 8},
+                                       {10, 10}, {10, 15}, {11, 9},  {11, 10}, {11, 11}, {15, 11}};
+  for (uint8_t from : {8, 9, 10, 11, 15}) {
+    for (uint8_t to : {8, 9, 10, 11, 15}) {
+      Checking checked;
+      testing::Play(checked, Join(Frame(kGoodFrame), {{true, DataPort, 10}, {true, DataPort, from}}));
+      auto lineChanges = [&checked] {
+        const std::vector<std::string>& messages = checked.checker().FirstMessages();
+        return std::count_if(messages.begin(), messages.end(),
+                             [](const std::string& m) { return m.starts_with("line change"); });
+      };
+      const auto before = lineChanges();
+      checked.WritePort(DataPort, to);
+      ASSERT_LT(checked.checker().FirstMessages().size(), 5u) << "messages beyond the kept ones";
+      const bool reported = lineChanges() > before;
+      const bool programs = std::find(program.begin(), program.end(), Change{from, to}) != program.end();
+      EXPECT_EQ(reported, !programs) << int(from) << " -> " << int(to) << ": " << checked.checker().Summary();
+    }
+  }
+}
+
 TEST(ProtocolChecker, KeepsOnlyTheFirstFewMessagesButCountsAll) {
-  testing::RecordingPorts inner;
-  CheckedPorts checked(inner);
-  for (int k = 0; k < 20; ++k) checked.WritePort(kDataPort, 0x00);
+  Checking checked;
+  for (int k = 0; k < 20; ++k) checked.WritePort(DataPort, 0x00);
   EXPECT_EQ(checked.checker().Count(ProtocolChecker::BadValue), 20);
   EXPECT_EQ(checked.checker().FirstMessages().size(), 5u);
   EXPECT_NE(checked.checker().Summary().find("20 line values other than 8, 9, 10, 11 and 15"), std::string::npos);
@@ -111,21 +149,24 @@ TEST(ProtocolChecker, KeepsOnlyTheFirstFewMessagesButCountsAll) {
 // Values with bits above the four lines: each is reported, and the write after one is judged
 // without reading past the checker's table of the program's changes.
 TEST(ProtocolChecker, ValuesWithHighBitsAreReportedOneByOne) {
-  testing::RecordingPorts inner;
-  CheckedPorts checked(inner);
-  testing::Play(checked, Join(Frame(kGoodFrame), {{true, kDataPort, 0xFA}, {true, kDataPort, 10}, {true, kDataPort, 0x8A}, {true, kDataPort, 10}}));
+  Checking checked;
+  testing::Play(checked, Join(Frame(kGoodFrame), {{true, DataPort, 0xFA}, {true, DataPort, 10}, {true, DataPort, 0x8A}, {true, DataPort, 10}}));
   EXPECT_EQ(checked.checker().Count(ProtocolChecker::BadValue), 2) << checked.checker().Summary();
 }
 
-TEST(CheckedPorts, PassesAccessesThroughAndChecksThem) {
-  testing::RecordingPorts inner;
-  inner.statusBytes = {4};
-  CheckedPorts checked(inner);
-  checked.WritePort(kDataPort, 7);
-  EXPECT_EQ(checked.ReadPort(kStatusPort), 4);
-  EXPECT_EQ(inner.accesses.size(), 2u);
-  EXPECT_EQ(checked.checker().Count(ProtocolChecker::BadValue), 1);
-  EXPECT_EQ(checked.checker().Count(ProtocolChecker::StrayRead), 1);
+TEST(CheckedLines, JudgesEachAccessAndTellsWhetherAReadTookABit) {
+  CheckedLines lines;
+  lines.Write(DataPort, 7);
+  EXPECT_FALSE(lines.Read(StatusPort));
+  EXPECT_EQ(lines.checker().Count(ProtocolChecker::BadValue), 1);
+  EXPECT_EQ(lines.checker().Count(ProtocolChecker::StrayRead), 1);
+  // A read start (before any frame) and a rising edge: the read takes the bit.
+  for (uint8_t value : {10, 8, 8, 10}) lines.Write(DataPort, value);
+  EXPECT_TRUE(lines.Read(StatusPort));
+  EXPECT_FALSE(lines.Read(0x44));
+  EXPECT_EQ(lines.checker().Count(ProtocolChecker::ReadBeforeFrame), 1);
+  EXPECT_EQ(lines.checker().Count(ProtocolChecker::OtherPort), 1);
+  EXPECT_EQ(lines.checker().Total(), 4) << lines.checker().Summary();
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ void SimulatedRig::Plan(float centerMHz, float spanMHz) {
   p.sweep.spanRequestMHz = spanMHz;
   ChooseBand(p.sweep);
   PlanNextSweep(p.sweep);
-  p.ports.WritePort(kDataPort, LinesIdle);
+  p.ports.WritePort(DataPort, LinesIdle);
 }
 
 }  // namespace dsa98::testing

@@ -20,7 +20,7 @@ using testing::TestRig;
 
 // The status bytes of one sample read: its 10 bits, most significant first, on bit 2.
 void QueueSample(RecordingPorts& ports, int value10) {
-  for (int weight = 512; weight > 0; weight /= 2) ports.statusBytes.push_back((value10 & weight) ? kSampleBit : 0);
+  for (int weight = 512; weight > 0; weight /= 2) ports.statusBytes.push_back((value10 & weight) ? SampleBit : 0);
 }
 
 int64_t Reads(const RecordingPorts& ports) {
@@ -96,14 +96,14 @@ TEST_F(Acquisition, OneColumnIsTheReadsAndDelaysOfItsSamplesAndNothingElse) {
   QueueSample(rig.ports, 0);
   AcquireColumn(p, 7);
 
-  std::vector<RecordingPorts::Access> one{{true, kDataPort, 10}, {true, kDataPort, 8}};
+  std::vector<RecordingPorts::Access> one{{true, DataPort, 10}, {true, DataPort, 8}};
   for (int bit = 0; bit < 10; ++bit) {
-    one.push_back({true, kDataPort, 8});
-    one.push_back({true, kDataPort, 10});
-    one.push_back({false, kStatusPort, 0});
+    one.push_back({true, DataPort, 8});
+    one.push_back({true, DataPort, 10});
+    one.push_back({false, StatusPort, 0});
   }
   std::vector<RecordingPorts::Access> expected;
-  for (uint8_t status : {kSampleBit, uint8_t{0}}) {
+  for (uint8_t status : {uint8_t{SampleBit}, uint8_t{0}}) {
     for (auto access : one) {
       if (!access.write) access.value = status;
       expected.push_back(access);
@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(Acquisition, ColumnFrequency,
 TEST_F(Acquisition, ThirtyNineSamplesAColumnFillTheStoreTo19539) {
   p.sweep.stepCount = 19500;
   p.sweep.delayCount = 0;
-  rig.ports.idleStatus = kSampleBit;
+  rig.ports.idleStatus = SampleBit;
   Sweep();
   EXPECT_EQ(p.samplesPerColumn, 39);
   EXPECT_EQ(Reads(rig.ports), 19539 * 10);

@@ -11,7 +11,7 @@
 #include "display/glyph_pictures.h"
 #include "display/graticule.h"
 #include "platform/sim/scene.h"
-#include "platform/render/screenshot.h"
+#include "render/screenshot.h"
 #include "sweep/trace_drawing.h"
 #include "support/fakes.h"
 #include "support/planes.h"

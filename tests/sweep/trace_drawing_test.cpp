@@ -63,7 +63,7 @@ class SamplePorts : public Ports {
     }
     const bool set = (current_ >> (9 - bit_)) & 1;
     bit_ = (bit_ + 1) % 10;
-    return set ? kSampleBit : 0;
+    return set ? SampleBit : 0;
   }
   std::deque<int16_t> samples;
   int served = 0;

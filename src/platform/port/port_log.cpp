@@ -2,7 +2,8 @@
 
 #include <array>
 #include <cstring>
-#include <tuple>
+
+#include "protocol/sample_bits.h"
 
 namespace dsa98 {
 
@@ -30,35 +31,43 @@ constexpr std::array<LineText, 256> LinesOf(char kind, PortAddress port) {
   return lines;
 }
 
-constexpr auto kDataPortWrites = LinesOf('W', kDataPort);
-constexpr auto kStatusPortReads = LinesOf('R', kStatusPort);
+constexpr auto kDataPortWrites = LinesOf('W', DataPort);
+constexpr auto kStatusPortReads = LinesOf('R', StatusPort);
 
-// The lines of one bit of a sample read: its two writes and its read, whose line is put in at
-// kReadLineAt.
-constexpr char kBitLine[] = "W 40 08\nW 40 0A\nR 42 00\n";
-constexpr size_t kBitLinesEach = sizeof kBitLine - 1;
-constexpr size_t kReadLineAt = kBitLinesEach - sizeof(LineText);
+// The line of access k of a sample read's bits; a read's with the status byte it took.
+constexpr const LineText& BitAccessLine(int k, const SampleStatus& status) {
+  const PortAccess& access = SampleBitAccess(k);
+  if (access.kind == AccessKind::Write) return kDataPortWrites[access.value];
+  return kStatusPortReads[status[static_cast<size_t>(BitOfAccess(k))]];
+}
 
+// The lines of all the accesses of the bits, made once with 00 read; the status bytes are put
+// into the lines of the reads, one in each bit's lines at kReadLineAt.
 constexpr auto kBitLines = [] {
-  std::array<char, kBitLinesEach * std::tuple_size_v<SampleStatus>> lines{};
-  for (size_t k = 0; k < lines.size(); ++k) lines[k] = kBitLine[k % kBitLinesEach];
+  std::array<char, sizeof(LineText) * kSampleBitAccesses> lines{};
+  for (int k = 0; k < kSampleBitAccesses; ++k) {
+    const LineText& line = BitAccessLine(k, SampleStatus{});
+    for (size_t c = 0; c < line.size(); ++c) lines[static_cast<size_t>(k) * line.size() + c] = line[c];
+  }
   return lines;
 }();
+constexpr size_t kBitLinesEach = sizeof(LineText) * kAccessesPerBit;
+constexpr size_t kReadLineAt = sizeof(LineText) * kBitRead;
 
 }  // namespace
 
-void PortLog::WritePort(uint16_t port, uint8_t value) {
+void PortLog::WritePort(PortAddress port, uint8_t value) {
   inner_.WritePort(port, value);
-  if (port == kDataPort) [[likely]] {
+  if (port == DataPort) [[likely]] {
     Put(kDataPortWrites[value].data());
     return;
   }
   Line('W', port, value);
 }
 
-uint8_t PortLog::ReadPort(uint16_t port) {
+uint8_t PortLog::ReadPort(PortAddress port) {
   uint8_t value = inner_.ReadPort(port);
-  if (port == kStatusPort) [[likely]] {
+  if (port == StatusPort) [[likely]] {
     Put(kStatusPortReads[value].data());
     return value;
   }
@@ -82,22 +91,11 @@ int PortLog::ReadSampleBits(SampleStatus& status, const std::atomic<bool>& break
     return done;
   }
   // The break stopped it: the accesses it made, in their order.
-  for (int k = 0; k < done; ++k) {
-    switch (k % 3) {
-      case 0:
-        Line('W', kDataPort, LinesClockLow);
-        break;
-      case 1:
-        Line('W', kDataPort, LinesIdle);
-        break;
-      default:
-        Line('R', kStatusPort, status[k / 3]);
-    }
-  }
+  for (int k = 0; k < done; ++k) Put(BitAccessLine(k, status).data());
   return done;
 }
 
-void PortLog::Line(char kind, uint16_t port, uint8_t value) {
+void PortLog::Line(char kind, PortAddress port, uint8_t value) {
   const bool wide = port > 0xFF;
   char* at = out_.Claim(wide ? 10 : 8);
   if (at == nullptr) return;

@@ -12,8 +12,8 @@ namespace dsa98 {
 class PortLog : public Ports {
  public:
   PortLog(Ports& inner, TraceWriter& out) : inner_(inner), out_(out) {}
-  void WritePort(uint16_t port, uint8_t value) override;
-  uint8_t ReadPort(uint16_t port) override;
+  void WritePort(PortAddress port, uint8_t value) override;
+  uint8_t ReadPort(PortAddress port) override;
   // The inner port's transaction, then a line for each access it made, as if each had come here.
   int ReadSampleBits(SampleStatus& status, const std::atomic<bool>& breakRequested) override;
 
@@ -21,7 +21,7 @@ class PortLog : public Ports {
   static constexpr size_t kLineSize = 8;  // "W 40 0A\n"
   // A line made already.
   void Put(const char* line);
-  void Line(char kind, uint16_t port, uint8_t value);
+  void Line(char kind, PortAddress port, uint8_t value);
   Ports& inner_;
   TraceWriter& out_;
 };

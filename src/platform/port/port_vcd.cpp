@@ -5,6 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "protocol/port_lines.h"
+#include "protocol/sample_bits.h"
+
 namespace dsa98 {
 
 namespace {
@@ -42,14 +45,14 @@ void PortVcd::Header() {
       "$enddefinitions $end\n");
 }
 
-void PortVcd::WritePort(uint16_t port, uint8_t value) {
+void PortVcd::WritePort(PortAddress port, uint8_t value) {
   inner_.WritePort(port, value);
-  if (port == kDataPort) Record(clock_.Nanoseconds(), value & (kLineData | kLineClock | kLineFrame), sample_);
+  if (port == DataPort) Record(clock_.Nanoseconds(), value & kChangingLines, sample_);
 }
 
-uint8_t PortVcd::ReadPort(uint16_t port) {
+uint8_t PortVcd::ReadPort(PortAddress port) {
   uint8_t value = inner_.ReadPort(port);
-  if (port == kStatusPort) Record(clock_.Nanoseconds(), lines_, (value & kSampleBit) ? 1 : 0);
+  if (port == StatusPort) Record(clock_.Nanoseconds(), lines_, SampleBitOf(value));
   return value;
 }
 
@@ -58,13 +61,16 @@ int PortVcd::ReadSampleBits(SampleStatus& status, const std::atomic<bool>& break
   const int done = inner_.ReadSampleBits(status, breakRequested);
   // The accesses in the order the transaction makes them, as far as it got, all at this time.
   const int64_t now = clock_.Nanoseconds();
-  for (int bit = 0, k = 0; k < done; ++bit) {
-    Record(now, LinesClockLow & (kLineData | kLineClock | kLineFrame), sample_);
-    if (++k == done) break;
-    Record(now, LinesIdle & (kLineData | kLineClock | kLineFrame), sample_);
-    if (++k == done) break;
-    Record(now, lines_, (status[bit] & kSampleBit) ? 1 : 0);
-    ++k;
+  int k = 0;
+  for (const uint8_t byte : status) {
+    for (const PortAccess& access : kBitAccesses) {
+      if (k++ == done) return done;
+      if (access.kind == AccessKind::Write) {
+        Record(now, access.value & kChangingLines, sample_);
+      } else {
+        Record(now, lines_, SampleBitOf(byte));
+      }
+    }
   }
   return done;
 }
@@ -87,9 +93,9 @@ void PortVcd::Record(int64_t now, int lines, int sample) {
   if (at == nullptr) return;
   std::memcpy(at, stamp_, stampLength_);
   at += stampLength_;
-  if (changed & kLineData) at = Change(at, lines & kLineData, kIdData);
-  if (changed & kLineClock) at = Change(at, lines & kLineClock, kIdClock);
-  if (changed & kLineFrame) at = Change(at, lines & kLineFrame, kIdFrame);
+  if (changed & LineData) at = Change(at, lines & LineData, kIdData);
+  if (changed & LineClock) at = Change(at, lines & LineClock, kIdClock);
+  if (changed & LineFrame) at = Change(at, lines & LineFrame, kIdFrame);
   if (sampleChanged) Change(at, sample != 0, kIdSample);
 }
 
@@ -130,9 +136,9 @@ void PortVcd::StartDump(int64_t now, int lines, int sample) {
   sample_ = sample;
   std::string text = "#" + std::to_string(lastTime_) + "\n$dumpvars\n";
   char changes[12];
-  char* at = Change(changes, lines & kLineData, kIdData);
-  at = Change(at, lines & kLineClock, kIdClock);
-  at = Change(at, lines & kLineFrame, kIdFrame);
+  char* at = Change(changes, lines & LineData, kIdData);
+  at = Change(at, lines & LineClock, kIdClock);
+  at = Change(at, lines & LineFrame, kIdFrame);
   at = Change(at, sample != 0, kIdSample);
   text.append(changes, at);
   text += "$end\n";

@@ -24,8 +24,8 @@ namespace dsa98 {
 class PortVcd : public Ports {
  public:
   PortVcd(Ports& inner, Clock& clock, TraceWriter& out);
-  void WritePort(uint16_t port, uint8_t value) override;
-  uint8_t ReadPort(uint16_t port) override;
+  void WritePort(PortAddress port, uint8_t value) override;
+  uint8_t ReadPort(PortAddress port) override;
   int ReadSampleBits(SampleStatus& status, const std::atomic<bool>& breakRequested) override;
 
  private:

@@ -110,8 +110,8 @@ void PpdevPort::WaitForGap() {
   }
 }
 
-void PpdevPort::WritePort(uint16_t port, uint8_t value) {
-  if (port != kDataPort) return;
+void PpdevPort::WritePort(PortAddress port, uint8_t value) {
+  if (port != DataPort) return;
   if (fd_ < 0) Fail();
   WaitForGap();
   unsigned char data = value;
@@ -119,8 +119,8 @@ void PpdevPort::WritePort(uint16_t port, uint8_t value) {
   lastWrite_ = std::chrono::steady_clock::now();
 }
 
-uint8_t PpdevPort::ReadPort(uint16_t port) {
-  if (port != kStatusPort) return 0xFF;
+uint8_t PpdevPort::ReadPort(PortAddress port) {
+  if (port != StatusPort) return 0xFF;
   if (fd_ < 0) Fail();
   unsigned char status = 0;
   if (ops_.Ioctl(fd_, PPRSTATUS, &status) < 0) Fail();
@@ -129,7 +129,7 @@ uint8_t PpdevPort::ReadPort(uint16_t port) {
   // show the wire's level and are inverted here, so any pin gives the same samples.
   bool sampleBit = (status & pinMask_) != 0;
   if (pinMask_ != PARPORT_STATUS_BUSY) sampleBit = !sampleBit;
-  return sampleBit ? kSampleBit : 0;
+  return StatusOf(sampleBit ? 1 : 0);
 }
 
 }  // namespace dsa98

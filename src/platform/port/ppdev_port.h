@@ -43,8 +43,8 @@ class PpdevPort : public Ports {
 
   // A data write or status read the device refuses is fatal error 57 (device error), with the
   // port released first; so is any access after that.
-  void WritePort(uint16_t port, uint8_t value) override;
-  uint8_t ReadPort(uint16_t port) override;
+  void WritePort(PortAddress port, uint8_t value) override;
+  uint8_t ReadPort(PortAddress port) override;
 
  private:
   void Release();

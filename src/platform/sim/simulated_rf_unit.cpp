@@ -12,17 +12,14 @@ double IfOffsetMHz(int band) { return band == 1 ? 480.0 : 1400.0; }
 
 SimulatedRfUnit::SimulatedRfUnit(const Scene& scene) : response_(scene) {}
 
-void SimulatedRfUnit::WritePort(uint16_t port, uint8_t value) {
-  checker_.JudgeWrite(port, value);
-  if (port != kDataPort) return;
+void SimulatedRfUnit::WritePort(PortAddress port, uint8_t value) {
   Receiver receiver(*this);
-  BothEvents events(checker_, receiver);
-  lines_.Write(value, events);
+  lines_.Write(port, value, receiver);
 }
 
-uint8_t SimulatedRfUnit::ReadPort(uint16_t port) {
-  checker_.JudgeRead(port, port == kStatusPort && lines_.Read());
-  return port == kStatusPort ? status_ : 0xFF;
+uint8_t SimulatedRfUnit::ReadPort(PortAddress port) {
+  lines_.Read(port);
+  return port == StatusPort ? status_ : 0xFF;
 }
 
 int SimulatedRfUnit::ReadSampleBits(SampleStatus& status, const std::atomic<bool>& breakRequested) {
@@ -30,12 +27,8 @@ int SimulatedRfUnit::ReadSampleBits(SampleStatus& status, const std::atomic<bool
   // comes before all of them or after them.
   if (breakRequested.load(std::memory_order_relaxed)) return 0;
   Receiver receiver(*this);
-  BothEvents events(checker_, receiver);
-  // The program's bit pairs, read right after the read start, are changes the checker has nothing
-  // to say about and reads that each take a presented bit: the decoder's events are all it needs.
-  if (!lines_.ReadAllBits(events)) return Ports::ReadSampleBits(status, breakRequested);
-  for (size_t k = 0; k < status.size(); ++k)
-    status[k] = static_cast<uint8_t>(((sample_ >> (status.size() - 1 - k)) & 1) * kSampleBit);
+  if (!lines_.ReadAllBits(receiver)) return Ports::ReadSampleBits(status, breakRequested);
+  for (size_t k = 0; k < status.size(); ++k) status[k] = StatusOf((sample_ >> (status.size() - 1 - k)) & 1);
   return kSampleBitAccesses;
 }
 
@@ -51,12 +44,12 @@ void SimulatedRfUnit::ConvertSample() {
 
 void SimulatedRfUnit::TakeFrame(const FrameBytes& b) {
   settings_.bytes = b;
-  settings_.pllStartWord = (uint32_t{b[0]} << 16) | (uint32_t{b[1]} << 8) | b[2];
-  settings_.stepMultiple = b[4];
-  settings_.stepCountLow = b[5];
-  settings_.attCs = b[7];
-  settings_.attUv = b[8];
-  settings_.bandByte = b[9];
+  settings_.pllStartWord = PllStartWordOf(b);
+  settings_.stepMultiple = b[StepMultipleByte];
+  settings_.stepCountLow = b[StepCountByte];
+  settings_.attCs = b[AttCsByte];
+  settings_.attUv = b[AttUvByte];
+  settings_.bandByte = b[BandByte];
   step_ = 0;
   const StepsKey key{settings_.pllStartWord, settings_.stepMultiple, settings_.band()};
   if (!(key == stepsKey_)) {

@@ -1,8 +1,8 @@
 // The simulated RF unit behind the port (--rf sim).
 //
 // It reads the lines as the hardware would, through the line decoder it shares with its protocol
-// checker: each frame's ten bytes set the PLL start word, the step multiple, the attenuators and
-// the band. After a frame each read start converts one sample at the current PLL frequency and
+// checker (CheckedLines): each frame's ten bytes set the PLL start word, the step multiple, the
+// attenuators and the band. After a frame each read start converts one sample at the current PLL frequency and
 // steps the PLL by stepMultiple x 25 kHz; each rising clock edge of the read then presents the
 // next of its 10 bits on status bit 2, most significant first. A read before any frame gives 0.
 #pragma once
@@ -12,23 +12,25 @@
 #include <vector>
 
 #include "link/ports.h"
-#include "protocol/line_decoder.h"
-#include "protocol/protocol_checker.h"
 #include "platform/sim/rf_response.h"
 #include "platform/sim/scene.h"
+#include "protocol/checked_lines.h"
+#include "protocol/frame_layout.h"
+#include "protocol/line_decoder.h"
+#include "protocol/protocol_checker.h"
 
 namespace dsa98 {
 
 // What the last complete frame set.
 struct UnitSettings {
-  uint32_t pllStartWord = 0;  // bytes 1-3, in 25 kHz channels
-  uint8_t stepMultiple = 0;   // byte 5
-  uint8_t stepCountLow = 0;   // byte 6
-  uint8_t attCs = 0;          // byte 8
-  uint8_t attUv = 0;          // byte 9
-  uint8_t bandByte = 0;       // byte 10: 2 + band
+  uint32_t pllStartWord = 0;  // in 25 kHz channels
+  uint8_t stepMultiple = 0;
+  uint8_t stepCountLow = 0;
+  uint8_t attCs = 0;
+  uint8_t attUv = 0;
+  uint8_t bandByte = 0;
   FrameBytes bytes{};
-  int band() const { return bandByte & 1; }
+  int band() const { return BandOf(bandByte); }
 };
 
 class SimulatedRfUnit final : public Ports {
@@ -37,19 +39,19 @@ class SimulatedRfUnit final : public Ports {
   SimulatedRfUnit(const SimulatedRfUnit&) = delete;
   SimulatedRfUnit& operator=(const SimulatedRfUnit&) = delete;
 
-  void WritePort(uint16_t port, uint8_t value) override;
-  uint8_t ReadPort(uint16_t port) override;
+  void WritePort(PortAddress port, uint8_t value) override;
+  uint8_t ReadPort(PortAddress port) override;
   // Right after a read start the ten bits are answered at once, with the decoder and the checker
   // left as the thirty accesses leave them; anywhere else they are made one by one.
   int ReadSampleBits(SampleStatus& status, const std::atomic<bool>& breakRequested) override;
 
-  bool HasFrame() const { return lines_.framesSeen() > 0; }
+  bool HasFrame() const { return lines_.lines().framesSeen() > 0; }
   const UnitSettings& settings() const { return settings_; }
   // The RF frequency the next read start converts at.
   double NextFrequencyMHz() const;
-  const ProtocolChecker& checker() const { return checker_; }
+  const ProtocolChecker& checker() const { return lines_.checker(); }
   // What the checker saw, for the end of the run; empty when nothing.
-  std::string ProtocolSummary() const { return checker_.Summary(); }
+  std::string ProtocolSummary() const { return lines_.checker().Summary(); }
 
  private:
   // The decoder's events the unit acts on.
@@ -58,7 +60,7 @@ class SimulatedRfUnit final : public Ports {
     SimulatedRfUnit& unit;
     void FrameEnded(const FrameBytes& bytes) { unit.TakeFrame(bytes); }
     void ReadStarted() { unit.ConvertSample(); }
-    void BitPresented(int bit) { unit.status_ = static_cast<uint8_t>(((unit.sample_ >> bit) & 1) * kSampleBit); }
+    void BitPresented(int bit) { unit.status_ = StatusOf((unit.sample_ >> bit) & 1); }
   };
 
   void TakeFrame(const FrameBytes& bytes);
@@ -68,8 +70,7 @@ class SimulatedRfUnit final : public Ports {
   RfResponse::Terms TermsOfStep();
 
   RfResponse response_;
-  LineDecoder lines_;
-  ProtocolChecker checker_{lines_};
+  CheckedLines lines_;
 
   UnitSettings settings_{};
   int64_t step_ = 0;  // samples converted since the frame

@@ -25,10 +25,10 @@ struct LogRig {
 TEST(PortLog, OneUpperCaseLinePerAccessAndPassesThrough) {
   LogRig rig;
   rig.inner.statusBytes = {0x04, 0xFB};
-  rig.log.WritePort(kDataPort, 10);
-  rig.log.WritePort(kDataPort, 15);
-  EXPECT_EQ(rig.log.ReadPort(kStatusPort), 0x04);
-  EXPECT_EQ(rig.log.ReadPort(kStatusPort), 0xFB);
+  rig.log.WritePort(DataPort, 10);
+  rig.log.WritePort(DataPort, 15);
+  EXPECT_EQ(rig.log.ReadPort(StatusPort), 0x04);
+  EXPECT_EQ(rig.log.ReadPort(StatusPort), 0xFB);
   rig.log.WritePort(0x1234, 0);
   EXPECT_EQ(rig.Written(), "W 40 0A\nW 40 0F\nR 42 04\nR 42 FB\nW 1234 00\n");
   EXPECT_EQ(rig.inner.Writes(), (std::vector<uint8_t>{10, 15, 0}));

@@ -67,11 +67,11 @@ TEST(PpdevPort, ClaimsExclusivelyWritesDataAndReleasesOnDestruction) {
   FakeDevice device;
   {
     PpdevPort port("/dev/parport0", StatusPin::Busy, 0.0, device);
-    port.WritePort(kDataPort, 10);
-    port.WritePort(kDataPort, 15);
+    port.WritePort(DataPort, 10);
+    port.WritePort(DataPort, 15);
     port.WritePort(0x44, 1);  // not the data port: nothing reaches the device
     device.status = 0x80;
-    EXPECT_EQ(port.ReadPort(kStatusPort), kSampleBit);
+    EXPECT_EQ(port.ReadPort(StatusPort), SampleBit);
     EXPECT_EQ(port.ReadPort(0x40), 0xFF);
   }
   EXPECT_EQ(device.calls, (std::vector<std::string>{"open /dev/parport0", "excl", "claim", "data 10", "data 15",
@@ -92,9 +92,9 @@ TEST_P(StatusPins, SampleLineMapsOntoBitTwo) {
   PpdevPort port("/dev/parport1", GetParam().pin, 0.0, device);
   const bool busy = GetParam().pin == StatusPin::Busy;
   device.status = GetParam().mask;
-  EXPECT_EQ(port.ReadPort(kStatusPort), busy ? kSampleBit : 0);
+  EXPECT_EQ(port.ReadPort(StatusPort), busy ? SampleBit : 0);
   device.status = static_cast<unsigned char>(~GetParam().mask);
-  EXPECT_EQ(port.ReadPort(kStatusPort), busy ? 0 : kSampleBit);
+  EXPECT_EQ(port.ReadPort(StatusPort), busy ? 0 : SampleBit);
 }
 
 std::string PinName(StatusPin pin) {
@@ -189,7 +189,7 @@ TEST_P(MidSweepFailures, AreDeviceError57WithThePortReleased) {
   EXPECT_EQ(std::vector<std::string>(device.calls.end() - 2, device.calls.end()),
             (std::vector<std::string>{"release", "close 7"}));
   const std::size_t callsAtTheEnd = device.calls.size();
-  EXPECT_EQ(testing::FatalCodeOf([&] { port.WritePort(kDataPort, LinesIdle); }), 57);
+  EXPECT_EQ(testing::FatalCodeOf([&] { port.WritePort(DataPort, LinesIdle); }), 57);
   EXPECT_EQ(device.calls.size(), callsAtTheEnd);  // a released port is not touched again
 }
 

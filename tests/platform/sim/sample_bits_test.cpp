@@ -55,7 +55,7 @@ class ProgramRun {
     p.sweep.spanRequestMHz = spanMHz;
     ChooseBand(p.sweep);
     PlanNextSweep(p.sweep);
-    p.ports.WritePort(kDataPort, LinesIdle);
+    p.ports.WritePort(DataPort, LinesIdle);
     BeginSweep(p);
     for (int16_t i = 0; i <= 500; ++i) AcquireColumn(p, i);
     return {p.samples.begin(), p.samples.end()};
@@ -113,8 +113,8 @@ TEST(SampleBits, AtOnceAndOneByOneGiveTheSameSamplesTracesAndVerdicts) {
   }
   // Accesses the program never makes, between the sweeps: reported the same way.
   for (ProgramRun* run : {&atOnce, &oneByOne}) {
-    run->p.ports.ReadPort(kStatusPort);
-    run->p.ports.WritePort(kDataPort, 0x0C);
+    run->p.ports.ReadPort(StatusPort);
+    run->p.ports.WritePort(DataPort, 0x0C);
   }
   EXPECT_EQ(atOnce.Sweep(500, 100), oneByOne.Sweep(500, 100));
   EXPECT_EQ(atOnce.unit.checker().Summary(), oneByOne.unit.checker().Summary());
@@ -133,7 +133,7 @@ TEST(SampleBits, WithoutAReadStartTheAccessesAreMadeOneByOne) {
   OneByOne oneByOne(reference);
   std::atomic<bool> noBreak{false};
   for (Ports* ports : {static_cast<Ports*>(&unit), static_cast<Ports*>(&oneByOne)}) {
-    ports->WritePort(kDataPort, LinesIdle);
+    ports->WritePort(DataPort, LinesIdle);
     SampleStatus status{};
     EXPECT_EQ(ports->ReadSampleBits(status, noBreak), kSampleBitAccesses);
   }
@@ -146,17 +146,17 @@ TEST(SampleBits, WithoutAReadStartTheAccessesAreMadeOneByOne) {
 // The unit looks at the break once: set before the transaction, no access is made.
 TEST(SampleBits, ABreakBeforeTheBitsMakesNoAccess) {
   SimulatedRfUnit unit(DefaultScene());
-  unit.WritePort(kDataPort, LinesIdle);
-  unit.WritePort(kDataPort, LinesClockLow);
+  unit.WritePort(DataPort, LinesIdle);
+  unit.WritePort(DataPort, LinesClockLow);
   std::atomic<bool> breakRequested{true};
   SampleStatus status{};
   EXPECT_EQ(unit.ReadSampleBits(status, breakRequested), 0);
   EXPECT_EQ(unit.checker().Total(), 1) << unit.checker().Summary();
   EXPECT_EQ(unit.checker().Count(ProtocolChecker::ReadBeforeFrame), 1);
   // The read goes on where it stood: the first bit's pair, one by one.
-  unit.WritePort(kDataPort, LinesClockLow);
-  unit.WritePort(kDataPort, LinesIdle);
-  unit.ReadPort(kStatusPort);
+  unit.WritePort(DataPort, LinesClockLow);
+  unit.WritePort(DataPort, LinesIdle);
+  unit.ReadPort(StatusPort);
   EXPECT_EQ(unit.checker().Count(ProtocolChecker::StrayRead), 0);
 }
 

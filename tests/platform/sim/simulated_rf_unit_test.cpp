@@ -41,9 +41,9 @@ struct SimRig {
   // The lines at rest, the frame, the rest again, then samples each followed by the delay.
   std::vector<int16_t> Sweep(int count) {
     const LinkContext link = rig.LinkOver(unit);
-    unit.WritePort(kDataPort, LinesIdle);
+    unit.WritePort(DataPort, LinesIdle);
     SendSetupFrame(link, program.sweep);
-    unit.WritePort(kDataPort, LinesIdle);
+    unit.WritePort(DataPort, LinesIdle);
     std::vector<int16_t> samples;
     for (int k = 0; k < count; ++k) {
       samples.push_back(ReadSample(link));

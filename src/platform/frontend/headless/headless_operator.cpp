@@ -5,8 +5,6 @@
 #include <utility>
 
 #include "host/host_layer.h"
-#include "host/host_picture.h"
-#include "host/output_files.h"
 #include "runtime/host_error.h"
 
 namespace dsa98 {
@@ -67,7 +65,7 @@ void HeadlessOperator::Present(const Screen& screen) {
 }
 
 void HeadlessOperator::TakeScreenshots(const Screen& screen) {
-  for (; screenshotsDue_ > 0; --screenshotsDue_) TakeHostScreenshots(*host_, screen);
+  for (; screenshotsDue_ > 0; --screenshotsDue_) host_->QueueScreenshots(screen);
 }
 
 }  // namespace dsa98

@@ -4,7 +4,7 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
-#include <optional>
+#include <memory>
 #include <utility>
 #include <fcntl.h>
 #include <poll.h>
@@ -16,8 +16,6 @@
 #include "console/clock.h"
 #include "runtime/host_error.h"
 #include "host/host_layer.h"
-#include "host/host_picture.h"
-#include "host/output_files.h"
 #include "platform/frontend/terminal/host_terminal.h"
 #include "platform/frontend/terminal/terminal_frame.h"
 #include "platform/frontend/terminal/terminal_keys.h"
@@ -303,7 +301,7 @@ void TerminalFrontEnd::Draw(const Screen& screen) {
     return;
   }
   bool changed = false;
-  std::optional<HostView> view;
+  std::shared_ptr<const HostView> view;
   if (host_) view = host_->View();
   for (int row = 1; row <= kTextRows; ++row) {
     std::string text = view ? ComposeHostTerminalRow(screen, *view, row) : ComposeTerminalRow(screen, row);
@@ -386,7 +384,7 @@ void TerminalFrontEnd::TakeHostKey(HostCommand command) {
 
 void TerminalFrontEnd::TakeScreenshots(const Screen& screen) {
   for (; screenshotsDue_ > 0; --screenshotsDue_)
-    if (host_) TakeHostScreenshots(*host_, screen);
+    if (host_) host_->QueueScreenshots(screen);
 }
 
 }  // namespace dsa98

@@ -7,7 +7,7 @@
 #include <zlib.h>
 
 #include "host/host_picture.h"
-#include "platform/render/renderer.h"
+#include "render/renderer.h"
 
 namespace dsa98 {
 namespace {
@@ -59,8 +59,9 @@ void AppendBands(std::string& body, uint8_t plane, const std::vector<bool>& rows
 
 SeatPicture MakeSeatPicture(const Screen& screen, const HostView* view) {
   SeatPicture picture;
-  std::vector<uint8_t> rgb(kFrameBytes);
-  ComposeFrame(screen, rgb.data());
+  RgbImage composed(kPixelWidth, kPixelHeight);
+  ComposeFrame(screen, composed.frame());
+  const std::span<const uint8_t> rgb = composed.bytes();
   picture.screen.resize(std::size_t{kPixelWidth} * kPixelHeight);
   for (std::size_t i = 0; i < picture.screen.size(); ++i) picture.screen[i] = ColourNumberOf(&rgb[i * 3]);
 
@@ -68,8 +69,9 @@ SeatPicture MakeSeatPicture(const Screen& screen, const HostView* view) {
     picture.layer.assign(std::size_t{kPixelWidth} * kPixelHeight * kLayerPixelBytes, 0);
     return picture;
   }
-  const std::vector<uint8_t> host = ComposeHostPicture(screen, *view);
-  picture.layerHeight = static_cast<int>(host.size() / (std::size_t{kPixelWidth} * 3));
+  const RgbImage hostPicture = ComposeHostPicture(screen, *view);
+  const std::span<const uint8_t> host = hostPicture.bytes();
+  picture.layerHeight = hostPicture.height();
   picture.layer.assign(host.size() / 3 * kLayerPixelBytes, 0);
   for (std::size_t i = 0; i < host.size() / 3; ++i) {
     // Over the screen only what the layer drew; below it everything.

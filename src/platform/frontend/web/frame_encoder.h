@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "console/screen.h"
-#include "host/host_layer.h"
+#include "host/host_view.h"
 
 namespace dsa98 {
 

@@ -16,7 +16,9 @@ void Flush(png_structp) {}
 
 }  // namespace
 
-std::string EncodeRgbPng(const uint8_t* rgb, int width, int height) {
+std::string EncodeRgbPng(const RgbImage& image) {
+  const int width = image.width(), height = image.height();
+  const uint8_t* rgb = image.bytes().data();
   std::string bytes;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;

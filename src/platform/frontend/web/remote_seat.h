@@ -15,7 +15,7 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "host/host_keys.h"
-#include "host/host_layer.h"
+#include "host/host_view.h"
 #include "host/host_sweep.h"
 
 namespace dsa98 {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "host/host_layer.h"
+#include "host/host_view.h"
 #include "platform/frontend/web/remote_seat.h"
 
 namespace dsa98 {

@@ -26,7 +26,7 @@
 #include "platform/frontend/web/seat_json.h"
 #include "platform/frontend/web/seat_messages.h"
 #include "platform/frontend/web/seat_page.h"
-#include "platform/render/renderer.h"
+#include "render/renderer.h"
 #include "runtime/host_error.h"
 
 namespace dsa98 {
@@ -328,14 +328,10 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
     const SeatScreen newest = server_->program.NewestScreen();
     if (!newest.screen) return Made(http::status::service_unavailable, "text/plain", "no screen yet\n");
     const auto view = server_->program.NewestView();
-    if (withLayer && view) {
-      const std::vector<uint8_t> rgb = ComposeHostPicture(*newest.screen, *view);
-      const int height = static_cast<int>(rgb.size() / (std::size_t{kPixelWidth} * 3));
-      return Made(http::status::ok, "image/png", EncodeRgbPng(rgb.data(), kPixelWidth, height));
-    }
-    std::vector<uint8_t> rgb(kFrameBytes);
-    ComposeFrame(*newest.screen, rgb.data());
-    return Made(http::status::ok, "image/png", EncodeRgbPng(rgb.data(), kPixelWidth, kPixelHeight));
+    if (withLayer && view) return Made(http::status::ok, "image/png", EncodeRgbPng(ComposeHostPicture(*newest.screen, *view)));
+    RgbImage screen(kPixelWidth, kPixelHeight);
+    ComposeFrame(*newest.screen, screen.frame());
+    return Made(http::status::ok, "image/png", EncodeRgbPng(screen));
   }
 
   Response Keys(const SeatRequest& request) {

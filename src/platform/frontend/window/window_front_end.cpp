@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -15,7 +16,7 @@
 #include "host/host_picture.h"
 #include "host/output_files.h"
 #include "platform/frontend/window/window_picture.h"
-#include "platform/render/renderer.h"
+#include "render/renderer.h"
 
 namespace dsa98 {
 
@@ -92,7 +93,7 @@ WindowFrontEnd::WindowFrontEnd(std::unique_ptr<WindowDisplay> display, KeyBuffer
                                Settings settings)
     : display_(std::move(display)), keys_(keys), realClock_(clock.IsReal()), settings_(std::move(settings)),
       host_(settings_.host), pictureHeight_(host_ ? HostPictureHeight(host_->settings().waterfall) : kPixelHeight),
-      shown_(std::make_unique<Screen>()), rgb_(static_cast<std::size_t>(kPixelWidth) * pictureHeight_ * 3) {
+      shown_(std::make_unique<Screen>()), rgb_(kPixelWidth, pictureHeight_) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   const int scale = std::clamp(settings_.scale, 1, 8);
@@ -296,9 +297,9 @@ void WindowFrontEnd::Point(int windowX, int windowY) {
   // Window points to output pixels (more of them on a high-density display), then to picture pixels.
   const int64_t outX = int64_t{windowX} * width / windowWidth, outY = int64_t{windowY} * height / windowHeight;
   const int64_t x = (outX - fit.x) * kPixelWidth / fit.width, y = (outY - fit.y) * pictureHeight_ / fit.height;
-  const HostView view = host_->View();
-  if (y < 0 || y >= pictureHeight_ || x < view.plot.plotLeft || x > view.plot.plotRight) return;
-  host_->SetMarker(static_cast<int>(x - view.plot.plotLeft));
+  const std::shared_ptr<const HostView> view = host_->View();
+  if (y < 0 || y >= pictureHeight_ || x < view->plot.plotLeft || x > view->plot.plotRight) return;
+  host_->SetMarker(static_cast<int>(x - view->plot.plotLeft));
 }
 
 // The window goes at once; the program ends through the break, without saving anything.
@@ -324,7 +325,7 @@ void WindowFrontEnd::SaveScreenshot() {
   try {
     std::filesystem::path path;
     if (host_) {
-      const auto [plain, layer] = WriteScreenshots(*shown_, host_->View(), settings_.workdir, local);
+      const auto [plain, layer] = WriteScreenshots(*shown_, *host_->View(), settings_.workdir, local);
       path = plain;
       messages_.push_back("dsa98: screenshot " + ShownPath(plain));
       messages_.push_back("dsa98: screenshot with the host layer " + ShownPath(layer));
@@ -349,16 +350,16 @@ void WindowFrontEnd::ShowInTitle(const std::string& text) {
 
 void WindowFrontEnd::Draw() {
   const auto now = steady_clock::now();
-  ComposeFrame(*shown_, rgb_.data());
+  ComposeFrame(*shown_, rgb_.frame());
   shownLit_ = shownCursor_ && CursorLit(MillisecondsSince(cursorSince_, now));
-  if (shownLit_) DrawCursor(rgb_.data(), shown_->cursorRow, shown_->cursorColumn);
+  if (shownLit_) DrawCursor(rgb_.frame(), shown_->cursorRow, shown_->cursorColumn);
   if (host_) {
     hostVersion_ = host_->version();
-    const HostView view = host_->View();
-    DrawHostOverlay(view, rgb_.data());
-    DrawHostStrip(view, rgb_.data());
+    const std::shared_ptr<const HostView> view = host_->View();
+    DrawHostOverlay(*view, rgb_);
+    DrawHostStrip(*view, rgb_);
   }
-  SDL_UpdateTexture(texture_, nullptr, rgb_.data(), kPixelWidth * 3);
+  SDL_UpdateTexture(texture_, nullptr, rgb_.bytes().data(), kPixelWidth * 3);
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
   const PictureRect fit = FitPicture(width, height, kPixelWidth, pictureHeight_);

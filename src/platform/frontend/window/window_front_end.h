@@ -23,6 +23,7 @@
 #include "console/operator.h"
 #include "console/screen.h"
 #include "platform/frontend/window/window_keys.h"
+#include "render/rgb_image.h"
 #include "runtime/host_error.h"
 
 struct SDL_Window;
@@ -164,7 +165,7 @@ class WindowFrontEnd : public Operator {
   uint64_t hostVersion_ = 0;  // of the host layer's view in the picture on show
   std::chrono::steady_clock::time_point lastDraw_{}, cursorSince_{}, titleUntil_{};
   bool titleChanged_ = false;
-  std::vector<uint8_t> rgb_;
+  RgbImage rgb_;
   std::vector<std::string> messages_;
   bool screenshotFailed_ = false;
 };

@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include "host/output_files.h"
-#include "platform/render/renderer.h"
-#include "platform/render/screenshot.h"
+#include "render/renderer.h"
+#include "render/screenshot.h"
 #include "runtime/host_error.h"
 
 namespace dsa98 {
@@ -48,10 +48,10 @@ PictureRect FitPicture(int outputWidth, int outputHeight, int pictureWidth, int 
 
 bool CursorLit(int64_t msSinceShown) { return msSinceShown / kCursorBlinkMs % 2 == 0; }
 
-void DrawCursor(uint8_t* rgb, int row, int column) {
+void DrawCursor(ScreenRgb frame, int row, int column) {
   if (row < 1 || row > kTextRows || column < 1 || column > kTextColumns) return;
   for (int y = (row - 1) * kCellHeight; y < row * kCellHeight; ++y) {
-    uint8_t* pixel = rgb + (static_cast<std::size_t>(y) * kPixelWidth + (column - 1) * kCellWidth) * 3;
+    uint8_t* pixel = frame.data() + (static_cast<std::size_t>(y) * kPixelWidth + (column - 1) * kCellWidth) * 3;
     for (int k = 0; k < kCellWidth * 3; ++k) pixel[k] = static_cast<uint8_t>(~pixel[k]);
   }
 }

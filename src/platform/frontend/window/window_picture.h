@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "console/screen.h"
+#include "render/rgb_image.h"
 
 namespace dsa98 {
 
@@ -24,7 +25,7 @@ PictureRect FitPicture(int outputWidth, int outputHeight, int pictureWidth, int 
 inline constexpr int kCursorBlinkMs = 400;  // on as long as off
 bool CursorLit(int64_t msSinceShown);
 // Inverts the 8 x 16 pixels of the cell (row 1..25, column 1..80; column 81, a full row, shows
-// nothing) in a composed frame of kFrameBytes bytes.
-void DrawCursor(uint8_t* rgb, int row, int column);
+// nothing) in a composed frame.
+void DrawCursor(ScreenRgb frame, int row, int column);
 
 }  // namespace dsa98

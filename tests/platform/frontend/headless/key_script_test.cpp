@@ -239,12 +239,12 @@ TEST_F(HeadlessOperatorTest, HostKeysGoToTheLayerAndTheHelpTakesTheNextKey) {
   HeadlessOperator op(keys, KeyScript("8{f2}U\n{f1}\n6{alt+l}2\n"), &layer);
   op.BeginTurn(Turn::KeyPoll);
   EXPECT_EQ(Drain(keys), (std::vector<Key>{Key::Character("8"), Key::Character("U")}));
-  EXPECT_TRUE(layer.View().maxHoldOn);
+  EXPECT_TRUE(layer.View()->maxHoldOn);
   op.BeginTurn(Turn::KeyPoll);
-  EXPECT_TRUE(layer.View().helpShown);
+  EXPECT_TRUE(layer.View()->helpShown);
   op.BeginTurn(Turn::KeyPoll);  // the 6 takes the help away; the host key after it is the layer's
-  EXPECT_FALSE(layer.View().helpShown);
-  EXPECT_FALSE(layer.View().layerShown);
+  EXPECT_FALSE(layer.View()->helpShown);
+  EXPECT_FALSE(layer.View()->layerShown);
   EXPECT_EQ(Drain(keys), std::vector<Key>{Key::Character("2")});
 }
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "frame_decoder.h"
-#include "platform/render/renderer.h"
+#include "render/renderer.h"
 
 namespace dsa98 {
 namespace {
@@ -22,8 +22,9 @@ Screen Drawn() {
 TEST(SeatPicture, TheScreenPlaneIsTheComposedScreenInColourNumbers) {
   const Screen screen = Drawn();
   const SeatPicture picture = MakeSeatPicture(screen, nullptr);
-  std::vector<uint8_t> rgb(kFrameBytes);
-  ComposeFrame(screen, rgb.data());
+  RgbImage composed(kPixelWidth, kPixelHeight);
+  ComposeFrame(screen, composed.frame());
+  const std::span<const uint8_t> rgb = composed.bytes();
   ASSERT_EQ(picture.screen.size(), std::size_t{kPixelWidth} * kPixelHeight);
   for (std::size_t i = 0; i < picture.screen.size(); ++i) {
     const Rgb colour = PaletteColour(picture.screen[i]);

@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "console/console.h"
-#include "platform/render/screenshot.h"
+#include "render/screenshot.h"
 #include "support/fakes.h"
 
 namespace dsa98 {

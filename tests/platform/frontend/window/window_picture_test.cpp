@@ -3,10 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "platform/render/renderer.h"
+#include "render/renderer.h"
 
 namespace dsa98 {
 namespace {
@@ -41,21 +42,21 @@ TEST(WindowCursorTest, BlinksAndInvertsExactlyItsCell) {
 
   auto screen = std::make_unique<Screen>();
   screen->Cell(3, 10) = TextCell{'A', CellPart::Single, 7};
-  std::vector<uint8_t> plain(kFrameBytes), cursor(kFrameBytes);
-  ComposeFrame(*screen, plain.data());
-  ComposeFrame(*screen, cursor.data());
-  DrawCursor(cursor.data(), 3, 10);
+  RgbImage plain(kPixelWidth, kPixelHeight), cursor(kPixelWidth, kPixelHeight);
+  ComposeFrame(*screen, plain.frame());
+  ComposeFrame(*screen, cursor.frame());
+  DrawCursor(cursor.frame(), 3, 10);
   for (int y = 0; y < kPixelHeight; ++y)
     for (int x = 0; x < kPixelWidth; ++x) {
       const std::size_t at = (static_cast<std::size_t>(y) * kPixelWidth + x) * 3;
       const bool inCell = x >= 72 && x < 80 && y >= 32 && y < 48;
       for (int c = 0; c < 3; ++c)
-        ASSERT_EQ(cursor[at + c], inCell ? 255 - plain[at + c] : plain[at + c]) << x << "," << y;
+        ASSERT_EQ(cursor.bytes()[at + c], inCell ? 255 - plain.bytes()[at + c] : plain.bytes()[at + c]) << x << "," << y;
     }
   // A full row (column 81) has no cell to show the cursor in.
-  std::vector<uint8_t> full = plain;
-  DrawCursor(full.data(), 3, 81);
-  EXPECT_EQ(full, plain);
+  RgbImage full = plain;
+  DrawCursor(full.frame(), 3, 81);
+  EXPECT_TRUE(std::ranges::equal(full.bytes(), plain.bytes()));
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
-#include "platform/render/renderer.h"
+#include "render/renderer.h"
 
+#include <array>
 #include <cstring>
 
-#include "platform/render/font_rom.h"
+#include "render/font_rom.h"
 
 namespace dsa98 {
 
@@ -126,7 +127,8 @@ void ComposeRow(const Screen& screen, int row, uint8_t* rgb) {
 
 }  // namespace
 
-void ComposeFrame(const Screen& screen, uint8_t* rgb) {
+void ComposeFrame(const Screen& screen, ScreenRgb frame) {
+  uint8_t* rgb = frame.data();
   ComposeGraphics(screen, rgb);
   for (int row = 1; row <= kTextRows; ++row) ComposeRow(screen, row, rgb);
 }

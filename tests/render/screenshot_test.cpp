@@ -1,15 +1,16 @@
 // The files written at the end of a run: the PNG screenshot and the text dump.
-#include "platform/render/screenshot.h"
+#include "render/screenshot.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "platform/render/renderer.h"
-#include "platform/render/text_dump.h"
+#include "render/renderer.h"
+#include "render/text_dump.h"
 #include "support/fakes.h"
 
 namespace dsa98 {
@@ -43,10 +44,10 @@ TEST(Screenshot, PngHoldsTheComposedFrame) {
   std::vector<uint8_t> read(PNG_IMAGE_SIZE(image));
   ASSERT_NE(png_image_finish_read(&image, nullptr, read.data(), 0, nullptr), 0) << image.message;
 
-  std::vector<uint8_t> expected(kFrameBytes);
-  ComposeFrame(screen, expected.data());
-  ASSERT_EQ(read.size(), expected.size());
-  EXPECT_TRUE(read == expected);
+  RgbImage expected(kPixelWidth, kPixelHeight);
+  ComposeFrame(screen, expected.frame());
+  ASSERT_EQ(read.size(), expected.bytes().size());
+  EXPECT_TRUE(std::equal(read.begin(), read.end(), expected.bytes().begin()));
   EXPECT_EQ(read[(200 * 640 + 10) * 3 + 0], 255);  // the red line
   EXPECT_EQ(read[(200 * 640 + 10) * 3 + 1], 0);
 }

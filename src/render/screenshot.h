@@ -2,10 +2,10 @@
 #pragma once
 
 #include <atomic>
-#include <cstdint>
 #include <filesystem>
 
 #include "console/screen.h"
+#include "render/rgb_image.h"
 
 namespace dsa98 {
 
@@ -15,8 +15,8 @@ namespace dsa98 {
 // A write that has to wait (a FIFO whose reader is slow) ends once `stopWaiting` is set.
 void WriteScreenshotPng(const Screen& screen, const std::filesystem::path& path,
                         const std::atomic<bool>* stopWaiting = nullptr);
-// The same for any picture: width x height RGB pixels, rows top to bottom.
-void WriteRgbPng(const uint8_t* rgb, int width, int height, const std::filesystem::path& path,
+// The same for any picture.
+void WriteRgbPng(const RgbImage& image, const std::filesystem::path& path,
                  const std::atomic<bool>* stopWaiting = nullptr);
 
 }  // namespace dsa98

@@ -1,11 +1,12 @@
 // The composed frame: palette, text over graphics, cell placement, double-byte characters.
-#include "platform/render/renderer.h"
+#include "render/renderer.h"
 
 #include <gtest/gtest.h>
 
-#include <vector>
+#include <algorithm>
+#include <optional>
 
-#include "platform/render/font_rom.h"
+#include "render/font_rom.h"
 
 namespace dsa98 {
 namespace {
@@ -15,12 +16,12 @@ constexpr Rgb kBlack{0, 0, 0}, kRed{255, 0, 0}, kWhite{255, 255, 255}, kCyan{0, 
 class RendererTest : public ::testing::Test {
  protected:
   Rgb At(int x, int y) {
-    if (frame.empty()) {
-      frame.assign(kFrameBytes, 0xEE);
-      ComposeFrame(screen, frame.data());
+    if (!frame) {
+      frame.emplace(kPixelWidth, kPixelHeight);
+      std::fill(frame->bytes().begin(), frame->bytes().end(), 0xEE);
+      ComposeFrame(screen, frame->frame());
     }
-    const uint8_t* p = &frame[(static_cast<std::size_t>(y) * kPixelWidth + x) * 3];
-    return Rgb{p[0], p[1], p[2]};
+    return frame->At(x, y);
   }
   void Put(int row, int column, uint8_t byte, uint8_t colour, CellPart part = CellPart::Single) {
     screen.Cell(row, column) = TextCell{byte, part, colour};
@@ -30,7 +31,7 @@ class RendererTest : public ::testing::Test {
   }
 
   Screen screen;
-  std::vector<uint8_t> frame;
+  std::optional<RgbImage> frame;
 };
 
 TEST_F(RendererTest, PaletteIsTheDigitalEightColours) {

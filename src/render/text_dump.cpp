@@ -1,4 +1,4 @@
-#include "platform/render/text_dump.h"
+#include "render/text_dump.h"
 
 #include <system_error>
 

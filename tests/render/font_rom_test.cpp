@@ -1,5 +1,5 @@
 // The font ROM against its Unifont source, pixel by pixel.
-#include "platform/render/font_rom.h"
+#include "render/font_rom.h"
 
 #include <gtest/gtest.h>
 

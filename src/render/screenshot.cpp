@@ -1,12 +1,11 @@
-#include "platform/render/screenshot.h"
+#include "render/screenshot.h"
 
 #include <png.h>
 
 #include <string>
 #include <system_error>
-#include <vector>
 
-#include "platform/render/renderer.h"
+#include "render/renderer.h"
 #include "runtime/host_error.h"
 #include "runtime/output_file.h"
 
@@ -19,12 +18,13 @@ namespace {
 }
 
 // The PNG file's bytes, made in memory so that the file is written and checked in one place.
-std::string EncodePng(const uint8_t* rgb, int width, int height, const std::filesystem::path& path) {
+std::string EncodePng(const RgbImage& picture, const std::filesystem::path& path) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
+  image.width = static_cast<png_uint_32>(picture.width());
+  image.height = static_cast<png_uint_32>(picture.height());
   image.format = PNG_FORMAT_RGB;
+  const uint8_t* rgb = picture.bytes().data();
   png_alloc_size_t size = 0;
   std::string png;
   bool encoded = png_image_write_to_memory(&image, nullptr, &size, 0, rgb, 0, nullptr) != 0;
@@ -42,14 +42,13 @@ std::string EncodePng(const uint8_t* rgb, int width, int height, const std::file
 }  // namespace
 
 void WriteScreenshotPng(const Screen& screen, const std::filesystem::path& path, const std::atomic<bool>* stopWaiting) {
-  std::vector<uint8_t> rgb(kFrameBytes);
-  ComposeFrame(screen, rgb.data());
-  WriteRgbPng(rgb.data(), kPixelWidth, kPixelHeight, path, stopWaiting);
+  RgbImage image(kPixelWidth, kPixelHeight);
+  ComposeFrame(screen, image.frame());
+  WriteRgbPng(image, path, stopWaiting);
 }
 
-void WriteRgbPng(const uint8_t* rgb, int width, int height, const std::filesystem::path& path,
-                 const std::atomic<bool>* stopWaiting) {
-  const std::string png = EncodePng(rgb, width, height, path);
+void WriteRgbPng(const RgbImage& image, const std::filesystem::path& path, const std::atomic<bool>* stopWaiting) {
+  const std::string png = EncodePng(image, path);
   OutputFile file;
   if (std::error_code error = file.Open(path, stopWaiting)) Fail("cannot create", path, OutputErrorText(error));
   if (std::error_code error = file.Write(png)) Fail("cannot write", path, OutputErrorText(error));
