@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/frontend/net/listen_address.h"
 #include "runtime/host_error.h"
 #include "runtime/number_scan.h"
 #include "version.h"
@@ -108,6 +109,16 @@ int AverageCount(const std::string& value) {
   auto n = ParseNumber<int>(value);
   if (!n || *n < 1 || *n > 1000) throw BadValue{"must be a whole number from 1 to 1000"};
   return *n;
+}
+
+std::string ServeAddress(const std::string& value) {
+  try {
+    ParseListenAddress(value, "--serve");
+  } catch (const HostError& error) {
+    const std::string message = error.what();
+    throw BadValue{message.substr(message.find(": ") + 2)};
+  }
+  return value;
 }
 
 // A number as the operator types it at the prompt, within the range; kept as typed.
@@ -214,6 +225,14 @@ std::unique_ptr<CLI::App> MakeParser(Options& o) {
            [&o](const std::string& v) { o.center = Entry(v, 0, 10000, "from 0 to 10000"); });
   AddValue(*app, "--span", "MHZ", "type this span at the first entry (0 to 1600; needs --center)",
            [&o](const std::string& v) { o.span = Entry(v, 0, 1600, "from 0 to 1600"); });
+  AddValue(*app, "--serve", "[ADDR:]PORT", "serve the screen, the keys and the data API (default address 127.0.0.1)",
+           [&o](const std::string& v) { o.serve = ServeAddress(v); });
+  AddValue(*app, "--serve-token-file", "FILE", "the remote seat's access token from FILE (mode 600)",
+           [&o](const std::string& v) { o.serveTokenFile = v; });
+  AddValue(*app, "--tls-cert", "FILE", "the remote seat over https: the certificate chain (PEM)",
+           [&o](const std::string& v) { o.tlsCert = v; });
+  AddValue(*app, "--tls-key", "FILE", "the remote seat over https: the certificate's key (PEM)",
+           [&o](const std::string& v) { o.tlsKey = v; });
   AddFlag(*app, "-h,--help", "show this help and exit", o.help);
   AddFlag(*app, "--version", "show the version and exit", o.version);
   return app;
@@ -263,6 +282,11 @@ Options ParseOptions(const std::vector<std::string>& args) {
   // and a centre turned away there would take the span in its place.
   if (!options.span.empty() && options.center.empty())
     throw HostError(HostErrorKind::Usage, "--span needs --center");
+  for (const auto& [value, name] : {std::pair{&options.serveTokenFile, "--serve-token-file"},
+                                    std::pair{&options.tlsCert, "--tls-cert"}, std::pair{&options.tlsKey, "--tls-key"}})
+    if (!value->empty() && options.serve.empty()) throw HostError(HostErrorKind::Usage, std::string(name) + " needs --serve");
+  if (options.tlsCert.empty() != options.tlsKey.empty())
+    throw HostError(HostErrorKind::Usage, options.tlsCert.empty() ? "--tls-key needs --tls-cert" : "--tls-cert needs --tls-key");
   if (mark != args.end()) options.tail.insert(options.tail.end(), std::next(mark), args.end());
   return options;
 }

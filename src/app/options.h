@@ -47,6 +47,10 @@ struct Options {
   bool waterfall = false;             // window: the last sweeps as a colour map
   std::string reference;              // an earlier CSV or TEST.PRN shown as the reference trace
   std::string center, span;           // typed at the first parameter entry; empty: not given
+  // The remote seat.
+  std::string serve;                  // [ADDR:]PORT of the web server; empty: none
+  std::string serveTokenFile;         // the access token from this file instead of a new one
+  std::string tlsCert, tlsKey;        // PEM files: https and wss
   bool help = false;
   bool version = false;
   std::vector<std::string> tail;  // the words that are not options: the command-line tail

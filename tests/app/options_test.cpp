@@ -21,7 +21,8 @@ void PrintTo(const Options& o, std::ostream* out) {
   *out << "], files " << o.screenshot << " " << o.textDump << " " << o.scene << " " << o.portLog << " "
        << o.portVcd << ", trace limit " << o.traceLimitMegabytes << ", csv \"" << o.csv << "\", average "
        << o.averageCount << ", waterfall " << o.waterfall << ", reference \"" << o.reference << "\", center \""
-       << o.center << "\", span \"" << o.span << "\"}";
+       << o.center << "\", span \"" << o.span << "\", serve \"" << o.serve << "\" " << o.serveTokenFile << " "
+       << o.tlsCert << " " << o.tlsKey << "}";
 }
 
 namespace {
@@ -117,6 +118,14 @@ INSTANTIATE_TEST_SUITE_P(
                    o.span = "1e2";
                  }},
         GoodLine{"ACentreAlone", {"--center", "0"}, [](Options& o) { o.center = "0"; }},
+        GoodLine{"TheRemoteSeat",
+                 {"--serve", "[::]:8443", "--serve-token-file", "token", "--tls-cert", "c.pem", "--tls-key", "k.pem"},
+                 [](Options& o) {
+                   o.serve = "[::]:8443";
+                   o.serveTokenFile = "token";
+                   o.tlsCert = "c.pem";
+                   o.tlsKey = "k.pem";
+                 }},
         GoodLine{"ParallelPortWithItsDevice", {"--rf", "ppdev:/dev/parport1", "--clock", "real"},
                  [](Options& o) {
                    o.rf = ParallelPortRf{"/dev/parport1"};
@@ -203,6 +212,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "dsa98: --span 1 00: must be a number of MHz from 0 to 1600"},
         BadLine{"SpanWithoutCentre", {"--span", "100"}, "dsa98: --span needs --center"},
         BadLine{"WaterfallWithAValue", {"--waterfall=1"}, "dsa98: --waterfall takes no value"},
+        BadLine{"ServeOnAName", {"--serve", "example.org:80"},
+                "dsa98: --serve example.org:80: the address must be numeric: 127.0.0.1, 0.0.0.0, [::1] or [::]"},
+        BadLine{"ServeOnNoPort", {"--serve", "70000"}, "dsa98: --serve 70000: the port must be a number from 0 to 65535"},
+        BadLine{"TokenFileWithoutServe", {"--serve-token-file", "t"}, "dsa98: --serve-token-file needs --serve"},
+        BadLine{"CertificateWithoutKey", {"--serve", "1", "--tls-cert", "c.pem"}, "dsa98: --tls-cert needs --tls-key"},
         BadLine{"HelpWithAValue", {"--help=yes"}, "dsa98: --help takes no value"},
         BadLine{"VersionWithAValue", {"--version=2"}, "dsa98: --version takes no value"}),
     [](const ::testing::TestParamInfo<BadLine>& info) { return std::string(info.param.name); });
