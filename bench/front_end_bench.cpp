@@ -23,7 +23,8 @@
 #include "console/keyboard.h"
 #include "model/program.h"
 #include "platform/clock/real_clock.h"
-#include "platform/frontend/headless/headless_operator.h"
+#include "host/input_router.h"
+#include "platform/frontend/headless/headless_front_end.h"
 #include "platform/frontend/terminal/terminal_front_end.h"
 #include "platform/frontend/window/window_front_end.h"
 #include "platform/sim/scene.h"
@@ -130,7 +131,8 @@ double CpuSeconds(clockid_t clock) {
 void BM_HeadlessWhileSweeping(benchmark::State& state) {
   KeyBuffer keys;
   RealClock clock(25e-6);
-  HeadlessOperator frontEnd(keys, {});
+  InputRouter input(keys, nullptr);
+  HeadlessFrontEnd frontEnd(input, {});
   SweepShownBy(state, keys, frontEnd, clock);
 }
 BENCHMARK(BM_HeadlessWhileSweeping)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -140,7 +142,8 @@ void BM_TerminalWhileSweeping(benchmark::State& state) {
   if (terminal.fd() < 0) return state.SkipWithError("no pseudo-terminal");
   KeyBuffer keys;
   RealClock clock(25e-6);
-  TerminalFrontEnd frontEnd(keys, clock, terminal.fd(), terminal.fd());
+  InputRouter input(keys, nullptr);
+  TerminalFrontEnd frontEnd(input, clock, terminal.fd(), terminal.fd());
   // The front end's own threads: the whole process but this thread and the drain.
   const double processStart = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID), threadStart = ThreadCpuSeconds();
   const double drainStart = terminal.DrainCpuSeconds();
@@ -157,10 +160,11 @@ BENCHMARK(BM_TerminalWhileSweeping)->Iterations(1)->Unit(benchmark::kMillisecond
 void BM_WindowWhileSweeping(benchmark::State& state) {
   KeyBuffer keys;
   RealClock clock(25e-6);
+  InputRouter input(keys, nullptr);
   std::unique_ptr<WindowFrontEnd> window;
   try {
-    window = std::make_unique<WindowFrontEnd>(std::make_unique<WindowDisplay>(), keys, clock,
-                                              WindowFrontEnd::Settings{2, std::filesystem::temp_directory_path()});
+    window = std::make_unique<WindowFrontEnd>(std::make_unique<WindowDisplay>(), input, clock,
+                                              WindowFrontEnd::Settings{2});
   } catch (const WindowUnavailable& e) {
     return state.SkipWithError((std::string("no window: ") + e.what()).c_str());
   }

@@ -12,7 +12,8 @@
 #include "console/keyboard.h"
 #include "runtime/files.h"
 #include "model/program.h"
-#include "platform/frontend/headless/headless_operator.h"
+#include "host/input_router.h"
+#include "platform/frontend/headless/headless_front_end.h"
 #include "platform/clock/real_clock.h"
 #include "platform/sim/scene.h"
 #include "platform/sim/simulated_rf_unit.h"
@@ -28,7 +29,8 @@ constexpr int16_t kDelayCount = kBenchDelayCount;
 void BM_RealClockSweep(benchmark::State& state) {
   const float spanMHz = static_cast<float>(state.range(0)) / 10.0f;
   KeyBuffer keys;
-  HeadlessOperator frontEnd(keys, {});
+  InputRouter input(keys, nullptr);
+  HeadlessFrontEnd frontEnd(input, {});
   RealClock clock(kPassSeconds);
   Console console(keys, frontEnd, clock);
   Files files(std::filesystem::temp_directory_path(), {});

@@ -21,6 +21,7 @@
 #include "console/keyboard.h"
 #include "model/program.h"
 #include "platform/clock/real_clock.h"
+#include "host/input_router.h"
 #include "platform/frontend/window/window_front_end.h"
 #include "platform/sim/scene.h"
 #include "platform/sim/simulated_rf_unit.h"
@@ -44,10 +45,10 @@ double CpuSeconds(clockid_t clock) {
   return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
 }
 
-std::unique_ptr<WindowFrontEnd> OpenWindow(benchmark::State& state, KeyBuffer& keys, const dsa98::Clock& clock) {
+std::unique_ptr<WindowFrontEnd> OpenWindow(benchmark::State& state, InputRouter& input, const dsa98::Clock& clock) {
   try {
-    return std::make_unique<WindowFrontEnd>(std::make_unique<WindowDisplay>(), keys, clock,
-                                            WindowFrontEnd::Settings{2, std::filesystem::temp_directory_path()});
+    return std::make_unique<WindowFrontEnd>(std::make_unique<WindowDisplay>(), input, clock,
+                                            WindowFrontEnd::Settings{2});
   } catch (const WindowUnavailable& e) {
     state.SkipWithError((std::string("no window: ") + e.what()).c_str());
     return nullptr;
@@ -61,7 +62,8 @@ void BM_WindowThreadCpu(benchmark::State& state) {
   const double seconds = static_cast<double>(state.range(1));
   KeyBuffer keys;
   RealClock clock(kPassSeconds);
-  auto window = OpenWindow(state, keys, clock);
+  InputRouter input(keys, nullptr);
+  auto window = OpenWindow(state, input, clock);
   if (!window) return;
   clockid_t windowThread;
   pthread_getcpuclockid(pthread_self(), &windowThread);
@@ -122,7 +124,8 @@ Window FindOurWindow(Display* x, Window under) {
 void BM_KeyToBuffer(benchmark::State& state) {
   KeyBuffer keys;
   RealClock clock(kPassSeconds);
-  auto window = OpenWindow(state, keys, clock);
+  InputRouter input(keys, nullptr);
+  auto window = OpenWindow(state, input, clock);
   if (!window) return;
   Display* x = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
   std::vector<double> micros;

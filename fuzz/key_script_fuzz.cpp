@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "fuzz_support.h"
@@ -48,16 +47,16 @@ void CheckKey(const Key& key, std::size_t line) {
 std::string Written(const std::vector<ScriptLine>& lines) {
   std::string script;
   for (const ScriptLine& line : lines) {
-    for (const ScriptEvent& event : line) {
-      if (std::holds_alternative<BreakRequest>(event)) {
+    for (const OperatorInput& input : line) {
+      if (input.kind == OperatorInput::Kind::Break) {
         script += "{break}";
         continue;
       }
-      if (const HostKeyPress* host = std::get_if<HostKeyPress>(&event)) {
-        script += "{" + std::string(ScriptNameOf(host->command)) + "}";
+      if (input.kind == OperatorInput::Kind::Host) {
+        script += "{" + std::string(ScriptNameOf(input.command)) + "}";
         continue;
       }
-      const Key& key = std::get<Key>(event);
+      const Key& key = input.key;
       switch (key.kind) {
         case Key::Kind::Character: script += Utf8FromSjis(key.bytes); break;
         case Key::Kind::Backspace: script += "{bs}"; break;
@@ -111,8 +110,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Expect(lines.size() == LineCount(script), "the script of " + std::to_string(LineCount(script)) + " lines parsed into " +
                                                 std::to_string(lines.size()));
   for (std::size_t i = 0; i < lines.size(); ++i)
-    for (const ScriptEvent& event : lines[i])
-      if (const Key* key = std::get_if<Key>(&event)) CheckKey(*key, i + 1);
+    for (const OperatorInput& input : lines[i]) {
+      Expect(input.kind != OperatorInput::Kind::Marker, "a script pointed the mouse on line " + std::to_string(i + 1));
+      if (input.kind == OperatorInput::Kind::Key) CheckKey(input.key, i + 1);
+    }
   CheckPlayed(script, lines);
   // Written again, the script types the same keys.
   Expect(ParseKeyScript(Written(lines), kSource) == lines, "the script written again types other keys");

@@ -28,7 +28,8 @@
 #include "link/ports.h"
 #include "model/program.h"
 #include "platform/clock/virtual_clock.h"
-#include "platform/frontend/headless/headless_operator.h"
+#include "host/input_router.h"
+#include "platform/frontend/headless/headless_front_end.h"
 #include "platform/frontend/headless/key_script.h"
 #include "platform/sim/scene.h"
 #include "platform/sim/simulated_rf_unit.h"
@@ -136,7 +137,7 @@ void CheckSweep(const Program& p, const WatchedPorts& ports, const SimulatedRfUn
 // The headless operator playing the script, with the checks at each key poll.
 class CheckingOperator : public Operator {
  public:
-  CheckingOperator(KeyBuffer& keys, KeyScript script) : script_(keys, std::move(script), notes_) {}
+  CheckingOperator(KeyBuffer& keys, KeyScript script) : input_(keys, nullptr), script_(input_, std::move(script), notes_) {}
   void Attach(const Program& p, const WatchedPorts& ports, const SimulatedRfUnit& unit) {
     program_ = &p;
     ports_ = &ports;
@@ -155,7 +156,8 @@ class CheckingOperator : public Operator {
 
  private:
   std::ostringstream notes_;  // what the script asked for and did not get: no finding
-  HeadlessOperator script_;
+  InputRouter input_;
+  HeadlessFrontEnd script_;
   const Program* program_ = nullptr;
   const WatchedPorts* ports_ = nullptr;
   const SimulatedRfUnit* unit_ = nullptr;

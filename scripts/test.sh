@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test, in the release and the asan presets. Both presets run even
-# when the first fails; the script fails when a build or a test of either failed.
+# Sets up, builds and runs every test in the release and the asan presets, and the tests of the
+# programs that start threads in the tsan preset. Every preset runs even when one before it
+# failed; the script fails when a build or a test of any failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${CI:-}" = "true" ]; then
@@ -24,7 +25,7 @@ run_preset() {
 }
 
 failed=()
-for preset in release asan; do
+for preset in release asan tsan; do
   echo "== $preset"
   if ! run_preset "$preset"; then
     failed+=("$preset")
@@ -35,4 +36,4 @@ if [ ${#failed[@]} -gt 0 ]; then
   echo "test.sh: failed in ${failed[*]}" >&2
   exit 1
 fi
-echo "test.sh: release and asan passed"
+echo "test.sh: release, asan and tsan passed"

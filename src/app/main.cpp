@@ -4,7 +4,7 @@
 
 #include "app/options.h"
 #include "app/run.h"
-#include "app/signals.h"
+#include "platform/frontend/common/signals.h"
 #include "runtime/host_error.h"
 #include "runtime/program_end.h"
 

@@ -10,7 +10,7 @@
 
 #include "app/ending_note.h"
 #include "app/front_end_choice.h"
-#include "app/signals.h"
+#include "app/run_outcome.h"
 #include "console/clock.h"
 #include "console/console.h"
 #include "console/keyboard.h"
@@ -18,10 +18,13 @@
 #include "model/program.h"
 #include "platform/clock/real_clock.h"
 #include "platform/clock/virtual_clock.h"
-#include "platform/frontend/headless/headless_operator.h"
 #include "host/host_csv.h"
 #include "host/host_layer.h"
+#include "host/input_router.h"
 #include "host/preset_entry.h"
+#include "platform/frontend/common/front_end.h"
+#include "platform/frontend/common/signals.h"
+#include "platform/frontend/headless/headless_front_end.h"
 #include "platform/frontend/headless/key_script.h"
 #include "platform/frontend/terminal/terminal_front_end.h"
 #include "platform/frontend/window/window_front_end.h"
@@ -119,16 +122,14 @@ std::unique_ptr<PortChain> MakePorts(const Options& o, Clock& clock) {
 }
 
 // The traces are closed when the run has ended, however it ended. A trace stopped at its limit
-// is told on stderr; one that could not be written is a host error told there too, and a run
-// that would have ended well ends with status 2.
-int CloseTraces(PortChain& chain, int status) {
+// is told on stderr; one that could not be written is a host error told there too.
+void CloseTraces(PortChain& chain, RunOutcome& outcome) {
   for (TraceWriter* trace : {chain.logFile.get(), chain.vcdFile.get()}) {
     if (trace == nullptr) continue;
     const std::string message = trace->Close();
     if (!message.empty()) ReportHostNote(std::cerr, message);
-    if (trace->state() == TraceWriter::State::Failed && status == kExitNormal) status = kExitUsage;
+    if (trace->state() == TraceWriter::State::Failed) outcome.OutputFailed();
   }
-  return status;
 }
 
 // What the run has to say on stderr is held back while a front end may own the terminal, and
@@ -174,13 +175,12 @@ std::unique_ptr<HostLayer> MakeHostLayer(const Options& o, const std::filesystem
   return std::make_unique<HostLayer>(std::move(settings));
 }
 
-std::unique_ptr<Operator> MakeFrontEnd(FrontEndPlan& plan, KeyScript script, const Options& o, KeyBuffer& keys,
-                                       const Clock& clock, const std::filesystem::path& workdir, HostLayer& host) {
+std::unique_ptr<FrontEnd> MakeFrontEnd(FrontEndPlan& plan, KeyScript script, const Options& o, InputRouter& input,
+                                       const Clock& clock) {
   if (plan.kind == DisplayChoice::Window)
-    return std::make_unique<WindowFrontEnd>(std::move(plan.display), keys, clock,
-                                            WindowFrontEnd::Settings{o.scale, workdir, &host});
-  if (plan.kind == DisplayChoice::Terminal) return std::make_unique<TerminalFrontEnd>(keys, clock, 0, 1, &host);
-  return std::make_unique<HeadlessOperator>(keys, std::move(script), &host);
+    return std::make_unique<WindowFrontEnd>(std::move(plan.display), input, clock, WindowFrontEnd::Settings{o.scale});
+  if (plan.kind == DisplayChoice::Terminal) return std::make_unique<TerminalFrontEnd>(input, clock);
+  return std::make_unique<HeadlessFrontEnd>(input, std::move(script));
 }
 
 // --center and --span, in the order of the prompts.
@@ -242,33 +242,37 @@ int RunCycle(Program& p, const KeyBuffer& keys) {
   }
 }
 
-// A file the run left open is closed now; a close that fails turns a normal end into a fatal one.
-int CloseFiles(Files& files, int status) {
+// A file the run left open is closed now.
+void CloseFiles(Files& files, RunOutcome& outcome) {
   try {
     files.CloseAllFiles();
   } catch (const FatalErrorSignal& fatal) {
     ReportHostNote(std::cerr, "closing the files failed (error " + std::to_string(CodeNumber(fatal.code)) + ")");
-    if (status == kExitNormal) status = kExitFatal;
+    outcome.CloseFailed();
   }
-  return status;
 }
 
 // --screenshot and --text-dump show the screen as the user last saw it. A file that cannot be
-// written is reported, and a run that would have ended well ends with status 2. A capture that
-// has to wait for its reader gives up on the break or a termination.
-int WriteCaptures(const Options& o, const Screen& screen, const std::atomic<bool>& stopWaiting, int status) {
+// written is reported. A capture that has to wait for its reader gives up on the break or a
+// termination.
+void WriteCaptures(const Options& o, const Screen& screen, const std::atomic<bool>& stopWaiting, RunOutcome& outcome) {
   auto capture = [&](const std::string& path, auto write) {
     if (path.empty()) return;
     try {
       write(screen, path);
     } catch (const HostError& error) {
       ReportHostError(std::cerr, error);
-      if (status == kExitNormal) status = kExitUsage;
+      outcome.OutputFailed();
     }
   };
   capture(o.screenshot, [&](const Screen& s, const std::string& path) { WriteScreenshotPng(s, path, &stopWaiting); });
   capture(o.textDump, [&](const Screen& s, const std::string& path) { WriteTextDump(s, path, &stopWaiting); });
-  return status;
+}
+
+// What the host layer wrote and could not write, for stderr once the screen is given back.
+void ReportHost(const HostLayer& host, RunOutcome& outcome) {
+  for (const std::string& message : host.messages()) std::cerr << message << "\n";
+  if (host.outputFailed()) outcome.OutputFailed();
 }
 
 void ReportProtocol(const PortChain& ports) {
@@ -277,23 +281,21 @@ void ReportProtocol(const PortChain& ports) {
   if (!report.empty()) std::cerr << report << "\n";
 }
 
-// The run itself, from the program's first step to the captures; on a thread of its own when the
-// front end is a window.
-int RunSession(const Options& o, const std::filesystem::path& workdir, KeyBuffer& keys, Operator& frontEnd,
-               Clock& clock, Ports& ports, HostLayer& host) {
+// The run itself, from the program's first step to the captures, as the front end runs it.
+void RunSession(const Options& o, const std::filesystem::path& workdir, KeyBuffer& keys, Operator& frontEnd,
+                Clock& clock, Ports& ports, HostLayer& host, RunOutcome& outcome) {
   PresetEntry entry(frontEnd, keys, PresetEntries(o));
   Console console(keys, entry, clock);
   Files files(workdir, o.tail, &keys.breakFlag());
   Program program(console, ports, clock, files);
   program.sweepsLeft = o.sweeps.value_or(-1);
   program.sweepObserver = &host;
-  int status = RunCycle(program, keys);
-  status = CloseFiles(files, status);
-  status = WriteCaptures(o, console.screen(), keys.breakFlag(), status);
+  outcome.Ended(RunCycle(program, keys));
+  CloseFiles(files, outcome);
+  WriteCaptures(o, console.screen(), keys.breakFlag(), outcome);
   // The host layer's files are written on threads of their own; the run's ending waits for them.
   host.FinishWriting();
   console.Reset();
-  return status;
 }
 
 }  // namespace
@@ -308,28 +310,21 @@ int Run(const Options& o) {
 
   KeyBuffer keys;
   std::unique_ptr<HostLayer> host = MakeHostLayer(o, workdir, plan.kind, keys);
+  InputRouter input(keys, host.get());
   SignalEndings signals(keys);
-  int status;
+  RunOutcome outcome;
   {
     // Declared first, so destroyed last: after the front end has given the terminal back.
     DeferredMessages deferred;
-    std::unique_ptr<Operator> frontEnd = MakeFrontEnd(plan, std::move(script), o, keys, *clock, workdir, *host);
-    auto session = [&] { return RunSession(o, workdir, keys, *frontEnd, *clock, *ports->top, *host); };
-    if (auto* window = dynamic_cast<WindowFrontEnd*>(frontEnd.get())) {
-      status = window->Run(session);
-      for (const std::string& message : window->messages()) std::cerr << message << "\n";
-      if (window->screenshotFailed() && status == kExitNormal) status = kExitUsage;
-    } else {
-      status = session();
-    }
-    for (const std::string& message : host->messages()) std::cerr << message << "\n";
-    if (host->outputFailed() && status == kExitNormal) status = kExitUsage;
+    std::unique_ptr<FrontEnd> frontEnd = MakeFrontEnd(plan, std::move(script), o, input, *clock);
+    frontEnd->Run([&] { RunSession(o, workdir, keys, *frontEnd, *clock, *ports->top, *host, outcome); });
+    ReportHost(*host, outcome);
   }
   ReportProtocol(*ports);
-  status = CloseTraces(*ports, status);
+  CloseTraces(*ports, outcome);
   // A signal that came while the run was ending still decides how it ended.
-  if (int signal = keys.TerminationSignal(); signal != 0) status = ExitStatusOfSignal(signal);
-  return status;
+  outcome.Terminated(keys.TerminationSignal());
+  return outcome.Status();
 }
 
 }  // namespace dsa98

@@ -10,9 +10,7 @@ namespace dsa98 {
 
 namespace {
 
-// How long one wait of a live front end blocks before the screen is shown again.
-constexpr std::chrono::milliseconds kKeyWaitSlice{20};
-constexpr int64_t kPresentIntervalNs = 16'000'000;
+constexpr int64_t kPresentIntervalNs = std::chrono::nanoseconds(kFrameInterval).count();
 
 // The codes the PC-98 keyboard delivers for the editing keys.
 Text KeyCode(const Key& key) {

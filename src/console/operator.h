@@ -6,6 +6,7 @@
 // when the screen is consistent.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "runtime/host_error.h"
@@ -13,6 +14,12 @@
 namespace dsa98 {
 
 struct Screen;
+
+// How often the screen is shown to a live front end during a long run of drawing: at most once a
+// frame interval, about 60 times a second.
+inline constexpr std::chrono::milliseconds kFrameInterval{16};
+// How long one wait for the operator's key blocks before the screen is shown again.
+inline constexpr std::chrono::milliseconds kKeyWaitSlice{20};
 
 enum class Turn {
   Prompt,   // a number entry waits for its line

@@ -167,8 +167,8 @@ void HostLayer::FinishWriting() {
 
 // ---- The front ends' side ----
 
-bool HostLayer::Apply(HostCommand command) {
-  if (command == HostCommand::Screenshot) return true;
+void HostLayer::Apply(HostCommand command) {
+  if (command == HostCommand::Screenshot) return;
   std::optional<HostWriter::Job> snapshot;
   {
     std::lock_guard lock(mutex_);
@@ -214,7 +214,6 @@ bool HostLayer::Apply(HostCommand command) {
   // Handed over without the lock: the writer's notes take it.
   if (snapshot) fileWriter_.Hand(std::move(*snapshot));
   Told();
-  return false;
 }
 
 // A marker that is not there yet starts at the peak.
@@ -263,9 +262,11 @@ std::optional<HostWriter::Job> HostLayer::CsvSnapshotJob() {
   return [this, csv, time] { WriteCsvSnapshot(*csv, time); };
 }
 
-void HostLayer::QueueScreenshots(const Screen& screen) {
+void HostLayer::QueueScreenshots(const Screen& screen, ScreenshotsWritten written) {
   auto shown = std::make_shared<const Screen>(screen);
-  fileWriter_.Hand([this, shown, view = View(), time = Now()] { WriteScreenshotsOf(*shown, *view, time); });
+  fileWriter_.Hand([this, shown, view = View(), time = Now(), written = std::move(written)] {
+    WriteScreenshotsOf(*shown, *view, time, written);
+  });
 }
 
 void HostLayer::Note(const std::string& message, bool failed) {
@@ -324,9 +325,7 @@ void HostLayer::WriteNewestCsv() noexcept {
 void HostLayer::WriteCsvSnapshot(const CsvSweep& csv, const std::tm& time) noexcept {
   try {
     const std::string text = SweepCsv(csv);
-    const std::filesystem::path path =
-        WriteNewFileInFolder(settings_.workdir, TimeStampedName(time, ".csv"),
-                             [&text](const std::filesystem::path& temporary) { ReplaceFile(temporary, text); });
+    const std::filesystem::path path = WriteNewFileInFolder(settings_.workdir, TimeStampedName(time, ".csv"), text);
     Note("CSV snapshot " + ShownPath(path), false);
   } catch (const HostError& error) {
     Note(error.what(), true);
@@ -334,12 +333,19 @@ void HostLayer::WriteCsvSnapshot(const CsvSweep& csv, const std::tm& time) noexc
   }
 }
 
-void HostLayer::WriteScreenshotsOf(const Screen& screen, const HostView& view, const std::tm& time) noexcept {
+void HostLayer::WriteScreenshotsOf(const Screen& screen, const HostView& view, const std::tm& time,
+                                   const ScreenshotsWritten& written) noexcept {
+  std::optional<std::filesystem::path> plain;
   try {
-    const auto [plain, layer] = WriteScreenshots(screen, view, settings_.workdir, time);
-    Note("screenshot " + ShownPath(plain) + " and " + layer.filename().string(), false);
+    const auto [shot, layer] = WriteScreenshots(screen, view, settings_.workdir, time);
+    plain = shot;
+    Note("screenshot " + ShownPath(shot) + " and " + layer.filename().string(), false);
   } catch (const HostError& error) {
     Note(error.what(), true);
+  } catch (...) {
+  }
+  try {
+    if (written) written(plain);
   } catch (...) {
   }
 }

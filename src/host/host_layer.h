@@ -67,13 +67,15 @@ class HostLayer : public SweepObserver {
   // once, on the thread that asks.
   void FinishWriting();
 
-  // Any thread. Returns true for the one command that needs the screen (Screenshot):
-  // the front end that has the screen hands it to QueueScreenshots.
-  bool Apply(HostCommand command);
+  // Any thread. Screenshot is not the layer's to take: it needs the screen, which the front end
+  // that shows it hands to QueueScreenshots (the input router sees to that).
+  void Apply(HostCommand command);
   // The screenshots of the host key: the screen alone and with the layer as it is shown now, in
   // the work folder and told in the readout and the messages. The screen is copied; the pictures
-  // are made and written by a writer.
-  void QueueScreenshots(const Screen& screen);
+  // are made and written by a writer, which then calls `written`, if given, with the path of the
+  // screenshot of the screen alone, or with nothing when they could not be written.
+  using ScreenshotsWritten = std::function<void(const std::optional<std::filesystem::path>& plain)>;
+  void QueueScreenshots(const Screen& screen, ScreenshotsWritten written = nullptr);
   // The mouse in the plot: the marker to this column.
   void SetMarker(int column);
   // Every key of the operator, the analyzer's and the host's, is first offered here: while the
@@ -116,7 +118,8 @@ class HostLayer : public SweepObserver {
   // The writers' side.
   void WriteNewestCsv() noexcept;
   void WriteCsvSnapshot(const CsvSweep& csv, const std::tm& time) noexcept;
-  void WriteScreenshotsOf(const Screen& screen, const HostView& view, const std::tm& time) noexcept;
+  void WriteScreenshotsOf(const Screen& screen, const HostView& view, const std::tm& time,
+                          const ScreenshotsWritten& written) noexcept;
 
   const HostSettings settings_;
   mutable std::mutex mutex_;

@@ -214,9 +214,8 @@ std::pair<std::filesystem::path, std::filesystem::path> WriteScreenshots(const S
   HostView shown = view;
   shown.helpShown = false;
   const RgbImage picture = ComposeHostPicture(screen, shown);
-  const std::filesystem::path layer = WriteNewFileInFolder(
-      folder, plain.stem().string() + "-layer.png",
-      [&picture](const std::filesystem::path& path) { WriteRgbPng(picture, path); });
+  const std::filesystem::path layer =
+      WriteNewFileInFolder(folder, plain.stem().string() + "-layer.png", RgbPng(picture));
   return {plain, layer};
 }
 

@@ -1,12 +1,11 @@
 // The host's own output files: new time-stamped files in the work folder, and a file replaced
-// whole after every sweep. Content is written under a temporary name of the program's own and
-// given its name only once it is complete, so that no reader ever sees half of it.
+// whole after every sweep. Both are OutputFiles: content is written under a temporary name of the
+// program's own and given its name only once it is complete, so that no reader ever sees half of it.
 #pragma once
 
 #include <atomic>
 #include <ctime>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,12 +19,11 @@ std::string ShownPath(const std::filesystem::path& path);
 // "dsa98-YYYYMMDD-HHMMSS" and the extension, for the local time given.
 std::string TimeStampedName(const std::tm& localTime, std::string_view extension);
 
-// Writes a new file into the folder: `write` fills the temporary file whose path it is given
-// (and throws a HostError when it cannot), which then takes the name, or "stem-2.ext",
-// "stem-3.ext", ... when that name is taken: an existing file is never replaced. Returns the
-// path. Throws HostError (Output) naming the folder when it cannot be written.
+// Writes the bytes as a new file into the folder under the name, or "stem-2.ext", "stem-3.ext",
+// ... when that name is taken: an existing file is never replaced (OutputFile::OpenNew). Returns
+// the path. Throws HostError (Output) naming the file when it cannot be written.
 std::filesystem::path WriteNewFileInFolder(const std::filesystem::path& folder, const std::string& name,
-                                           const std::function<void(const std::filesystem::path&)>& write);
+                                           std::string_view bytes);
 
 // "dsa98-YYYYMMDD-HHMMSS.png" for the local time given.
 std::string ScreenshotName(const std::tm& localTime);

@@ -18,7 +18,8 @@ namespace {
 }
 
 // The PNG file's bytes, made in memory so that the file is written and checked in one place.
-std::string EncodePng(const RgbImage& picture, const std::filesystem::path& path) {
+// Empty, with libpng's `reason`, when they cannot be made.
+std::string EncodePng(const RgbImage& picture, std::string& reason) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(picture.width());
@@ -33,22 +34,37 @@ std::string EncodePng(const RgbImage& picture, const std::filesystem::path& path
     encoded = png_image_write_to_memory(&image, png.data(), &size, 0, rgb, 0, nullptr) != 0;
     png.resize(size);
   }
-  std::string reason = encoded ? "" : image.message;
+  reason = encoded ? "" : image.message;
   png_image_free(&image);
-  if (!encoded) Fail("cannot write", path, reason);
+  if (!encoded) png.clear();
   return png;
+}
+
+RgbImage Frame(const Screen& screen) {
+  RgbImage image(kPixelWidth, kPixelHeight);
+  ComposeFrame(screen, image.frame());
+  return image;
 }
 
 }  // namespace
 
+std::string ScreenshotPng(const Screen& screen) { return RgbPng(Frame(screen)); }
+
+std::string RgbPng(const RgbImage& image) {
+  std::string reason;
+  std::string png = EncodePng(image, reason);
+  if (!reason.empty()) throw HostError(HostErrorKind::Output, "cannot encode the screenshot: " + reason);
+  return png;
+}
+
 void WriteScreenshotPng(const Screen& screen, const std::filesystem::path& path, const std::atomic<bool>* stopWaiting) {
-  RgbImage image(kPixelWidth, kPixelHeight);
-  ComposeFrame(screen, image.frame());
-  WriteRgbPng(image, path, stopWaiting);
+  WriteRgbPng(Frame(screen), path, stopWaiting);
 }
 
 void WriteRgbPng(const RgbImage& image, const std::filesystem::path& path, const std::atomic<bool>* stopWaiting) {
-  const std::string png = EncodePng(image, path);
+  std::string reason;
+  const std::string png = EncodePng(image, reason);
+  if (!reason.empty()) Fail("cannot write", path, reason);
   OutputFile file;
   if (std::error_code error = file.Open(path, stopWaiting)) Fail("cannot create", path, OutputErrorText(error));
   if (std::error_code error = file.Write(png)) Fail("cannot write", path, OutputErrorText(error));

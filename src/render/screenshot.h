@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <string>
 
 #include "console/screen.h"
 #include "render/rgb_image.h"
@@ -18,5 +19,9 @@ void WriteScreenshotPng(const Screen& screen, const std::filesystem::path& path,
 // The same for any picture.
 void WriteRgbPng(const RgbImage& image, const std::filesystem::path& path,
                  const std::atomic<bool>* stopWaiting = nullptr);
+
+// The bytes of such a PNG file. Throws a HostError (Output) when they cannot be made.
+std::string ScreenshotPng(const Screen& screen);
+std::string RgbPng(const RgbImage& image);
 
 }  // namespace dsa98

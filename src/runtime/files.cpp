@@ -167,8 +167,9 @@ void Files::OpenForOutput(const Text& name, int16_t channel) {
   opened->output = true;
   // TEST.PRN as a link: the link stays and the file it leads to gets the new content (with that
   // file's permissions), as an editor that saves through a link does; the link is never replaced
-  // by a file of its own.
-  if (std::error_code error = opened->file.Open(PathOf(name), breakFlag_)) FailWithErrno(error.value(), FolderExists());
+  // by a file of its own. A refusal of the program's own counts as the system's EACCES.
+  if (std::error_code error = opened->file.Open(PathOf(name), breakFlag_))
+    FailWithErrno(error.default_error_condition().value(), FolderExists());
   channels_[channel] = std::move(opened);
 }
 

@@ -34,9 +34,10 @@ class Files {
 
   // A regular file only: a FIFO, a device or a folder is fatal error 75, and the open never waits.
   void OpenForInput(const Text& name, int16_t channel);
-  // Creates the file or empties it. The new content is written beside the old file and takes its
-  // place when the channel is closed, so a failed write leaves the previous file whole (see
-  // OutputFile: links are followed, a device or a FIFO is written in place).
+  // Creates the file or empties it. The new content takes the old one's place when the channel is
+  // closed, so a failed write leaves the previous file whole (OutputFile says how: links are
+  // followed, a stream, a device or a FIFO is written in place, a file with other hard links or
+  // in a folder that may not be written is written over).
   void OpenForOutput(const Text& name, int16_t channel);
   // The next line without its end: CR ends it, an LF right after the CR is consumed, any other LF
   // stays, NUL bytes are dropped, the end of the file ends the last line. At the end: fatal error 62.

@@ -73,8 +73,9 @@ class TmuxSession {
  public:
   static bool Available() { return OnPath("tmux"); }
 
+  // A socket of its own for each session: the server of the one before may still be going away.
   TmuxSession(const std::filesystem::path& folder, const std::string& command)
-      : socket_("dsa98-test-" + std::to_string(getpid())) {
+      : socket_("dsa98-test-" + std::to_string(getpid()) + "-" + std::to_string(++sessions_)) {
     Tmux({"-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "30", "-s", "t",
           "cd '" + folder.string() + "' && " + command + "; echo $? > status; sleep 60"});
   }
@@ -108,6 +109,7 @@ class TmuxSession {
     setup.env = {"TERM=xterm-256color", kNoLeakCheck};
     RunCommand(setup, 10s, out);
   }
+  static inline int sessions_ = 0;
   std::string socket_;
 };
 
@@ -163,6 +165,26 @@ TEST(HostTerminalE2eTest, TheReadoutNamesTheCarrierAndTheHelpShowsAndGoes) {
   EXPECT_EQ(folder.Read("status"), "0\n") << folder.Read("err.txt");
   EXPECT_TRUE(std::filesystem::exists(folder.path() / "TEST.PRN"));
   EXPECT_THAT(folder.Read("err.txt"), HasSubstr("dsa98: screenshot " + folder.path().string() + "/dsa98-"));
+}
+
+// On the real clock a sweep of 1600 MHz takes the best part of a minute, and the analyzer shows
+// nothing new while it reads its samples: F1 during that sweep shows the help at once all the
+// same, while the readout still waits for the sweep's peak.
+TEST(HostTerminalE2eTest, F1DuringALongSweepOnTheRealClockShowsAtOnce) {
+  if (!TmuxSession::Available()) {
+    if (InCi()) FAIL() << "tmux missing; scripts/setup.sh installs it";
+    GTEST_SKIP() << "tmux is not installed (scripts/setup.sh installs it)";
+  }
+  testing::TempFolder folder;
+  std::filesystem::copy_file(std::filesystem::path(DSA98_EXAMPLES) / "BASE.DAT", folder.path() / "BASE.DAT");
+  TmuxSession tmux(folder.path(), std::string(DSA98_BINARY) +
+                                      " --display terminal --clock real --center 800 --span 1600 2> err.txt");
+  const std::string waiting = "Peak   (after the first whole sweep)";
+  ASSERT_THAT(tmux.AwaitText(waiting, 20s), HasSubstr(waiting)) << folder.Read("err.txt");
+  tmux.Keys("F1");
+  const std::string screen = tmux.AwaitText("dsa98 help", 10s);
+  EXPECT_THAT(screen, HasSubstr("dsa98 help"));
+  EXPECT_THAT(screen, HasSubstr(waiting)) << "the help came only with the end of the sweep";
 }
 
 // ---- The window on a virtual X server ----

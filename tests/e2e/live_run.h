@@ -31,7 +31,7 @@ struct WorkFolder {
   std::string At(const std::string& name) const { return (path() / name).string(); }
   // dsa98 --display headless --workdir FOLDER --keys FOLDER/keys.txt EXTRA...
   std::vector<std::string> Args(const std::vector<std::string>& extra) const;
-  // The files of the program's own (".NAME.XXXXXXXX.tmp") that a run left behind.
+  // The files of the program's own (".dsa98-XXXXXXXXXXXXXXXX.tmp") that a run left behind.
   std::vector<std::string> Temporaries() const;
   testing::TempFolder dir;
 };

@@ -46,6 +46,19 @@ std::optional<std::filesystem::path> AwaitScreenshot(const std::filesystem::path
   return std::nullopt;
 }
 
+// The window's title once it holds the text, or the last one read when that does not come.
+std::string AwaitTitle(const VirtualDisplay& display, unsigned long window, const std::string& text,
+                       std::chrono::seconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::string title;
+  while (std::chrono::steady_clock::now() < deadline) {
+    title = display.Title(window).value_or("");
+    if (title.find(text) != std::string::npos) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  return title;
+}
+
 // Skips where the machine has no X server or xdotool; CI installs both, so there they must run.
 #define REQUIRE_X_TOOLS()                                                           \
   do {                                                                              \
@@ -124,8 +137,8 @@ TEST_F(WindowE2eTest, TypedEntryAndKeysShowTheHeadlessPictureAndSaveTheSameTrace
   ASSERT_TRUE(display_->Key("F12"));
   std::optional<std::filesystem::path> shot = AwaitScreenshot(run.folder(), 20s);
   ASSERT_TRUE(shot) << "no screenshot\n" << run.Err();
-  std::this_thread::sleep_for(200ms);
-  EXPECT_THAT(display_->Title(window).value_or(""), HasSubstr(shot->filename().string()));
+  // The title names the file once it is written.
+  EXPECT_THAT(AwaitTitle(*display_, window, shot->filename().string(), 20s), HasSubstr(shot->filename().string()));
   ASSERT_TRUE(display_->Type("7"));
   ASSERT_EQ(run.Wait(), 0) << run.Err();
   EXPECT_THAT(run.Err(), HasSubstr("dsa98: screenshot " + shot->string()));

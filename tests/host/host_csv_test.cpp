@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <sstream>
 
@@ -14,6 +15,7 @@
 #include "host/output_files.h"
 #include "runtime/host_error.h"
 #include "support/fakes.h"
+#include "support/file_size_limit.h"
 
 namespace dsa98 {
 namespace {
@@ -145,15 +147,26 @@ TEST(HostOutputTest, ANewFileNeverReplacesOne) {
   time.tm_year = 125, time.tm_mon = 2, time.tm_mday = 7, time.tm_hour = 9, time.tm_min = 5, time.tm_sec = 3;
   const std::string name = TimeStampedName(time, ".csv");
   EXPECT_EQ(name, "dsa98-20250307-090503.csv");
-  auto write = [](const std::filesystem::path& path) { ReplaceFile(path, "mine\n"); };
-  EXPECT_EQ(WriteNewFileInFolder(folder.path(), name, write).filename(), "dsa98-20250307-090503-2.csv");
+  EXPECT_EQ(WriteNewFileInFolder(folder.path(), name, "mine\n").filename(), "dsa98-20250307-090503-2.csv");
   EXPECT_EQ(folder.Read("dsa98-20250307-090503.csv"), "someone else's");
   EXPECT_EQ(folder.Read("dsa98-20250307-090503-2.csv"), "mine\n");
-  auto failing = [](const std::filesystem::path&) { throw HostError(HostErrorKind::Output, "full"); };
-  EXPECT_THROW(WriteNewFileInFolder(folder.path(), name, failing), HostError);
-  int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) files += entry.is_regular_file();
-  EXPECT_EQ(files, 2) << "the failed one left nothing behind";
+}
+
+// A file size limit makes the write fail as a full disk does: the message names the file the
+// user asked for, not the program's temporary, and nothing is left behind.
+TEST(HostOutputTest, ANewFileThatCannotBeWrittenIsNamedAndLeavesNothing) {
+  testing::TempFolder folder;
+  std::string message;
+  testing::WithFileSizeLimit(100, [&] {
+    try {
+      WriteNewFileInFolder(folder.path(), "dsa98-20250307-090503.csv", std::string(1000, 'x'));
+    } catch (const HostError& error) {
+      message = error.what();
+    }
+  });
+  EXPECT_EQ(message, "cannot write " + (folder.path() / "dsa98-20250307-090503.csv").string() + ": " +
+                         std::generic_category().message(EFBIG));
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
 }  // namespace

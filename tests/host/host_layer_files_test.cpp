@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <future>
 #include <memory>
@@ -159,13 +160,14 @@ TEST(HostLayerFilesTest, TheScreenshotsShowTheScreenAsItWasHandedOver) {
   auto screen = std::make_unique<Screen>();
   screen->pixels[200 * kPixelWidth + 100] = 2;
   WriteScreenshotPng(*screen, folder.path() / "expected.png");
-  EXPECT_TRUE(layer.Apply(HostCommand::Screenshot)) << "the command that needs the screen";
-  layer.QueueScreenshots(*screen);
+  std::optional<std::filesystem::path> written;
+  layer.QueueScreenshots(*screen, [&written](const std::optional<std::filesystem::path>& plain) { written = plain; });
   screen->pixels[200 * kPixelWidth + 100] = 7;
   screen->Cell(1, 1) = TextCell{'X', CellPart::Single, 7};
   layer.FinishWriting();
 
   const std::filesystem::path plain = folder.path() / "dsa98-20250307-090503.png";
+  EXPECT_EQ(written, plain) << "the one who handed the screen over is told where the screenshot went";
   const std::filesystem::path withLayer = folder.path() / "dsa98-20250307-090503-layer.png";
   EXPECT_EQ(Bytes(plain), Bytes(folder.path() / "expected.png"));
   EXPECT_EQ(PngSize(withLayer), (std::pair{640, 464}));
@@ -201,8 +203,10 @@ TEST(HostLayerFilesTest, AFolderThatCannotBeWrittenIsToldForEachFileAndFailsTheR
   Sweeps sweeps;
   sweeps.Show(layer, 700);
   layer.Apply(HostCommand::CsvSnapshot);
-  layer.QueueScreenshots(Screen{});
+  bool told = false;
+  layer.QueueScreenshots(Screen{}, [&told](const std::optional<std::filesystem::path>& plain) { told = !plain; });
   layer.FinishWriting();
+  EXPECT_TRUE(told) << "told that no screenshot was written";
   EXPECT_TRUE(layer.outputFailed());
   ASSERT_EQ(layer.messages().size(), 2u);
   for (const std::string& message : layer.messages())

@@ -181,7 +181,9 @@ TEST(HostLayerTest, EveryChangeIsToldAndCounted) {
   EXPECT_EQ(told, 2);
   EXPECT_EQ(layer.version(), before + 2);
   EXPECT_FALSE(layer.View()->layerShown);
-  EXPECT_TRUE(layer.Apply(HostCommand::Screenshot)) << "the screenshots are the front end's to take";
+  layer.Apply(HostCommand::Screenshot);
+  EXPECT_EQ(told, 2) << "the screenshots are the front end's to take";
+  EXPECT_EQ(layer.version(), before + 2);
 }
 
 // The waterfall keeps each column's level in 255 steps from -80 dB to 0 dB, the newest sweep

@@ -2,6 +2,7 @@
 #include "host/output_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <ctime>
 #include <filesystem>
@@ -42,14 +43,17 @@ TEST(ScreenshotInFolder, NamedByTheTimeNeverReplacingAFile) {
   folder.Write("dsa98-20250307-090503.png", "someone else's");
   auto screen = std::make_unique<Screen>();
   screen->pixels[1000] = 2;
+  const mode_t umask = ::umask(022);
   const auto first = SaveScreenshotInFolder(*screen, folder.path(), SomeTime());
   const auto second = SaveScreenshotInFolder(*screen, folder.path(), SomeTime());
+  ::umask(umask);
   EXPECT_EQ(first.filename(), "dsa98-20250307-090503-2.png");
   EXPECT_EQ(second.filename(), "dsa98-20250307-090503-3.png");
   EXPECT_EQ(folder.Read("dsa98-20250307-090503.png"), "someone else's");
 
   WriteScreenshotPng(*screen, folder.path() / "expected.png");
   EXPECT_EQ(Bytes(first), Bytes(folder.path() / "expected.png"));
+  EXPECT_EQ(std::filesystem::status(first).permissions(), std::filesystem::perms(0644)) << "0666 less the umask";
   // Nothing of the program's own is left behind.
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {

@@ -1,19 +1,19 @@
 #include "runtime/files.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "runtime/program_end.h"
+#include "support/child_process.h"
 #include "support/fakes.h"
+#include "support/file_size_limit.h"
 #include "support/fatal_code.h"
 
 namespace dsa98 {
@@ -172,17 +172,12 @@ TEST(WriteText, FailedWriteIsFatal61AndKeepsTheOldFile) {
   folder.Write("TEST.PRN", "old\r\n");
   Files files(folder.path(), {});
   files.OpenForOutput("TEST.PRN", 1);
-  rlimit saved;
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = 100;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  int code = FatalCodeOf([&] {
-    for (int i = 0; i < 20; ++i) files.WriteText(1, std::string(30, 'x'));
+  int code = 0;
+  testing::WithFileSizeLimit(100, [&] {
+    code = FatalCodeOf([&] {
+      for (int i = 0; i < 20; ++i) files.WriteText(1, std::string(30, 'x'));
+    });
   });
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(code, 61);
   files.AbandonOutput();
   EXPECT_EQ(folder.Read("TEST.PRN"), "old\r\n");
@@ -234,14 +229,21 @@ TEST(OpenForOutput, ALinkToAFullDeviceIsError61AndStays) {
   EXPECT_EQ(FolderEntries(folder.path()), std::vector<std::string>{"TEST.PRN"});
 }
 
+// As a user without privileges (root may write a read-only file), in a folder of that user's.
 TEST(OpenForOutput, ReadOnlyTargetIs75) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write a read-only file";
   TempFolder folder;
-  folder.Write("TEST.PRN", "keep");
-  std::filesystem::permissions(folder.path() / "TEST.PRN", std::filesystem::perms(0444));
-  Files files(folder.path(), {});
-  EXPECT_EQ(FatalCodeOf([&] { files.OpenForOutput("TEST.PRN", 1); }), 75);
-  EXPECT_EQ(folder.Read("TEST.PRN"), "keep");
+  const std::filesystem::path mine = folder.path() / "mine";
+  std::filesystem::create_directory(mine);
+  folder.Write("mine/TEST.PRN", "keep");
+  std::filesystem::permissions(mine / "TEST.PRN", std::filesystem::perms(0444));
+  const auto user = testing::UnprivilegedUser({mine, mine / "TEST.PRN"});
+  EXPECT_EQ(testing::InChild({.user = user},
+                             [&] {
+                               Files files(mine, {});
+                               return std::to_string(FatalCodeOf([&] { files.OpenForOutput("TEST.PRN", 1); }));
+                             }),
+            "75");
+  EXPECT_EQ(folder.Read("mine/TEST.PRN"), "keep");
 }
 
 TEST(OpenForOutput, FolderOfThatNameIs75) {
@@ -261,14 +263,44 @@ TEST(OpenForOutput, MissingFolderOrAFileAsFolderIs76) {
   EXPECT_EQ(folder.Read("FILE"), "x");
 }
 
+// A user's folder that the user may not write: a new TEST.PRN cannot be made there (75), but one
+// that the user may write is written over in place.
 TEST(OpenForOutput, ReadOnlyFolderIs75) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write a read-only folder";
   TempFolder folder;
-  std::filesystem::create_directory(folder.path() / "ro");
-  std::filesystem::permissions(folder.path() / "ro", std::filesystem::perms(0555));
-  Files files(folder.path() / "ro", {});
-  EXPECT_EQ(FatalCodeOf([&] { files.OpenForOutput("TEST.PRN", 1); }), 75);
-  std::filesystem::permissions(folder.path() / "ro", std::filesystem::perms(0755));
+  const std::filesystem::path ro = folder.path() / "ro";
+  std::filesystem::create_directory(ro);
+  const auto user = testing::UnprivilegedUser({ro});
+  std::filesystem::permissions(ro, std::filesystem::perms(0555));
+  EXPECT_EQ(testing::InChild({.user = user},
+                             [&] {
+                               Files files(ro, {});
+                               return std::to_string(FatalCodeOf([&] { files.OpenForOutput("TEST.PRN", 1); }));
+                             }),
+            "75");
+  EXPECT_TRUE(FolderEntries(ro).empty());
+  std::filesystem::permissions(ro, std::filesystem::perms(0755));
+}
+
+TEST(OpenForOutput, AWritableFileInAFolderThatMayNotBeWrittenIsWrittenInPlace) {
+  TempFolder folder;
+  const std::filesystem::path ro = folder.path() / "ro";
+  std::filesystem::create_directory(ro);
+  folder.Write("ro/TEST.PRN", std::string(1000, 'o'));
+  const auto user = testing::UnprivilegedUser({ro, ro / "TEST.PRN"});
+  std::filesystem::permissions(ro, std::filesystem::perms(0555));
+  EXPECT_EQ(testing::InChild({.user = user},
+                             [&] {
+                               Files files(ro, {});
+                               return std::to_string(FatalCodeOf([&] {
+                                 files.OpenForOutput("TEST.PRN", 1);
+                                 files.WriteText(1, " 500");
+                                 files.CloseAllFiles();
+                               }));
+                             }),
+            "-1");
+  EXPECT_EQ(folder.Read("ro/TEST.PRN"), " 500\r\n");
+  EXPECT_EQ(FolderEntries(ro), std::vector<std::string>{"TEST.PRN"});
+  std::filesystem::permissions(ro, std::filesystem::perms(0755));
 }
 
 TEST(Files, WrittenFileReadsBack) {

@@ -8,18 +8,23 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "runtime/temporary_file.h"
+#include "support/child_process.h"
 #include "support/fakes.h"
 
 namespace dsa98 {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::InChild;
 using testing::TempFolder;
 
 std::vector<std::string> Entries(const fs::path& folder) {
@@ -100,13 +105,89 @@ TEST(OutputFile, AFolderIsRefused) {
   EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"out"});
 }
 
+// As a user without privileges (root may write a read-only file), in a folder of that user's.
 TEST(OutputFile, AFileThatMayNotBeWrittenIsRefused) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write a read-only file";
   TempFolder folder;
-  folder.Write("out.txt", "keep");
-  fs::permissions(folder.path() / "out.txt", fs::perms(0444));
-  EXPECT_EQ(WriteOutputFile(folder.path() / "out.txt", "x").value(), EACCES);
-  EXPECT_EQ(folder.Read("out.txt"), "keep");
+  const fs::path mine = folder.path() / "mine";
+  fs::create_directory(mine);
+  folder.Write("mine/out.txt", "keep");
+  fs::permissions(mine / "out.txt", fs::perms(0444));
+  const auto user = testing::UnprivilegedUser({mine, mine / "out.txt"});
+  EXPECT_EQ(InChild({.user = user}, [&] { return WriteOutputFile(mine / "out.txt", "x").message(); }),
+            std::generic_category().message(EACCES));
+  EXPECT_EQ(folder.Read("mine/out.txt"), "keep");
+  EXPECT_EQ(Entries(mine), std::vector<std::string>{"out.txt"});
+}
+
+// While the new content is written, no one but its owner can open it (an open made then would
+// read it later): a private file stays private, and even under umask 000 a new file is 0600
+// until it is complete.
+TEST(OutputFile, TheNewContentIsForItsOwnerAloneUntilCommitted) {
+  TempFolder folder;
+  folder.Write("private.csv", "old");
+  fs::permissions(folder.path() / "private.csv", fs::perms(0600));
+  const mode_t umask = ::umask(0);
+  OutputFile replacing, creating;
+  ASSERT_FALSE(replacing.Open(folder.path() / "private.csv"));
+  ASSERT_FALSE(replacing.Write("# dsa98 sweep 783\n"));
+  ASSERT_FALSE(creating.Open(folder.path() / "new.csv"));
+  ASSERT_FALSE(creating.Write("# dsa98 sweep 1\n"));
+  std::vector<fs::path> temporaries;
+  for (const auto& entry : fs::directory_iterator(folder.path()))
+    if (IsTemporaryName(entry.path().filename().string())) temporaries.push_back(entry.path());
+  ASSERT_EQ(temporaries.size(), 2u);
+  for (const fs::path& temporary : temporaries) {
+    EXPECT_EQ(ModeOf(temporary), 0600u) << temporary;
+    if (testing::CanActAsOtherUser()) {
+      EXPECT_EQ(InChild({.user = testing::Nobody()},
+                        [&] { return ::open(temporary.c_str(), O_RDONLY) < 0 ? std::string(std::strerror(errno)) : "read"; }),
+                std::strerror(EACCES));
+    }
+  }
+  ASSERT_FALSE(replacing.Commit());
+  ASSERT_FALSE(creating.Commit());
+  ::umask(umask);
+  EXPECT_EQ(ModeOf(folder.path() / "private.csv"), 0600u);
+  EXPECT_EQ(ModeOf(folder.path() / "new.csv"), 0666u);
+}
+
+// A run killed while it wrote leaves its temporary behind; the next run removes it, and only what
+// is its own and no longer held.
+TEST(RemoveStaleTemporaries, RemovesWhatAKilledRunLeftAndNothingElse) {
+  TempFolder folder;
+  const fs::path root = folder.path();
+  folder.Write("TEST.PRN", "old");
+  Temporary held;  // of a run still writing it
+  ASSERT_FALSE(CreateTemporary(root, 0600, held));
+  for (const char* name : {".TEST.PRN.1234abcd.tmp", ".dsa98-0123456789ABCDEF.tmp", "dsa98-0123456789abcdef.tmp",
+                           ".dsa98-0123456789abcdef.tmp.bak"})
+    folder.Write(name, "not of the program's names");
+  fs::create_directory(root / ".dsa98-00000000000000aa.tmp");
+  fs::create_symlink("TEST.PRN", root / ".dsa98-00000000000000bb.tmp");
+  if (testing::CanActAsOtherUser()) {
+    folder.Write(".dsa98-00000000000000cc.tmp", "another user's");
+    testing::GiveTo(root / ".dsa98-00000000000000cc.tmp", testing::Nobody());
+  }
+  const std::vector<std::string> kept = Entries(root);
+
+  ASSERT_EQ(InChild({}, [&] {
+              OutputFile file;
+              if (file.Open(root / "TEST.PRN") || file.Write(" 500\r\n")) return "not opened";
+              ::_exit(0);  // as a killed run: no Commit, no Abandon
+            }),
+            "");
+  folder.Write(".dsa98-output-Ab12Cd", "an earlier version's");
+  ASSERT_EQ(Entries(root).size(), kept.size() + 2);
+
+  EXPECT_EQ(RemoveStaleTemporaries(root, std::chrono::system_clock::now() - std::chrono::hours(1)), 0)
+      << "written after that run started";
+  // A run that starts a little later.
+  const auto runStart = std::chrono::system_clock::now() + std::chrono::seconds(1);
+  EXPECT_EQ(RemoveStaleTemporaries(root, runStart), 2);
+  EXPECT_EQ(Entries(root), kept);
+  EXPECT_EQ(folder.Read("TEST.PRN"), "old");
+  ::close(held.fd);
+  EXPECT_EQ(RemoveStaleTemporaries(root, runStart), 1) << "no longer held";
 }
 
 // A failure of the device itself (a full disk) leaves the device and the link as they were.

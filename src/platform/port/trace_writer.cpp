@@ -3,30 +3,45 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
 #include "runtime/host_error.h"
+#include "runtime/output_file.h"
+#include "runtime/output_target.h"
 
 namespace dsa98 {
 
 TraceWriter::TraceWriter(const std::string& path, std::string name, int64_t limitBytes)
     : name_(std::move(name)), limit_(limitBytes), block_(new char[kBufferSize]), at_(block_.get()) {
-  // Opened without waiting: a FIFO that no one reads is refused at once instead of holding the
-  // program before its first step. The writes then wait as writes do, on the writer's thread.
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+  // A stream (standard output, /dev/fd/N) is written where it stands: never emptied, and its
+  // flags are the stream's own.
+  OutputTarget where;
+  if (std::error_code error = FindOutputTarget(path, where))
+    throw HostError(HostErrorKind::Output, name_ + ": cannot be written: " + OutputErrorText(error));
+  const bool stream = where.kind == OutputKind::Stream;
+  if (stream) {
+    if (std::error_code error = OpenInPlace(where, fd_))
+      throw HostError(HostErrorKind::Output, name_ + ": cannot be written: " + OutputErrorText(error));
+  } else {
+    // Opened without waiting: a FIFO that no one reads is refused at once instead of holding the
+    // program before its first step. The writes then wait as writes do, on the writer's thread.
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+  }
   if (fd_ < 0 && errno == ENXIO)
     throw HostError(HostErrorKind::Output, name_ + ": cannot be written: a FIFO that no one reads");
   if (fd_ < 0) throw HostError(HostErrorKind::Output, name_ + ": cannot be written: " + std::strerror(errno));
   const int flags = ::fcntl(fd_, F_GETFL);
-  if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+  if (flags < 0 || (where.descriptor < 0 && ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0)) {
     const std::string reason = std::strerror(errno);
     ::close(fd_);
     throw HostError(HostErrorKind::Output, name_ + ": cannot be written: " + reason);
   }
+  // The reservation and its giving back work from the file's start: not for a stream.
   struct stat file {};
-  reserving_ = fstat(fd_, &file) == 0 && S_ISREG(file.st_mode);
+  reserving_ = !stream && fstat(fd_, &file) == 0 && S_ISREG(file.st_mode);
   for (int k = 1; k < kBlocks; ++k) empty_.emplace_back(new char[kBufferSize]);
   SetRoom();
   try {
@@ -154,6 +169,11 @@ int TraceWriter::WriteOut(const char* from, size_t size) {
   while (size > 0) {
     const ssize_t done = ::write(fd_, from, size);
     if (done < 0 && errno == EINTR) continue;
+    if (done < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {  // a stream that does not wait
+      pollfd out{fd_, POLLOUT, 0};
+      ::poll(&out, 1, -1);
+      continue;
+    }
     if (done < 0) return errno;
     from += done;
     size -= static_cast<size_t>(done);

@@ -10,10 +10,29 @@
 
 #include "platform/port/trace_writer.h"
 #include "runtime/host_error.h"
+#include "support/child_process.h"
 #include "support/fakes.h"
 
 namespace dsa98 {
 namespace {
+
+// A trace to a stream goes where the stream stands: a log that the shell appends standard output
+// to keeps what it held (neither emptied at the start nor cut back to the trace's length at the end).
+TEST(TraceWriter, AStreamIsWrittenWhereItStandsAndNeverEmptied) {
+  testing::TempFolder folder;
+  folder.Write("run.log", "old\n");
+  for (const char* target : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/2"}) {
+    EXPECT_EQ(testing::InChild({.streams = folder.path() / "run.log", .privateDev = true},
+                               [&] {
+                                 TraceWriter trace(target, "--port-log", 1'000'000'000);
+                                 trace.Append("W 40 0A\n");
+                                 return trace.Close();
+                               }),
+              "")
+        << target;
+  }
+  EXPECT_EQ(folder.Read("run.log"), "old\nW 40 0A\nW 40 0A\nW 40 0A\n");
+}
 
 TEST(TraceWriter, RecordsBeyondTheBufferArriveWholeAndInOrder) {
   testing::TempFolder folder;

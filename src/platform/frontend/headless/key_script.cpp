@@ -32,19 +32,19 @@ struct LineParser {
 
   // The editing key, break or host key named by "{word}" at `at`, with the token's length;
   // nothing when the "{" starts no word in braces.
-  std::optional<std::pair<ScriptEvent, std::size_t>> Token(std::size_t at) const {
+  std::optional<std::pair<OperatorInput, std::size_t>> Token(std::size_t at) const {
     std::size_t close = line.find('}', at);
     if (close == std::string_view::npos || close == at + 1) return std::nullopt;
     std::string word;
     for (char c : line.substr(at + 1, close - at - 1)) word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (!IsWord(word)) return std::nullopt;
     std::size_t length = close - at + 1;
-    if (word == "break") return std::pair{ScriptEvent{BreakRequest{}}, length};
-    if (word == "bs") return std::pair{ScriptEvent{Key::Editing(Key::Kind::Backspace)}, length};
-    if (word == "del") return std::pair{ScriptEvent{Key::Editing(Key::Kind::Delete)}, length};
-    if (word == "left") return std::pair{ScriptEvent{Key::Editing(Key::Kind::Left)}, length};
-    if (word == "right") return std::pair{ScriptEvent{Key::Editing(Key::Kind::Right)}, length};
-    if (auto command = HostCommandOfScriptName(word)) return std::pair{ScriptEvent{HostKeyPress{*command}}, length};
+    if (word == "break") return std::pair{OperatorInput::Break(), length};
+    if (word == "bs") return std::pair{OperatorInput::Typed(Key::Editing(Key::Kind::Backspace)), length};
+    if (word == "del") return std::pair{OperatorInput::Typed(Key::Editing(Key::Kind::Delete)), length};
+    if (word == "left") return std::pair{OperatorInput::Typed(Key::Editing(Key::Kind::Left)), length};
+    if (word == "right") return std::pair{OperatorInput::Typed(Key::Editing(Key::Kind::Right)), length};
+    if (auto command = HostCommandOfScriptName(word)) return std::pair{OperatorInput::Host(*command), length};
     Fail("unknown key {" + word + "} (known: {break} {bs} {del} {left} {right}, and the host keys {f1}..{f10} {f12}"
          " {alt+k} {alt+l} {alt+left} {alt+right} {alt+shift+left} {alt+shift+right})");
   }
@@ -74,7 +74,7 @@ struct LineParser {
     } catch (const std::invalid_argument&) {
       Fail("the character \"" + std::string(utf8) + "\" has no Shift-JIS code");
     }
-    events.push_back(Key::Character(std::move(sjis)));
+    events.push_back(OperatorInput::Typed(Key::Character(std::move(sjis))));
   }
 
   ScriptLine Parse() {

@@ -10,27 +10,16 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "console/keyboard.h"
 #include "host/host_keys.h"
+#include "host/input_router.h"
 
 namespace dsa98 {
 
-// Ctrl+C: not a key in the buffer but the break request.
-struct BreakRequest {
-  friend bool operator==(const BreakRequest&, const BreakRequest&) = default;
-};
-
-// A host key: for the host layer beside the analyzer.
-struct HostKeyPress {
-  HostCommand command;
-  friend bool operator==(const HostKeyPress&, const HostKeyPress&) = default;
-};
-
-using ScriptEvent = std::variant<Key, BreakRequest, HostKeyPress>;
-using ScriptLine = std::vector<ScriptEvent>;
+// The inputs of one line, in their order.
+using ScriptLine = std::vector<OperatorInput>;
 
 // A script holds at most this much, a line at most kMaxKeyScriptLineBytes.
 inline constexpr std::size_t kMaxKeyScriptBytes = std::size_t{16} << 20;

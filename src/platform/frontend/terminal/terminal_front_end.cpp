@@ -1,33 +1,25 @@
 #include "platform/frontend/terminal/terminal_front_end.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <utility>
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include "console/clock.h"
-#include "runtime/host_error.h"
 #include "host/host_layer.h"
+#include "platform/frontend/common/signals.h"
 #include "platform/frontend/terminal/host_terminal.h"
 #include "platform/frontend/terminal/terminal_frame.h"
 #include "platform/frontend/terminal/terminal_keys.h"
+#include "runtime/host_error.h"
 
 namespace dsa98 {
 
 namespace {
-
-constexpr std::chrono::milliseconds kFrameInterval{16};
-constexpr std::chrono::milliseconds kVirtualClockWait{20};
-// How long a restore from a signal lets a frame being written end, should the terminal not take it.
-constexpr int kFrameEndWaitMs = 100;
 
 // Alternate screen, cursor hidden, the whole terminal black.
 constexpr char kEnter[] = "\x1b[?1049h\x1b[?25l\x1b[0;40m\x1b[2J";
@@ -38,104 +30,56 @@ constexpr char kLeave[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
 constexpr char kBeginFrame[] = "\x1b[?2026h";
 constexpr char kEndFrame[] = "\x1b[?2026l";
 
-// The signals that end the program where it stands. SIGTERM and SIGHUP end the run in order
-// instead (the front end is given back as the run unwinds); the one who handles them puts the
-// terminal back with RestoreFromSignal when a second one cannot wait for that.
-constexpr std::array<int, 2> kRestoringSignals = {SIGQUIT, SIGABRT};
-
-// The program's only global state of the front end: what a signal handler needs to put the
-// terminal back, since a handler cannot reach the front end object. Set while a front end holds
-// the terminal (one at a time); `inFd` is -1 otherwise and is taken with an exchange, so that the
-// terminal is put back once. `frameWriting` is set around each write of a frame, before the
-// drawing thread looks at `inFd`: the restore, which takes `inFd` first, then waits for that
-// write to end, and no write starts after it.
-struct SignalRestore {
-  std::atomic<int> inFd{-1};
-  std::atomic<int> outFd{-1};
-  std::atomic<bool> frameWriting{false};
-  termios saved{};
-  std::array<struct sigaction, kRestoringSignals.size()> previous{};
-  std::array<bool, kRestoringSignals.size()> installed{};
-};
-SignalRestore signalRestore;
-
-void OnFatalSignal(int signal) {
-  TerminalFrontEnd::RestoreFromSignal();
-  for (std::size_t i = 0; i < kRestoringSignals.size(); ++i)
-    if (kRestoringSignals[i] == signal) sigaction(signal, &signalRestore.previous[i], nullptr);
-  raise(signal);
-}
-
-void InstallSignalHandlers() {
-  for (std::size_t i = 0; i < kRestoringSignals.size(); ++i) {
-    struct sigaction current {};
-    sigaction(kRestoringSignals[i], nullptr, &current);
-    // A signal the program was told to ignore (nohup) stays ignored.
-    if (current.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = OnFatalSignal;
-    sigemptyset(&action.sa_mask);
-    signalRestore.installed[i] = sigaction(kRestoringSignals[i], &action, &signalRestore.previous[i]) == 0;
-  }
-}
-
-void RemoveSignalHandlers() {
-  for (std::size_t i = 0; i < kRestoringSignals.size(); ++i) {
-    if (signalRestore.installed[i]) sigaction(kRestoringSignals[i], &signalRestore.previous[i], nullptr);
-    signalRestore.installed[i] = false;
-  }
-}
-
-// A thread of the front end, with the signals the program handles blocked in it: their handlers
-// (which may put the terminal back) run on the program's own threads, never in the middle of a
-// frame's write.
-template <typename Body>
-std::thread FrontEndThread(Body body) {
-  sigset_t blocked, previous;
-  sigemptyset(&blocked);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT}) sigaddset(&blocked, signal);
-  pthread_sigmask(SIG_BLOCK, &blocked, &previous);
-  try {
-    std::thread thread(std::move(body));
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    return thread;
-  } catch (...) {
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    throw;
-  }
-}
-
 bool WindowSize(int fd, winsize& size) { return ioctl(fd, TIOCGWINSZ, &size) == 0; }
 
 std::string Errno(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
+// What the descriptors lack for the front end, found once for both ways of saying it.
+struct TerminalCheck {
+  enum class Lack { Nothing, Terminal, Size, Room };
+  Lack lack = Lack::Nothing;
+  std::string size;  // "70x20", for Room
+};
+
+TerminalCheck CheckTerminal(int inFd, int outFd) {
+  if (!isatty(inFd) || !isatty(outFd)) return {TerminalCheck::Lack::Terminal, {}};
+  winsize size{};
+  if (!WindowSize(outFd, size)) return {TerminalCheck::Lack::Size, {}};
+  if (size.ws_col < kTextColumns || size.ws_row < kTextRows)
+    return {TerminalCheck::Lack::Room, std::to_string(size.ws_col) + "x" + std::to_string(size.ws_row)};
+  return {};
+}
+
 }  // namespace
 
 std::string TerminalFrontEnd::Unusable(int inFd, int outFd) {
-  if (!isatty(inFd) || !isatty(outFd))
-    return "the terminal front end needs a terminal for its input and output; use --display headless";
-  winsize size{};
-  if (!WindowSize(outFd, size))
-    return "the terminal front end cannot learn the size of the terminal; use --display headless";
-  if (size.ws_col < kTextColumns || size.ws_row < kTextRows)
-    return "the terminal front end needs a terminal of at least 80x25 (this one is " +
-           std::to_string(size.ws_col) + "x" + std::to_string(size.ws_row) + "); use --display headless";
+  const TerminalCheck check = CheckTerminal(inFd, outFd);
+  switch (check.lack) {
+    case TerminalCheck::Lack::Nothing: return {};
+    case TerminalCheck::Lack::Terminal:
+      return "the terminal front end needs a terminal for its input and output; use --display headless";
+    case TerminalCheck::Lack::Size:
+      return "the terminal front end cannot learn the size of the terminal; use --display headless";
+    case TerminalCheck::Lack::Room:
+      return "the terminal front end needs a terminal of at least 80x25 (this one is " + check.size +
+             "); use --display headless";
+  }
   return {};
 }
 
 std::string TerminalFrontEnd::WhyNot(int inFd, int outFd) {
-  if (!isatty(inFd) || !isatty(outFd)) return "no terminal";
-  winsize size{};
-  if (!WindowSize(outFd, size)) return "the terminal's size is unknown";
-  if (size.ws_col < kTextColumns || size.ws_row < kTextRows)
-    return "the terminal is " + std::to_string(size.ws_col) + "x" + std::to_string(size.ws_row) + " (needs 80x25)";
+  const TerminalCheck check = CheckTerminal(inFd, outFd);
+  switch (check.lack) {
+    case TerminalCheck::Lack::Nothing: return {};
+    case TerminalCheck::Lack::Terminal: return "no terminal";
+    case TerminalCheck::Lack::Size: return "the terminal's size is unknown";
+    case TerminalCheck::Lack::Room: return "the terminal is " + check.size + " (needs 80x25)";
+  }
   return {};
 }
 
-TerminalFrontEnd::TerminalFrontEnd(KeyBuffer& keys, const Clock& clock, int inFd, int outFd, HostLayer* host)
-    : keys_(keys), realClock_(clock.IsReal()), inFd_(inFd), outFd_(outFd), host_(host),
-      back_(std::make_unique<TerminalFrame>()), handed_(std::make_unique<TerminalFrame>()),
-      drawing_(std::make_unique<TerminalFrame>()) {
+TerminalFrontEnd::TerminalFrontEnd(InputRouter& input, const Clock& clock, int inFd, int outFd)
+    : input_(input), inFd_(inFd), outFd_(outFd), host_(input.host()), handover_(input.keys(), clock, host_, [this] { Wake(); }) {
   if (std::string reason = Unusable(inFd, outFd); !reason.empty()) throw HostError(HostErrorKind::Usage, reason);
   termios saved{};
   if (tcgetattr(inFd_, &saved) != 0)
@@ -155,17 +99,19 @@ TerminalFrontEnd::TerminalFrontEnd(KeyBuffer& keys, const Clock& clock, int inFd
     close(wakeFds_[1]);
     throw HostError(HostErrorKind::Device, message);
   }
-  signalRestore.saved = saved;
-  signalRestore.outFd.store(outFd_);
-  signalRestore.inFd.store(inFd_);
-  InstallSignalHandlers();
+  HoldTerminal(inFd_, outFd_, saved, kLeave);
   WriteAll(kEnter);
+  // Whatever the layer takes in (a sweep, a key) may change what is shown.
+  if (host_) host_->SetOnChange([this] { Wake(); });
+  input_.SetScreenshots([this] { TakeScreenshots(); });
   try {
     StartThreads();
   } catch (...) {
     StopThreads();
-    RemoveSignalHandlers();
-    RestoreFromSignal();
+    input_.SetScreenshots(nullptr);
+    if (host_) host_->SetOnChange(nullptr);
+    RestoreTerminal();
+    ReleaseTerminal();
     close(wakeFds_[0]);
     close(wakeFds_[1]);
     throw HostError(HostErrorKind::Device, "the terminal front end cannot start its key reader and its drawing");
@@ -174,26 +120,28 @@ TerminalFrontEnd::TerminalFrontEnd(KeyBuffer& keys, const Clock& clock, int inFd
 
 TerminalFrontEnd::~TerminalFrontEnd() {
   StopThreads();
+  input_.SetScreenshots(nullptr);
+  if (host_) host_->SetOnChange(nullptr);
   close(wakeFds_[0]);
   close(wakeFds_[1]);
-  RemoveSignalHandlers();
-  // The same steps as from a signal; the exchange inside makes sure they are done once.
-  RestoreFromSignal();
+  // The same steps as from a signal; done once, whoever comes first.
+  RestoreTerminal();
+  ReleaseTerminal();
 }
 
 void TerminalFrontEnd::StartThreads() {
-  reader_ = FrontEndThread([this] { ReadKeys(); });
-  drawer_ = FrontEndThread([this] { DrawHandedOver(); });
+  reader_ = ThreadWithoutSignals([this] { ReadKeys(); });
+  drawer_ = ThreadWithoutSignals([this] { DrawUntilStopped(); });
 }
 
-// The drawing thread first shows the screen handed over last.
+// The drawing thread first shows the newest screen.
 void TerminalFrontEnd::StopThreads() {
   if (drawer_.joinable()) {
     {
       std::lock_guard lock(mutex_);
       stopping_ = true;
     }
-    handedOver_.notify_one();
+    changed_.notify_one();
     drawer_.join();
   }
   if (reader_.joinable()) {
@@ -204,83 +152,38 @@ void TerminalFrontEnd::StopThreads() {
   }
 }
 
-void TerminalFrontEnd::RestoreFromSignal() noexcept {
-  int inFd = signalRestore.inFd.exchange(-1);
-  if (inFd < 0) return;
-  for (int waited = 0; waited < kFrameEndWaitMs && signalRestore.frameWriting.load(); ++waited) {
-    timespec millisecond{0, 1'000'000};
-    nanosleep(&millisecond, nullptr);
-  }
-  int outFd = signalRestore.outFd.load();
-  const char* at = kLeave;
-  std::size_t left = sizeof kLeave - 1;
-  while (left > 0) {
-    ssize_t n = write(outFd, at, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    at += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  tcsetattr(inFd, TCSADRAIN, &signalRestore.saved);
-}
-
-// ---- The analyzer's side ----
-
-void TerminalFrontEnd::AwaitKeys(Turn) {
-  if (lastScreen_ && screenshotsDue_ > 0) TakeScreenshots(*lastScreen_);
-  if ((pending_ || HostChanged()) && lastScreen_) HandOver(*lastScreen_);
-  if (!realClock_) keys_.WaitForKey(kVirtualClockWait);
-}
-
-bool TerminalFrontEnd::HostChanged() const { return host_ && host_->version() != handedHostVersion_; }
-
-void TerminalFrontEnd::Present(const Screen& screen) {
-  lastScreen_ = &screen;
-  if (screenshotsDue_ > 0) TakeScreenshots(screen);
-  // On the real clock the console already shows the screen at most every 16 ms between turns;
-  // a frame held back here might then wait a whole acquisition. On the virtual clock sweeps
-  // follow each other faster than frames can be drawn.
-  if (!realClock_ && std::chrono::steady_clock::now() - lastHandOver_ < kFrameInterval) {
-    pending_ = true;
-    return;
-  }
-  HandOver(screen);
-}
-
-// The copy is made outside the lock; the drawing thread waits for the lock only while the
-// buffers are swapped.
-void TerminalFrontEnd::HandOver(const Screen& screen) {
-  pending_ = false;
-  lastHandOver_ = std::chrono::steady_clock::now();
-  // The drawing thread takes the host layer's view when it draws, this version or a later one.
-  if (host_) handedHostVersion_ = host_->version();
-  back_->screen = screen;
+// On any thread: a new frame, or a change of the host layer.
+void TerminalFrontEnd::Wake() {
   {
     std::lock_guard lock(mutex_);
-    std::swap(back_, handed_);
-    fresh_ = true;
+    woken_ = true;
   }
-  handedOver_.notify_one();
+  changed_.notify_one();
 }
 
 // ---- The drawing thread's side ----
 
-// Draws the newest screen handed over, each once, until the front end stops; screens handed over
-// while one is drawn are skipped but the last.
-void TerminalFrontEnd::DrawHandedOver() {
-  for (;;) {
-    {
-      std::unique_lock lock(mutex_);
-      handedOver_.wait(lock, [this] { return fresh_ || stopping_; });
-      if (!fresh_) return;
-      std::swap(handed_, drawing_);
-      fresh_ = false;
-    }
-    Draw(drawing_->screen);
+// Draws the newest screen with the host layer as it is now, whenever either changes, until the
+// front end stops; the changes within a frame interval are drawn together.
+void TerminalFrontEnd::DrawUntilStopped() {
+  for (bool going = true; going;) {
+    going = AwaitChange();
+    if (std::shared_ptr<const HandedFrame> frame = handover_.Newest()) Draw(*frame);
   }
 }
 
-void TerminalFrontEnd::Draw(const Screen& screen) {
+// Waits for a change and then for the frame interval to be over; false once the front end stops.
+bool TerminalFrontEnd::AwaitChange() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return woken_ || stopping_; });
+  changed_.wait_until(lock, pacer_.NextDue(), [this] { return stopping_; });
+  woken_ = false;
+  pacer_.Shown(std::chrono::steady_clock::now());
+  return !stopping_;
+}
+
+void TerminalFrontEnd::Draw(const HandedFrame& handed) {
+  const Screen& screen = handed.screen;
   // After a change of the terminal's size its content is anyone's guess: all of it is drawn anew.
   std::string frame = kBeginFrame;
   winsize size{};
@@ -301,8 +204,7 @@ void TerminalFrontEnd::Draw(const Screen& screen) {
     return;
   }
   bool changed = false;
-  std::shared_ptr<const HostView> view;
-  if (host_) view = host_->View();
+  const std::shared_ptr<const HostView> view = ViewToDraw(handed, host_);
   for (int row = 1; row <= kTextRows; ++row) {
     std::string text = view ? ComposeHostTerminalRow(screen, *view, row) : ComposeTerminalRow(screen, row);
     if (text == shownRows_[row - 1]) continue;
@@ -326,14 +228,10 @@ void TerminalFrontEnd::Draw(const Screen& screen) {
 void TerminalFrontEnd::WriteAll(const std::string& bytes) {
   std::size_t done = 0;
   while (!outputBroken_ && done < bytes.size()) {
-    signalRestore.frameWriting.store(true);
     // A terminal put back from a signal gets no frame after it.
-    if (signalRestore.inFd.load() < 0) {
-      signalRestore.frameWriting.store(false);
-      return;
-    }
+    if (!BeginTerminalWrite()) return;
     ssize_t n = write(outFd_, bytes.data() + done, bytes.size() - done);
-    signalRestore.frameWriting.store(false);
+    EndTerminalWrite();
     if (n > 0) {
       done += static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {
@@ -347,6 +245,8 @@ void TerminalFrontEnd::WriteAll(const std::string& bytes) {
     }
   }
 }
+
+// ---- The key reader's side ----
 
 void TerminalFrontEnd::ReadKeys() {
   TerminalKeyDecoder decoder;
@@ -367,24 +267,12 @@ void TerminalFrontEnd::ReadKeys() {
       inputOpen = false;
       continue;
     }
-    for (const TerminalInput& input : decoder.Feed(std::string_view(buffer, static_cast<std::size_t>(n)))) {
-      if (input.kind == TerminalInput::Kind::Break) keys_.RequestBreak();
-      else if (host_ && host_->ConsumedByHelp()) continue;  // the key only takes the help away
-      else if (input.kind == TerminalInput::Kind::Host) TakeHostKey(input.command);
-      else keys_.Push(input.key);
-    }
+    input_.Take(decoder.Feed(std::string_view(buffer, static_cast<std::size_t>(n))));
   }
 }
 
-// On the key reader's thread: the layer takes the key; the screenshots need the screen, which
-// only the program's thread may read, and are taken there at its next showing.
-void TerminalFrontEnd::TakeHostKey(HostCommand command) {
-  if (host_ && host_->Apply(command)) ++screenshotsDue_;
-}
-
-void TerminalFrontEnd::TakeScreenshots(const Screen& screen) {
-  for (; screenshotsDue_ > 0; --screenshotsDue_)
-    if (host_) host_->QueueScreenshots(screen);
+void TerminalFrontEnd::TakeScreenshots() {
+  if (std::shared_ptr<const HandedFrame> frame = handover_.Newest()) host_->QueueScreenshots(frame->screen);
 }
 
 }  // namespace dsa98

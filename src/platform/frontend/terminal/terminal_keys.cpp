@@ -13,7 +13,7 @@ namespace {
 constexpr uint8_t kCtrlC = 0x03;
 constexpr uint8_t kEsc = 0x1B;
 
-TerminalInput Editing(Key::Kind kind) { return TerminalInput{TerminalInput::Kind::Key, Key::Editing(kind)}; }
+OperatorInput Editing(Key::Kind kind) { return OperatorInput::Typed(Key::Editing(kind)); }
 
 // How many continuation bytes follow a UTF-8 lead byte; -1 for a byte that starts no character.
 int ContinuationCount(uint8_t byte) {
@@ -25,13 +25,13 @@ int ContinuationCount(uint8_t byte) {
 
 }  // namespace
 
-std::vector<TerminalInput> TerminalKeyDecoder::Feed(std::string_view bytes) {
-  std::vector<TerminalInput> out;
+std::vector<OperatorInput> TerminalKeyDecoder::Feed(std::string_view bytes) {
+  std::vector<OperatorInput> out;
   for (char c : bytes) Byte(static_cast<uint8_t>(c), out);
   return out;
 }
 
-void TerminalKeyDecoder::Byte(uint8_t byte, std::vector<TerminalInput>& out) {
+void TerminalKeyDecoder::Byte(uint8_t byte, std::vector<OperatorInput>& out) {
   bool wasAfterCr = afterCr_;
   afterCr_ = false;
   switch (state_) {
@@ -50,7 +50,7 @@ void TerminalKeyDecoder::Byte(uint8_t byte, std::vector<TerminalInput>& out) {
       } else if (auto command = HostCommandOfAltKey(static_cast<char>(byte)); command && byte < 0x80) {
         state_ = State::Ground;
         altPrefix_ = false;
-        out.push_back(TerminalInput::Host(*command));
+        out.push_back(OperatorInput::Host(*command));
       } else {
         // ESC and a key that is no host key, or ESC alone followed by another key: the ESC is
         // dropped.
@@ -77,7 +77,7 @@ void TerminalKeyDecoder::Byte(uint8_t byte, std::vector<TerminalInput>& out) {
     case State::Ss3:
       state_ = State::Ground;
       if (byte == 'D' || byte == 'C') {
-        if (altPrefix_) out.push_back(TerminalInput::Host(MarkerMove(byte == 'C', false)));
+        if (altPrefix_) out.push_back(OperatorInput::Host(MarkerMove(byte == 'C', false)));
         else out.push_back(Editing(byte == 'D' ? Key::Kind::Left : Key::Kind::Right));
       } else if (byte >= 'P' && byte <= 'S') {
         FunctionKey(byte - 'P' + 1, out);
@@ -104,7 +104,7 @@ void TerminalKeyDecoder::Byte(uint8_t byte, std::vector<TerminalInput>& out) {
       state_ = State::Ground;
       try {
         Text sjis = SjisFromUtf8(pending_);
-        out.push_back(TerminalInput{TerminalInput::Kind::Key, Key::Character(std::move(sjis))});
+        out.push_back(OperatorInput::Typed(Key::Character(std::move(sjis))));
       } catch (const std::invalid_argument&) {
         // A character Shift-JIS has no code for (or an overlong form): the PC-98 could not type it.
       }
@@ -112,16 +112,16 @@ void TerminalKeyDecoder::Byte(uint8_t byte, std::vector<TerminalInput>& out) {
   }
 }
 
-void TerminalKeyDecoder::Ground(uint8_t byte, std::vector<TerminalInput>& out) {
+void TerminalKeyDecoder::Ground(uint8_t byte, std::vector<OperatorInput>& out) {
   if (byte >= 0x20 && byte <= 0x7E) {
-    out.push_back(TerminalInput{TerminalInput::Kind::Key, Key::Character(Text(1, static_cast<char>(byte)))});
+    out.push_back(OperatorInput::Typed(Key::Character(Text(1, static_cast<char>(byte)))));
   } else if (byte == '\r' || byte == '\n') {
     out.push_back(Editing(Key::Kind::Enter));
     afterCr_ = byte == '\r';
   } else if (byte == 0x7F || byte == 0x08) {
     out.push_back(Editing(Key::Kind::Backspace));
   } else if (byte == kCtrlC) {
-    out.push_back(TerminalInput::Break());
+    out.push_back(OperatorInput::Break());
   } else if (byte == kEsc) {
     state_ = State::Escape;
   } else if (int missing = ContinuationCount(byte); missing > 0) {
@@ -132,7 +132,7 @@ void TerminalKeyDecoder::Ground(uint8_t byte, std::vector<TerminalInput>& out) {
   // Any other control byte, or a stray continuation byte, is no key.
 }
 
-void TerminalKeyDecoder::CsiFinal(uint8_t final, std::vector<TerminalInput>& out) {
+void TerminalKeyDecoder::CsiFinal(uint8_t final, std::vector<OperatorInput>& out) {
   std::string_view params = pending_;
   const std::size_t semicolon = params.find(';');
   std::string_view first = params.substr(0, semicolon);
@@ -145,7 +145,7 @@ void TerminalKeyDecoder::CsiFinal(uint8_t final, std::vector<TerminalInput>& out
   }
   const bool alt = altPrefix_ || (modifiers & (2 | 8)) != 0;
   if (final == 'D' || final == 'C') {
-    if (alt) out.push_back(TerminalInput::Host(MarkerMove(final == 'C', (modifiers & 1) != 0)));
+    if (alt) out.push_back(OperatorInput::Host(MarkerMove(final == 'C', (modifiers & 1) != 0)));
     else out.push_back(Editing(final == 'D' ? Key::Kind::Left : Key::Kind::Right));
   } else if (final >= 'P' && final <= 'S') {
     FunctionKey(final - 'P' + 1, out);  // ESC [ 1 ; 2 P: a function key with a modifier
@@ -160,8 +160,8 @@ void TerminalKeyDecoder::CsiFinal(uint8_t final, std::vector<TerminalInput>& out
   }
 }
 
-void TerminalKeyDecoder::FunctionKey(int number, std::vector<TerminalInput>& out) {
-  if (auto command = HostCommandOfFunctionKey(number)) out.push_back(TerminalInput::Host(*command));
+void TerminalKeyDecoder::FunctionKey(int number, std::vector<OperatorInput>& out) {
+  if (auto command = HostCommandOfFunctionKey(number)) out.push_back(OperatorInput::Host(*command));
 }
 
 }  // namespace dsa98

@@ -17,32 +17,22 @@
 
 #include "console/keyboard.h"
 #include "host/host_keys.h"
+#include "host/input_router.h"
 
 namespace dsa98 {
-
-struct TerminalInput {
-  enum class Kind : uint8_t { Key, Break, Host };
-  Kind kind = Kind::Key;
-  Key key;                                  // Kind::Key only
-  HostCommand command = HostCommand::Help;  // Kind::Host only
-
-  static TerminalInput Break() { return TerminalInput{Kind::Break, {}}; }
-  static TerminalInput Host(HostCommand command) { return TerminalInput{Kind::Host, {}, command}; }
-  friend bool operator==(const TerminalInput&, const TerminalInput&) = default;
-};
 
 class TerminalKeyDecoder {
  public:
   // Decodes the bytes; the input that is complete is returned, a started sequence is kept.
-  std::vector<TerminalInput> Feed(std::string_view bytes);
+  std::vector<OperatorInput> Feed(std::string_view bytes);
 
  private:
   enum class State : uint8_t { Ground, Escape, Csi, Ss3, LinuxFunction, Utf8 };
 
-  void Byte(uint8_t byte, std::vector<TerminalInput>& out);
-  void Ground(uint8_t byte, std::vector<TerminalInput>& out);
-  void CsiFinal(uint8_t final, std::vector<TerminalInput>& out);
-  void FunctionKey(int number, std::vector<TerminalInput>& out);
+  void Byte(uint8_t byte, std::vector<OperatorInput>& out);
+  void Ground(uint8_t byte, std::vector<OperatorInput>& out);
+  void CsiFinal(uint8_t final, std::vector<OperatorInput>& out);
+  void FunctionKey(int number, std::vector<OperatorInput>& out);
 
   State state_ = State::Ground;
   std::string pending_;     // the bytes of a started UTF-8 character, or the parameters of a CSI

@@ -5,17 +5,17 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <exception>
+#include <filesystem>
 #include <memory>
-#include <system_error>
+#include <optional>
 #include <thread>
+#include <utility>
 
-#include "console/clock.h"
 #include "host/host_layer.h"
 #include "host/host_picture.h"
-#include "host/output_files.h"
 #include "platform/frontend/window/window_picture.h"
+#include "platform/frontend/window/window_x11.h"
 #include "render/renderer.h"
 
 namespace dsa98 {
@@ -25,8 +25,6 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-constexpr milliseconds kFrameInterval{16};
-constexpr milliseconds kVirtualClockWait{20};
 constexpr milliseconds kTitleShown{3000};
 // The longest the window's thread sleeps without an event; every change of the picture wakes it
 // sooner, so this only bounds how long a lost wake-up could go unnoticed.
@@ -60,6 +58,8 @@ WindowDisplay::WindowDisplay() {
   // such and SDL does not go on trying others.
   const bool x11 = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
   if ((!driver || !*driver) && (x11 || !display.empty())) SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 ? "x11" : "wayland");
+  // Before SDL's driver sets its own handler of X errors, which hands on the others to this one.
+  ForgiveLateWakeUps();
   const bool opened = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   // When the named display cannot be opened SDL falls back on drivers that show nothing, unless
   // the environment asked for one of them itself (the tests do).
@@ -77,23 +77,12 @@ WindowDisplay::~WindowDisplay() {
   SDL_Quit();
 }
 
-FrameExchange::FrameExchange() {
-  for (auto& buffer : buffers_) buffer = std::make_unique<WindowFrame>();
-}
-
-void FrameExchange::Publish() { back_ = middle_.exchange(back_ | kFresh) & ~kFresh; }
-
-bool FrameExchange::TakeNewest() {
-  if (!(middle_.load() & kFresh)) return false;
-  front_ = middle_.exchange(front_) & ~kFresh;
-  return true;
-}
-
-WindowFrontEnd::WindowFrontEnd(std::unique_ptr<WindowDisplay> display, KeyBuffer& keys, const Clock& clock,
+WindowFrontEnd::WindowFrontEnd(std::unique_ptr<WindowDisplay> display, InputRouter& input, const Clock& clock,
                                Settings settings)
-    : display_(std::move(display)), keys_(keys), realClock_(clock.IsReal()), settings_(std::move(settings)),
-      host_(settings_.host), pictureHeight_(host_ ? HostPictureHeight(host_->settings().waterfall) : kPixelHeight),
-      shown_(std::make_unique<Screen>()), rgb_(kPixelWidth, pictureHeight_) {
+    : display_(std::move(display)), input_(input), settings_(settings), host_(input.host()),
+      pictureHeight_(host_ ? HostPictureHeight(host_->settings().waterfall) : kPixelHeight),
+      handover_(input.keys(), clock, host_, [this] { Wake(); }),
+      shown_(std::make_shared<const HandedFrame>(Screen{}, false, nullptr)), rgb_(kPixelWidth, pictureHeight_) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   const int scale = std::clamp(settings_.scale, 1, 8);
@@ -117,9 +106,11 @@ WindowFrontEnd::WindowFrontEnd(std::unique_ptr<WindowDisplay> display, KeyBuffer
   SDL_StartTextInput();
   // Whatever the layer takes in (a sweep, a key) may change the picture.
   if (host_) host_->SetOnChange([this] { Wake(); });
+  input_.SetScreenshots([this] { TakeScreenshots(); });
 }
 
 WindowFrontEnd::~WindowFrontEnd() {
+  input_.SetScreenshots(nullptr);
   if (host_) host_->SetOnChange(nullptr);
   SDL_StopTextInput();
   SDL_DestroyTexture(texture_);
@@ -127,66 +118,36 @@ WindowFrontEnd::~WindowFrontEnd() {
   SDL_DestroyWindow(window_);
 }
 
-int WindowFrontEnd::Run(const std::function<int()>& program) {
-  int status = 0;
+void WindowFrontEnd::Run(const std::function<void()>& session) {
   std::exception_ptr failure;
-  programDone_ = false;
-  std::thread analyzer([&] {
+  sessionDone_ = false;
+  {
+    std::jthread analyzer([&] {
+      try {
+        session();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      sessionDone_ = true;
+      Wake();
+    });
     try {
-      status = program();
+      ShowUntilDone();
     } catch (...) {
-      failure = std::current_exception();
+      // The window cannot go on: the session ends as it would with the window closed, and the
+      // thread is joined as it goes.
+      Close();
+      throw;
     }
-    programDone_ = true;
-    Wake();
-  });
-  ShowUntilDone();
-  analyzer.join();
+  }
   if (failure) std::rethrow_exception(failure);
-  return status;
 }
 
 // ---- The analyzer's side ----
 
-void WindowFrontEnd::Present(const Screen& screen) {
-  lastScreen_ = &screen;
-  if (!realClock_ && steady_clock::now() - lastPublish_ < kFrameInterval) return;
-  Publish(screen, PromptStillWaits(screen));
-}
-
 void WindowFrontEnd::AwaitKeys(Turn turn) {
-  // With the window closed no key will come: the break ends every wait.
-  if (closed_) keys_.RequestBreak();
-  if (lastScreen_) {
-    if (turn == Turn::Prompt) RememberPrompt(*lastScreen_);
-    else promptWaiting_ = false;
-    Publish(*lastScreen_, turn == Turn::Prompt);
-  }
-  if (!realClock_) keys_.WaitForKey(kVirtualClockWait);
-}
-
-// The screen of a prompt's wait, as it was handed over with the cursor: a Present of that same
-// screen is still the wait, any other is not.
-void WindowFrontEnd::RememberPrompt(const Screen& screen) {
-  promptWaiting_ = true;
-  promptCells_ = screen.cells;
-  promptCursor_ = {screen.cursorRow, screen.cursorColumn};
-}
-
-bool WindowFrontEnd::PromptStillWaits(const Screen& screen) {
-  if (promptWaiting_ && (screen.cells != promptCells_ ||
-                         promptCursor_ != std::pair<int16_t, int16_t>{screen.cursorRow, screen.cursorColumn}))
-    promptWaiting_ = false;
-  return promptWaiting_;
-}
-
-void WindowFrontEnd::Publish(const Screen& screen, bool promptWaiting) {
-  WindowFrame& frame = frames_.Back();
-  frame.screen = screen;
-  frame.promptWaiting = promptWaiting;
-  frames_.Publish();
-  lastPublish_ = steady_clock::now();
-  Wake();
+  if (closed_) input_.Take(OperatorInput::Break());
+  handover_.AwaitKeys(turn);
 }
 
 // Wakes the window's thread once per batch of frames: it clears the flag before it takes the
@@ -201,43 +162,43 @@ void WindowFrontEnd::Wake() {
 // ---- The window's side ----
 
 void WindowFrontEnd::ShowUntilDone() {
-  while (!programDone_) {
+  while (!sessionDone_) {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, MillisecondsToNextChange())) {
       Handle(event);
       while (SDL_PollEvent(&event)) Handle(event);
     }
     TakeNewestFrame();
+    ShowScreenshotInTitle();
     if (host_ && host_->version() != hostVersion_) redraw_ = true;
     const auto now = steady_clock::now();
-    if (shownCursor_ && CursorLit(MillisecondsSince(cursorSince_, now)) != shownLit_) redraw_ = true;
+    if (shown_->promptWaiting && CursorLit(MillisecondsSince(cursorSince_, now)) != shownLit_) redraw_ = true;
     if (titleChanged_ && now >= titleUntil_) {
       titleChanged_ = false;
       SDL_SetWindowTitle(window_, kTitle);
     }
-    if (redraw_ && now - lastDraw_ >= kFrameInterval) Draw();
+    if (redraw_ && pacer_.Due(now)) Draw();
   }
 }
 
 void WindowFrontEnd::TakeNewestFrame() {
-  if (!frames_.TakeNewest()) return;
-  const WindowFrame& frame = frames_.Front();
-  const bool cursorMoved = frame.screen.cursorRow != shown_->cursorRow || frame.screen.cursorColumn != shown_->cursorColumn;
-  if (frame.promptWaiting == shownCursor_ && !cursorMoved && frame.screen.cells == shown_->cells &&
-      frame.screen.pixels == shown_->pixels)
-    return;
+  std::shared_ptr<const HandedFrame> frame = handover_.Newest();
+  if (!frame || frame == shown_) return;
+  const Screen &next = frame->screen, &before = shown_->screen;
+  const bool cursorMoved = next.cursorRow != before.cursorRow || next.cursorColumn != before.cursorColumn;
+  const bool same = frame->promptWaiting == shown_->promptWaiting && frame->view == shown_->view && !cursorMoved &&
+                    next.cells == before.cells && next.pixels == before.pixels;
   // A cursor that appears or moves starts lit, as after each key of an entry.
-  if (frame.promptWaiting && (!shownCursor_ || cursorMoved)) cursorSince_ = steady_clock::now();
-  *shown_ = frame.screen;
-  shownCursor_ = frame.promptWaiting;
-  redraw_ = true;
+  if (frame->promptWaiting && (!shown_->promptWaiting || cursorMoved)) cursorSince_ = steady_clock::now();
+  shown_ = std::move(frame);
+  if (!same) redraw_ = true;
 }
 
 int WindowFrontEnd::MillisecondsToNextChange() const {
   const auto now = steady_clock::now();
   int wait = kLongestSleepMs;
-  if (redraw_) wait = std::min(wait, MillisecondsUntil(lastDraw_ + kFrameInterval, now));
-  if (shownCursor_) {
+  if (redraw_) wait = std::min(wait, MillisecondsUntil(pacer_.NextDue(), now));
+  if (shown_->promptWaiting) {
     const int64_t into = MillisecondsSince(cursorSince_, now) % kCursorBlinkMs;
     wait = std::min(wait, static_cast<int>(kCursorBlinkMs - into));
   }
@@ -264,25 +225,11 @@ void WindowFrontEnd::Handle(const SDL_Event& event) {
 
 void WindowFrontEnd::Apply(const WindowInput& input) {
   switch (input.kind) {
-    case WindowInput::Kind::Key:
-      if (!TakenByHelp()) keys_.Push(input.key);
-      return;
-    case WindowInput::Kind::Break: keys_.RequestBreak(); return;
+    case WindowInput::Kind::Operator: input_.Take(input.input); return;
     case WindowInput::Kind::FullScreen: ToggleFullScreen(); return;
-    case WindowInput::Kind::Screenshot:
-      if (!TakenByHelp()) SaveScreenshot();
-      return;
-    case WindowInput::Kind::Host:
-      if (host_ && !TakenByHelp() && host_->Apply(input.command)) SaveScreenshot();
-      return;
-    case WindowInput::Kind::Pointer:
-      if (!TakenByHelp()) Point(input.x, input.y);
-      return;
+    case WindowInput::Kind::Pointer: Point(input.x, input.y); return;
   }
 }
-
-// While the help is shown, the next key only takes it away.
-bool WindowFrontEnd::TakenByHelp() { return host_ && host_->ConsumedByHelp(); }
 
 // The left button in the picture: over a column of the plot (or of the waterfall below it) the
 // marker goes there.
@@ -299,14 +246,14 @@ void WindowFrontEnd::Point(int windowX, int windowY) {
   const int64_t x = (outX - fit.x) * kPixelWidth / fit.width, y = (outY - fit.y) * pictureHeight_ / fit.height;
   const std::shared_ptr<const HostView> view = host_->View();
   if (y < 0 || y >= pictureHeight_ || x < view->plot.plotLeft || x > view->plot.plotRight) return;
-  host_->SetMarker(static_cast<int>(x - view->plot.plotLeft));
+  input_.Take(OperatorInput::MarkerAt(static_cast<int>(x - view->plot.plotLeft)));
 }
 
 // The window goes at once; the program ends through the break, without saving anything.
 void WindowFrontEnd::Close() {
   if (closed_.exchange(true)) return;
   SDL_HideWindow(window_);
-  keys_.RequestBreak();
+  input_.Take(OperatorInput::Break());
 }
 
 void WindowFrontEnd::ToggleFullScreen() {
@@ -315,31 +262,31 @@ void WindowFrontEnd::ToggleFullScreen() {
   redraw_ = true;
 }
 
-// The newest screen handed over, without the cursor: the screen as the program left it, and with
-// the host layer the same with the layer drawn in.
-void WindowFrontEnd::SaveScreenshot() {
-  TakeNewestFrame();
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  try {
-    std::filesystem::path path;
-    if (host_) {
-      const auto [plain, layer] = WriteScreenshots(*shown_, *host_->View(), settings_.workdir, local);
-      path = plain;
-      messages_.push_back("dsa98: screenshot " + ShownPath(plain));
-      messages_.push_back("dsa98: screenshot with the host layer " + ShownPath(layer));
-      host_->ShowStatus("screenshots " + plain.filename().string() + " and " + layer.filename().string());
-    } else {
-      path = SaveScreenshotInFolder(*shown_, settings_.workdir, local);
-      messages_.push_back("dsa98: screenshot " + ShownPath(path));
+// Of the newest screen handed over, without the cursor, written by the host layer's writer; once
+// they are, the window's thread names the file in the title. The writer may come to the note after
+// the window has gone, so the note is shared and the wake-up is SDL's own.
+void WindowFrontEnd::TakeScreenshots() {
+  const std::shared_ptr<const HandedFrame> frame = handover_.Newest();
+  if (!frame) return;
+  host_->QueueScreenshots(frame->screen, [note = screenshotNote_, wakeEvent = wakeEvent_](
+                                             const std::optional<std::filesystem::path>& plain) {
+    {
+      std::lock_guard lock(note->mutex);
+      note->title = plain ? plain->filename().string() : "the screenshot could not be written";
     }
-    ShowInTitle(path.filename().string());
-  } catch (const HostError& e) {
-    messages_.push_back(std::string("dsa98: ") + e.what());
-    screenshotFailed_ = true;
-    ShowInTitle("the screenshot could not be written");
+    SDL_Event event{};
+    event.type = wakeEvent;
+    SDL_PushEvent(&event);
+  });
+}
+
+void WindowFrontEnd::ShowScreenshotInTitle() {
+  std::string title;
+  {
+    std::lock_guard lock(screenshotNote_->mutex);
+    title = std::exchange(screenshotNote_->title, {});
   }
+  if (!title.empty()) ShowInTitle(title);
 }
 
 void WindowFrontEnd::ShowInTitle(const std::string& text) {
@@ -350,14 +297,16 @@ void WindowFrontEnd::ShowInTitle(const std::string& text) {
 
 void WindowFrontEnd::Draw() {
   const auto now = steady_clock::now();
-  ComposeFrame(*shown_, rgb_.frame());
-  shownLit_ = shownCursor_ && CursorLit(MillisecondsSince(cursorSince_, now));
-  if (shownLit_) DrawCursor(rgb_.frame(), shown_->cursorRow, shown_->cursorColumn);
+  const Screen& screen = shown_->screen;
+  ComposeFrame(screen, rgb_.frame());
+  shownLit_ = shown_->promptWaiting && CursorLit(MillisecondsSince(cursorSince_, now));
+  if (shownLit_) DrawCursor(rgb_.frame(), screen.cursorRow, screen.cursorColumn);
   if (host_) {
     hostVersion_ = host_->version();
-    const std::shared_ptr<const HostView> view = host_->View();
-    DrawHostOverlay(*view, rgb_);
-    DrawHostStrip(*view, rgb_);
+    if (const std::shared_ptr<const HostView> view = ViewToDraw(*shown_, host_)) {
+      DrawHostOverlay(*view, rgb_);
+      DrawHostStrip(*view, rgb_);
+    }
   }
   SDL_UpdateTexture(texture_, nullptr, rgb_.bytes().data(), kPixelWidth * 3);
   int width = 0, height = 0;
@@ -368,7 +317,7 @@ void WindowFrontEnd::Draw() {
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, &target);
   SDL_RenderPresent(renderer_);
-  lastDraw_ = now;
+  pacer_.Shown(now);
   redraw_ = false;
 }
 

@@ -76,7 +76,7 @@ std::vector<WindowInput> WindowKeyTranslator::Translate(const SDL_Event& event) 
 
 std::vector<WindowInput> WindowKeyTranslator::KeyDown(const SDL_KeyboardEvent& key) {
   const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
-  if (ctrl && key.keysym.sym == SDLK_c) return {WindowInput::Only(WindowInput::Kind::Break)};
+  if (ctrl && key.keysym.sym == SDLK_c) return {WindowInput::Break()};
   if (std::vector<WindowInput> host = HostKey(key); !host.empty()) return host;
   if (const char* text = KeypadText(key.keysym.scancode); text && !ctrl) {
     keypadText_ = text;
@@ -89,16 +89,15 @@ std::vector<WindowInput> WindowKeyTranslator::KeyDown(const SDL_KeyboardEvent& k
     case SDLK_DELETE: return {Editing(Key::Kind::Delete)};
     case SDLK_LEFT: return {Editing(Key::Kind::Left)};
     case SDLK_RIGHT: return {Editing(Key::Kind::Right)};
-    case SDLK_F11: return key.repeat ? std::vector<WindowInput>{} : std::vector{WindowInput::Only(WindowInput::Kind::FullScreen)};
-    case SDLK_F12: return key.repeat ? std::vector<WindowInput>{} : std::vector{WindowInput::Only(WindowInput::Kind::Screenshot)};
+    case SDLK_F11: return key.repeat ? std::vector<WindowInput>{} : std::vector{WindowInput::FullScreen()};
     default: return {};
   }
 }
 
-// The function keys F1..F10 and the Alt combinations of the host layer.
+// The function keys of the host layer (all but F11) and its Alt combinations.
 std::vector<WindowInput> WindowKeyTranslator::HostKey(const SDL_KeyboardEvent& key) {
   const SDL_Keycode sym = key.keysym.sym;
-  if (sym >= SDLK_F1 && sym <= SDLK_F10) {
+  if (sym >= SDLK_F1 && sym <= SDLK_F12 && sym != SDLK_F11) {
     if (key.repeat && sym != SDLK_F9 && sym != SDLK_F10) return {};  // held: once; the peak search repeats
     const auto command = HostCommandOfFunctionKey(static_cast<int>(sym - SDLK_F1) + 1);
     return command ? std::vector{WindowInput::Host(*command)} : std::vector<WindowInput>{};

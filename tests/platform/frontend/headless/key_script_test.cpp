@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/frontend/headless/headless_operator.h"
+#include "platform/frontend/headless/headless_front_end.h"
 #include "host/host_layer.h"
 #include "host/preset_entry.h"
 #include "support/fakes.h"
@@ -19,8 +19,10 @@
 namespace dsa98 {
 namespace {
 
-ScriptEvent Char(std::string sjis) { return Key::Character(std::move(sjis)); }
-ScriptEvent Edit(Key::Kind kind) { return Key::Editing(kind); }
+OperatorInput Char(std::string sjis) { return OperatorInput::Typed(Key::Character(std::move(sjis))); }
+OperatorInput Edit(Key::Kind kind) { return OperatorInput::Typed(Key::Editing(kind)); }
+OperatorInput Host(HostCommand command) { return OperatorInput::Host(command); }
+const OperatorInput kBreak = OperatorInput::Break();
 
 TEST(KeyScript, TokensAndCharacters) {
   struct Case {
@@ -31,8 +33,8 @@ TEST(KeyScript, TokensAndCharacters) {
       {"12.5", {Char("1"), Char("2"), Char("."), Char("5")}},
       {"1{bs}2", {Char("1"), Edit(Key::Kind::Backspace), Char("2")}},
       {"{left}{right}{del}", {Edit(Key::Kind::Left), Edit(Key::Kind::Right), Edit(Key::Kind::Delete)}},
-      {"a{break}", {Char("a"), BreakRequest{}}},
-      {"{BREAK}{Bs}", {BreakRequest{}, Edit(Key::Kind::Backspace)}},
+      {"a{break}", {Char("a"), kBreak}},
+      {"{BREAK}{Bs}", {kBreak, Edit(Key::Kind::Backspace)}},
       {"{}{1}", {Char("{"), Char("}"), Char("{"), Char("1"), Char("}")}},  // no word: characters
       {"{bs", {Char("{"), Char("b"), Char("s")}},
       {" ", {Char(" ")}},
@@ -40,10 +42,10 @@ TEST(KeyScript, TokensAndCharacters) {
       {"ｱ", {Char("\xB1")}},           // half-width katakana: one byte
       {"周波数", {Char("\x8E\xFC"), Char("\x94\x67"), Char("\x90\x94")}},
       // The host keys.
-      {"{F2}8{alt+left}", {HostKeyPress{HostCommand::MaxHold}, Char("8"), HostKeyPress{HostCommand::MarkerLeft}}},
-      {"{f12}{alt+k}{Alt+H}{alt+,}", {HostKeyPress{HostCommand::Screenshot}, HostKeyPress{HostCommand::MarkerToPeak},
-                                     HostKeyPress{HostCommand::Help}, HostKeyPress{HostCommand::NextPeakLeft}}},
-      {"{alt+shift+right}", {HostKeyPress{HostCommand::MarkerRightTen}}},
+      {"{F2}8{alt+left}", {Host(HostCommand::MaxHold), Char("8"), Host(HostCommand::MarkerLeft)}},
+      {"{f12}{alt+k}{Alt+H}{alt+,}", {Host(HostCommand::Screenshot), Host(HostCommand::MarkerToPeak),
+                                     Host(HostCommand::Help), Host(HostCommand::NextPeakLeft)}},
+      {"{alt+shift+right}", {Host(HostCommand::MarkerRightTen)}},
   };
   for (const Case& c : cases) {
     auto lines = ParseKeyScript(c.line + "\n");
@@ -102,7 +104,7 @@ TEST(KeyScript, LoadsAFileAndReportsAMissingOne) {
   KeyScript script = LoadKeyScript((folder.path() / "keys.txt").string());
   ASSERT_EQ(script.linesLeft(), 2u);
   script.NextLine();
-  EXPECT_EQ(script.NextLine(), ScriptLine{BreakRequest{}});
+  EXPECT_EQ(script.NextLine(), ScriptLine{kBreak});
   EXPECT_EQ(script.lineNumber(), 2);
   EXPECT_TRUE(script.AtEnd());
 
@@ -147,14 +149,15 @@ std::vector<Key> Drain(KeyBuffer& keys) {
   return out;
 }
 
-class HeadlessOperatorTest : public ::testing::Test {
+class HeadlessFrontEndTest : public ::testing::Test {
  protected:
   KeyBuffer keys;
+  InputRouter input{keys, nullptr};
   const Key enter = Key::Editing(Key::Kind::Enter);
 };
 
-TEST_F(HeadlessOperatorTest, PromptTypesTheLineAndEnter) {
-  HeadlessOperator op(keys, KeyScript("1{bs}25\n\n"));
+TEST_F(HeadlessFrontEndTest, PromptTypesTheLineAndEnter) {
+  HeadlessFrontEnd op(input, KeyScript("1{bs}25\n\n"));
   op.BeginTurn(Turn::Prompt);  // nothing yet: the prompt types when it waits
   EXPECT_TRUE(keys.Empty());
   op.AwaitKeys(Turn::Prompt);
@@ -165,8 +168,8 @@ TEST_F(HeadlessOperatorTest, PromptTypesTheLineAndEnter) {
   EXPECT_EQ(op.linesLeft(), 0u);
 }
 
-TEST_F(HeadlessOperatorTest, KeyPollTypesALineWhileOneIsLeft) {
-  HeadlessOperator op(keys, KeyScript("UD\n\n"));
+TEST_F(HeadlessFrontEndTest, KeyPollTypesALineWhileOneIsLeft) {
+  HeadlessFrontEnd op(input, KeyScript("UD\n\n"));
   op.BeginTurn(Turn::KeyPoll);
   EXPECT_EQ(Drain(keys), (std::vector<Key>{Key::Character("U"), Key::Character("D")}));
   op.BeginTurn(Turn::KeyPoll);  // an empty line: a sweep without keys
@@ -176,8 +179,8 @@ TEST_F(HeadlessOperatorTest, KeyPollTypesALineWhileOneIsLeft) {
   EXPECT_FALSE(keys.BreakRequested());
 }
 
-TEST_F(HeadlessOperatorTest, PauseAndKeyWaitTypeWithoutEnter) {
-  HeadlessOperator op(keys, KeyScript("R\nx\n"));
+TEST_F(HeadlessFrontEndTest, PauseAndKeyWaitTypeWithoutEnter) {
+  HeadlessFrontEnd op(input, KeyScript("R\nx\n"));
   op.BeginTurn(Turn::Pause);
   op.BeginTurn(Turn::KeyWait);
   EXPECT_TRUE(keys.Empty());
@@ -187,17 +190,17 @@ TEST_F(HeadlessOperatorTest, PauseAndKeyWaitTypeWithoutEnter) {
   EXPECT_EQ(Drain(keys), std::vector<Key>{Key::Character("x")});
 }
 
-TEST_F(HeadlessOperatorTest, BreakRequestsTheBreak) {
-  HeadlessOperator op(keys, KeyScript("1{break}\n"));
+TEST_F(HeadlessFrontEndTest, BreakRequestsTheBreak) {
+  HeadlessFrontEnd op(input, KeyScript("1{break}\n"));
   op.AwaitKeys(Turn::Prompt);
   EXPECT_TRUE(keys.BreakRequested());
   EXPECT_EQ(Drain(keys), (std::vector<Key>{Key::Character("1"), enter}));
 }
 
 // Keys the 255-byte entry could not take are told once for their line, with its number.
-TEST_F(HeadlessOperatorTest, AnEntryCutByThePromptIsToldOncePerLine) {
+TEST_F(HeadlessFrontEndTest, AnEntryCutByThePromptIsToldOncePerLine) {
   std::ostringstream notes;
-  HeadlessOperator op(keys, KeyScript("1\n2\n", "k.keys"), notes);
+  HeadlessFrontEnd op(input, KeyScript("1\n2\n", "k.keys"), notes);
   op.AwaitKeys(Turn::Prompt);
   op.EntryCut();
   op.EntryCut();
@@ -208,7 +211,7 @@ TEST_F(HeadlessOperatorTest, AnEntryCutByThePromptIsToldOncePerLine) {
             "dsa98: k.keys, line 2: the number prompt holds 255 bytes; the rest of the line was not taken\n");
 }
 
-TEST_F(HeadlessOperatorTest, WaitWithNoLineLeftThrowsScriptExhausted) {
+TEST_F(HeadlessFrontEndTest, WaitWithNoLineLeftThrowsScriptExhausted) {
   struct Case {
     Turn turn;
     std::string message;
@@ -216,7 +219,7 @@ TEST_F(HeadlessOperatorTest, WaitWithNoLineLeftThrowsScriptExhausted) {
   for (const Case& c : {Case{Turn::Prompt, "the key script has no line left for the number prompt"},
                         Case{Turn::Pause, "the key script has no line left for the pause"},
                         Case{Turn::KeyWait, "the key script has no line left for the key wait"}}) {
-    HeadlessOperator op(keys, KeyScript("7\n"));
+    HeadlessFrontEnd op(input, KeyScript("7\n"));
     op.BeginTurn(Turn::KeyPoll);  // takes the only line
     try {
       op.AwaitKeys(c.turn);
@@ -234,9 +237,10 @@ TEST_F(HeadlessOperatorTest, WaitWithNoLineLeftThrowsScriptExhausted) {
 namespace dsa98 {
 namespace {
 
-TEST_F(HeadlessOperatorTest, HostKeysGoToTheLayerAndTheHelpTakesTheNextKey) {
+TEST_F(HeadlessFrontEndTest, HostKeysGoToTheLayerAndTheHelpTakesTheNextKey) {
   HostLayer layer(HostSettings{});
-  HeadlessOperator op(keys, KeyScript("8{f2}U\n{f1}\n6{alt+l}2\n"), &layer);
+  InputRouter withLayer(keys, &layer);
+  HeadlessFrontEnd op(withLayer, KeyScript("8{f2}U\n{f1}\n6{alt+l}2\n"));
   op.BeginTurn(Turn::KeyPoll);
   EXPECT_EQ(Drain(keys), (std::vector<Key>{Key::Character("8"), Key::Character("U")}));
   EXPECT_TRUE(layer.View()->maxHoldOn);
@@ -248,8 +252,8 @@ TEST_F(HeadlessOperatorTest, HostKeysGoToTheLayerAndTheHelpTakesTheNextKey) {
   EXPECT_EQ(Drain(keys), std::vector<Key>{Key::Character("2")});
 }
 
-TEST_F(HeadlessOperatorTest, PresetEntriesAreTypedAtTheFirstPrompts) {
-  HeadlessOperator script(keys, KeyScript("7\n"));
+TEST_F(HeadlessFrontEndTest, PresetEntriesAreTypedAtTheFirstPrompts) {
+  HeadlessFrontEnd script(input, KeyScript("7\n"));
   PresetEntry op(script, keys, {"433.92", "10"});
   op.AwaitKeys(Turn::Prompt);
   const std::vector<Key> centre = Drain(keys);

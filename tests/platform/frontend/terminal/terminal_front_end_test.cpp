@@ -17,6 +17,9 @@
 #include <thread>
 #include <unistd.h>
 
+#include "host/host_layer.h"
+#include "host/input_router.h"
+#include "platform/frontend/common/signals.h"
 #include "platform/frontend/terminal/terminal_frame.h"
 #include "support/fakes.h"
 
@@ -94,7 +97,8 @@ TEST(TerminalFrontEndTest, RefusesWhatIsNoTerminalOrTooSmall) {
   KeyBuffer keys;
   testing::InstantClock clock;
   try {
-    TerminalFrontEnd frontEnd(keys, clock, small.slave(), small.slave());
+    InputRouter input(keys, nullptr);
+    TerminalFrontEnd frontEnd(input, clock, small.slave(), small.slave());
     FAIL() << "a 70x20 terminal was taken";
   } catch (const HostError& e) {
     EXPECT_EQ(std::string(e.what()),
@@ -113,7 +117,8 @@ TEST(TerminalFrontEndTest, RawWhileItLivesRestoredAfterwards) {
   KeyBuffer keys;
   testing::InstantClock clock;
   {
-    TerminalFrontEnd frontEnd(keys, clock, pty.slave(), pty.slave());
+    InputRouter input(keys, nullptr);
+    TerminalFrontEnd frontEnd(input, clock, pty.slave(), pty.slave());
     termios raw{};
     ASSERT_EQ(tcgetattr(pty.slave(), &raw), 0);
     EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG), 0u);
@@ -154,7 +159,8 @@ TEST(TerminalFrontEndTest, TheScreenOfAWaitIsShownAndUnchangedRowsAreNotWrittenA
   second.Cell(2, 1) = TextCell{'B', CellPart::Single, 2};
   RealFlagClock clock;
   {
-    TerminalFrontEnd frontEnd(keys, clock, pty.slave(), pty.slave());
+    InputRouter input(keys, nullptr);
+    TerminalFrontEnd frontEnd(input, clock, pty.slave(), pty.slave());
     // Written at once or skipped as too soon: either way the wait shows the second screen.
     frontEnd.Present(first);
     frontEnd.Present(second);
@@ -187,7 +193,8 @@ TEST(TerminalFrontEndTest, PresentDoesNotWaitForTheTerminal) {
   RealFlagClock clock;
   std::atomic<bool> presented{false};
   {
-    TerminalFrontEnd frontEnd(keys, clock, pty.slave(), pty.slave());
+    InputRouter input(keys, nullptr);
+    TerminalFrontEnd frontEnd(input, clock, pty.slave(), pty.slave());
     // Should Present wait after all, the terminal is read after a while, so that the test fails
     // instead of hanging.
     std::thread rescue([&] {
@@ -210,6 +217,26 @@ TEST(TerminalFrontEndTest, PresentDoesNotWaitForTheTerminal) {
     pty.ReadUntil(ComposeTerminalRow(*screen, kTextRows));
   }
   EXPECT_NE(pty.output.find(ComposeTerminalRow(*screen, 1)), std::string::npos);
+}
+
+// The analyzer may be deep in a long sweep and show nothing for seconds: a host key is drawn at
+// once all the same, without waiting for the analyzer's next screen.
+TEST(TerminalFrontEndTest, AHostKeyIsDrawnWithoutAnotherScreenFromTheAnalyzer) {
+  Pty pty(80, 30);
+  KeyBuffer keys;
+  RealFlagClock clock;
+  HostLayer host(HostSettings{});
+  auto screen = std::make_unique<Screen>();
+  {
+    InputRouter input(keys, &host);
+    TerminalFrontEnd frontEnd(input, clock, pty.slave(), pty.slave());
+    frontEnd.Present(*screen);
+    pty.ReadUntil("F1 help");
+    ASSERT_EQ(pty.output.find("dsa98 help"), std::string::npos);
+    pty.Type("\x1bOP");  // F1
+    pty.ReadUntil("dsa98 help");
+    EXPECT_NE(pty.output.find("dsa98 help"), std::string::npos) << "the help waited for the analyzer";
+  }
 }
 
 TEST(TerminalFrontEndTest, WhyNotInAFewWords) {
@@ -235,7 +262,8 @@ TEST(TerminalFrontEndTest, ShrunkBelow80x25ItShowsOneNoticeThenTheWholeScreenAga
   const std::string notice = "enlarge the terminal to 80x25";
   std::size_t afterShrink = 0, afterGrow = 0;
   {
-    TerminalFrontEnd frontEnd(keys, clock, pty.slave(), pty.slave());
+    InputRouter input(keys, nullptr);
+    TerminalFrontEnd frontEnd(input, clock, pty.slave(), pty.slave());
     frontEnd.Present(*screen);
     pty.ReadUntil(ComposeTerminalRow(*screen, 1));
     pty.Resize(60, 20);
@@ -277,8 +305,9 @@ TEST(TerminalFrontEndTest, SignalRestorePutsTheTerminalBackOnceAndOnlyWhileItIsH
   KeyBuffer keys;
   testing::InstantClock clock;
   {
-    TerminalFrontEnd frontEnd(keys, clock, pty.slave(), pty.slave());
-    TerminalFrontEnd::RestoreFromSignal();
+    InputRouter input(keys, nullptr);
+    TerminalFrontEnd frontEnd(input, clock, pty.slave(), pty.slave());
+    RestoreTerminal();
     termios restored{};
     ASSERT_EQ(tcgetattr(pty.slave(), &restored), 0);
     EXPECT_EQ(restored.c_lflag, before.c_lflag);
@@ -294,7 +323,7 @@ TEST(TerminalFrontEndTest, SignalRestorePutsTheTerminalBackOnceAndOnlyWhileItIsH
   changed.c_lflag &= ~static_cast<tcflag_t>(ECHO);
   ASSERT_EQ(tcsetattr(pty.slave(), TCSANOW, &changed), 0);
   const std::size_t written = pty.output.size();
-  TerminalFrontEnd::RestoreFromSignal();
+  RestoreTerminal();
   pty.ReadWaiting();
   EXPECT_EQ(pty.output.size(), written);
   termios after{};

@@ -10,9 +10,9 @@
 namespace dsa98 {
 namespace {
 
-TerminalInput Char(Text bytes) { return TerminalInput{TerminalInput::Kind::Key, Key::Character(std::move(bytes))}; }
-TerminalInput Edit(Key::Kind kind) { return TerminalInput{TerminalInput::Kind::Key, Key::Editing(kind)}; }
-using Inputs = std::vector<TerminalInput>;
+OperatorInput Char(Text bytes) { return OperatorInput::Typed(Key::Character(std::move(bytes))); }
+OperatorInput Edit(Key::Kind kind) { return OperatorInput::Typed(Key::Editing(kind)); }
+using Inputs = std::vector<OperatorInput>;
 
 TEST(TerminalKeyDecoderTest, PrintableAsciiAndEnter) {
   TerminalKeyDecoder decoder;
@@ -48,7 +48,7 @@ TEST(TerminalKeyDecoderTest, UnencodableAndMalformedUtf8AreDropped) {
 TEST(TerminalKeyDecoderTest, CtrlCIsTheBreakAndBackspaceBothWays) {
   TerminalKeyDecoder decoder;
   EXPECT_EQ(decoder.Feed("1\x7F\x08\x03"),
-            (Inputs{Char("1"), Edit(Key::Kind::Backspace), Edit(Key::Kind::Backspace), TerminalInput::Break()}));
+            (Inputs{Char("1"), Edit(Key::Kind::Backspace), Edit(Key::Kind::Backspace), OperatorInput::Break()}));
 }
 
 TEST(TerminalKeyDecoderTest, EditingSequencesWholeAndSplit) {
@@ -69,7 +69,7 @@ TEST(TerminalKeyDecoderTest, OtherSequencesAndControlBytesAreNoKeys) {
   EXPECT_EQ(decoder.Feed("\x1b[A\x1bOH\t\x1a\x1b[23~\x1bx9"), (Inputs{Char("x"), Char("9")}));
 }
 
-TerminalInput Host(HostCommand command) { return TerminalInput::Host(command); }
+OperatorInput Host(HostCommand command) { return OperatorInput::Host(command); }
 
 // The function keys as xterm, rxvt and the Linux console send them, the Alt combinations, and
 // Alt with the arrows: all for the host layer, none a key of the analyzer.

@@ -17,6 +17,8 @@
 #include <thread>
 
 #include "console/console.h"
+#include "host/host_layer.h"
+#include "host/input_router.h"
 #include "render/screenshot.h"
 #include "support/fakes.h"
 
@@ -58,9 +60,13 @@ class WindowFrontEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    HostSettings settings;
+    settings.workdir = folder_.path();
+    host_ = std::make_unique<HostLayer>(std::move(settings));
+    input_ = std::make_unique<InputRouter>(keys_, host_.get());
     try {
-      window_ = std::make_unique<WindowFrontEnd>(std::make_unique<WindowDisplay>(), keys_, clock_,
-                                                 WindowFrontEnd::Settings{2, folder_.path()});
+      window_ = std::make_unique<WindowFrontEnd>(std::make_unique<WindowDisplay>(), *input_, clock_,
+                                                 WindowFrontEnd::Settings{2});
     } catch (const WindowUnavailable& e) {
       GTEST_SKIP() << "SDL's offscreen driver is not available: " << e.what();
     }
@@ -73,13 +79,16 @@ class WindowFrontEndTest : public ::testing::Test {
   testing::TempFolder folder_;
   KeyBuffer keys_;
   testing::InstantClock clock_;
+  std::unique_ptr<HostLayer> host_;
+  std::unique_ptr<InputRouter> input_;
   std::unique_ptr<WindowFrontEnd> window_;
 };
 
 TEST_F(WindowFrontEndTest, TypedKeysReachThePromptsLineEditor) {
   Console console(keys_, *window_, clock_);
   float value = 0;
-  const int status = window_->Run([&] {
+  bool ended = false;
+  window_->Run([&] {
     // The user types "12", takes the 2 back, types 5 on the keypad and Enter on the keypad.
     PushText("1");
     PushText("2");
@@ -88,9 +97,9 @@ TEST_F(WindowFrontEndTest, TypedKeysReachThePromptsLineEditor) {
     PushText("5");  // the keypad's own text input, with Num Lock on
     PushKey(SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER);
     value = console.PromptNumber("Center MHz ");
-    return 7;
+    ended = true;
   });
-  EXPECT_EQ(status, 7);
+  EXPECT_TRUE(ended);
   EXPECT_EQ(value, 15.0f);
   EXPECT_EQ(console.screen().RowText(1).substr(0, 16), "Center MHz ? 15 ");
 }
@@ -103,19 +112,20 @@ TEST_F(WindowFrontEndTest, F12WritesTheNewestScreenAsTheHeadlessRendererDoes) {
     console.OperatorTurn(Turn::KeyPoll);
     PushKey(SDLK_F12, SDL_SCANCODE_F12);
     const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (window_->messages().empty() && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(5ms);
-    return 0;
+    while (host_->messages().empty() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
   });
-  ASSERT_EQ(window_->messages().size(), 1u);
-  const std::string& message = window_->messages()[0];
+  const std::vector<std::string> messages = host_->messages();
+  ASSERT_EQ(messages.size(), 1u);
+  const std::string& message = messages[0];
   ASSERT_EQ(message.rfind("dsa98: screenshot ", 0), 0u) << message;
-  const std::filesystem::path written = message.substr(std::strlen("dsa98: screenshot "));
+  const std::size_t and_ = message.find(" and ");
+  ASSERT_NE(and_, std::string::npos) << message;
+  const std::filesystem::path written = message.substr(std::strlen("dsa98: screenshot "), and_ - std::strlen("dsa98: screenshot "));
   EXPECT_EQ(written.parent_path(), std::filesystem::absolute(folder_.path()).lexically_normal());
   EXPECT_EQ(written.filename().string().rfind("dsa98-", 0), 0u);
   WriteScreenshotPng(console.screen(), folder_.path() / "expected.png");
   EXPECT_EQ(Bytes(written), Bytes(folder_.path() / "expected.png"));
-  EXPECT_FALSE(window_->screenshotFailed());
+  EXPECT_FALSE(host_->outputFailed());
 }
 
 TEST_F(WindowFrontEndTest, ClosingTheWindowIsTheBreakAndEndsEveryWait) {
@@ -130,7 +140,6 @@ TEST_F(WindowFrontEndTest, ClosingTheWindowIsTheBreakAndEndsEveryWait) {
     }
     // The end-of-run key wait: no key can come from a closed window, and it ends all the same.
     console.ShowBreakEnding();
-    return 0;
   });
   EXPECT_TRUE(brokeThePrompt);
   EXPECT_NE(console.screen().RowText(1).find("*Break*"), std::string::npos);
@@ -145,38 +154,13 @@ TEST_F(WindowFrontEndTest, CtrlCIsTheBreak) {
     SDL_PushEvent(&event);
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (!keys_.BreakRequested() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
-    return 0;
   });
   EXPECT_TRUE(keys_.BreakRequested());
   EXPECT_TRUE(keys_.Empty());
 }
 
 TEST_F(WindowFrontEndTest, TheProgramsExceptionComesBackToTheWindowsThread) {
-  EXPECT_THROW(window_->Run([]() -> int { throw std::runtime_error("fault"); }), std::runtime_error);
-}
-
-// Frames cross from one thread to the other whole: each frame the writer makes is filled with one
-// value, and the reader must never see two values in one frame, nor an older frame after a newer.
-TEST(FrameExchangeTest, FramesArriveWholeAndInOrder) {
-  FrameExchange exchange;
-  constexpr int kFrames = 2000;
-  std::thread writer([&] {
-    for (int n = 1; n <= kFrames; ++n) {
-      exchange.Back().screen.pixels.fill(static_cast<uint8_t>(n % 251));
-      exchange.Back().screen.cursorRow = static_cast<int16_t>(n);
-      exchange.Publish();
-    }
-  });
-  int last = 0;
-  while (last < kFrames) {
-    if (!exchange.TakeNewest()) continue;
-    const Screen& screen = exchange.Front().screen;
-    ASSERT_GT(screen.cursorRow, last);
-    last = screen.cursorRow;
-    const uint8_t value = static_cast<uint8_t>(last % 251);
-    for (uint8_t pixel : screen.pixels) ASSERT_EQ(pixel, value);
-  }
-  writer.join();
+  EXPECT_THROW(window_->Run([] { throw std::runtime_error("fault"); }), std::runtime_error);
 }
 
 }  // namespace

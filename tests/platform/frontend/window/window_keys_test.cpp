@@ -61,7 +61,7 @@ TEST_P(WindowKeysTest, EventsBecomeKeys) {
   EXPECT_EQ(got, GetParam().expected);
 }
 
-const WindowInput kBreak = WindowInput::Only(WindowInput::Kind::Break);
+const WindowInput kBreak = WindowInput::Break();
 
 INSTANTIATE_TEST_SUITE_P(
     Events, WindowKeysTest,
@@ -93,11 +93,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AnEightAfterTheKeypadsEchoCounts",
              {KeyDown(SDLK_KP_8, SDL_SCANCODE_KP_8), KeyDown(SDLK_8, SDL_SCANCODE_8), TextInput("8")},
              {Char("8"), Char("8")}},
-        Case{"WindowKeysNeverReachTheAnalyzer",
+        Case{"FunctionKeysNeverReachTheAnalyzer",
              {KeyDown(SDLK_F11, SDL_SCANCODE_F11), KeyDown(SDLK_F12, SDL_SCANCODE_F12),
               KeyDown(SDLK_F1, SDL_SCANCODE_F1), KeyDown(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE)},
-             {WindowInput::Only(WindowInput::Kind::FullScreen), WindowInput::Only(WindowInput::Kind::Screenshot),
-              WindowInput::Host(HostCommand::Help)}},
+             {WindowInput::FullScreen(), WindowInput::Host(HostCommand::Screenshot), WindowInput::Host(HostCommand::Help)}},
         // The host keys, and the text that SDL sends after an Alt combination, which is dropped.
         Case{"HostKeysNeverReachTheAnalyzer",
              {KeyDown(SDLK_F2, SDL_SCANCODE_F2), KeyDown(SDLK_F10, SDL_SCANCODE_F10),

@@ -1,0 +1,37 @@
+// How a run ends: the status of the analyzer's ending, and what went wrong on the way out that
+// lowers a normal end, made into the one exit status.
+#pragma once
+
+#include "runtime/program_end.h"
+
+namespace dsa98 {
+
+class RunOutcome {
+ public:
+  // How the analyzer's session ended: one of the statuses of program_end.h.
+  void Ended(int status) { ending_ = status; }
+  // A file the run left open could not be closed: a normal end becomes a fatal one.
+  void CloseFailed() { closeFailed_ = true; }
+  // A capture, a port trace or a host output could not be written: a normal end becomes 2.
+  void OutputFailed() { outputFailed_ = true; }
+  // A signal that ended the run decides its status, one that came while the run was ending too.
+  void Terminated(int signal) {
+    if (signal != 0) signal_ = signal;
+  }
+
+  int Status() const {
+    if (signal_ != 0) return ExitStatusOfSignal(signal_);
+    if (ending_ != kExitNormal) return ending_;
+    if (closeFailed_) return kExitFatal;
+    if (outputFailed_) return kExitUsage;
+    return kExitNormal;
+  }
+
+ private:
+  int ending_ = kExitNormal;
+  bool closeFailed_ = false;
+  bool outputFailed_ = false;
+  int signal_ = 0;
+};
+
+}  // namespace dsa98
