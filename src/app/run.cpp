@@ -10,6 +10,7 @@
 
 #include "app/ending_note.h"
 #include "app/front_end_choice.h"
+#include "app/remote_seat_run.h"
 #include "app/run_outcome.h"
 #include "console/clock.h"
 #include "console/console.h"
@@ -61,6 +62,8 @@ FrontEndPlan PlanFrontEnd(const Options& o) {
   };
   auto terminal = [] { return TerminalFrontEnd::WhyNot(); };
   FrontEndChoice choice = ChooseFrontEnd(o.display, !o.keys.empty(), window, terminal);
+  // With the remote seat a run without a screen has its keyboard in the browser.
+  if (!choice.error.empty() && o.display == DisplayChoice::Auto && !o.serve.empty()) choice = {DisplayChoice::Headless, {}};
   if (!choice.error.empty()) throw HostError(HostErrorKind::Usage, choice.error);
   plan.kind = choice.kind;
   return plan;
@@ -176,10 +179,11 @@ std::unique_ptr<HostLayer> MakeHostLayer(const Options& o, const std::filesystem
 }
 
 std::unique_ptr<FrontEnd> MakeFrontEnd(FrontEndPlan& plan, KeyScript script, const Options& o, InputRouter& input,
-                                       const Clock& clock) {
+                                       Clock& clock, RemoteSeatRun* seat) {
   if (plan.kind == DisplayChoice::Window)
     return std::make_unique<WindowFrontEnd>(std::move(plan.display), input, clock, WindowFrontEnd::Settings{o.scale});
   if (plan.kind == DisplayChoice::Terminal) return std::make_unique<TerminalFrontEnd>(input, clock);
+  if (seat) return seat->Headless(std::move(script), clock, o.keys.empty());
   return std::make_unique<HeadlessFrontEnd>(input, std::move(script));
 }
 
@@ -311,12 +315,14 @@ int Run(const Options& o) {
   KeyBuffer keys;
   std::unique_ptr<HostLayer> host = MakeHostLayer(o, workdir, plan.kind, keys);
   InputRouter input(keys, host.get());
+  std::unique_ptr<RemoteSeatRun> seat = OpenRemoteSeat(o, input, *clock, plan.kind == DisplayChoice::Headless);
   SignalEndings signals(keys);
   RunOutcome outcome;
   {
     // Declared first, so destroyed last: after the front end has given the terminal back.
     DeferredMessages deferred;
-    std::unique_ptr<FrontEnd> frontEnd = MakeFrontEnd(plan, std::move(script), o, input, *clock);
+    std::unique_ptr<FrontEnd> frontEnd = MakeFrontEnd(plan, std::move(script), o, input, *clock, seat.get());
+    if (seat && plan.kind != DisplayChoice::Headless) frontEnd = seat->Watching(std::move(frontEnd));
     frontEnd->Run([&] { RunSession(o, workdir, keys, *frontEnd, *clock, *ports->top, *host, outcome); });
     ReportHost(*host, outcome);
   }
@@ -324,6 +330,7 @@ int Run(const Options& o) {
   CloseTraces(*ports, outcome);
   // A signal that came while the run was ending still decides how it ended.
   outcome.Terminated(keys.TerminationSignal());
+  if (seat) seat->End(outcome.Status());
   return outcome.Status();
 }
 
