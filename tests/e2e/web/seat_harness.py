@@ -89,9 +89,16 @@ class Run:
             raise AssertionError(f"dsa98 did not end within {within} s: {self.stderr()}")
 
     def kill(self):
+        """Ends the run if it still goes, and takes its work folder away."""
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
+        for stream in (self.process.stdout, self.process.stderr):
+            try:
+                stream.close()
+            except (OSError, ValueError):
+                pass
+        shutil.rmtree(self.workdir, ignore_errors=True)
 
     def file(self, name):
         with open(os.path.join(self.workdir, name), "rb") as f:
@@ -142,7 +149,7 @@ class WebSocket:
             answer += chunk
         head, _, self.buffer = answer.partition(b"\r\n\r\n")
         self.status = int(head.split(b" ")[1]) if head.startswith(b"HTTP/1.1 ") else 0
-        accept = base64.b64encode(hashlib.sha1((key + "258EAFA5-E914-47DA-95CA-C5AB0DC11B2E").encode()).digest())
+        accept = base64.b64encode(hashlib.sha1((key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11").encode()).digest())
         self.open = self.status == 101 and accept in head
 
     def _take(self, n):
