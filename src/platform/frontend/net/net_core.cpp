@@ -88,7 +88,11 @@ void NetCore::Start() {
   for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGPIPE}) sigaddset(&blocked, signal);
   pthread_sigmask(SIG_BLOCK, &blocked, &previous);
   try {
-    for (int i = 0; i < threadCount_; ++i) threads_.emplace_back([this] { context_->run(); });
+    for (int i = 0; i < threadCount_; ++i) {
+      threads_.emplace_back([this] { context_->run(); });
+      // Named, so that top -H and the bench tell the servers' time from the analyzer's.
+      pthread_setname_np(threads_.back().native_handle(), "dsa98-net");
+    }
   } catch (...) {
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     Stop();
