@@ -6,7 +6,7 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev googletest 
 # The network servers: Asio and Beast (header-only), JSON, TLS and the frames' compression.
 packages+=(libboost-dev nlohmann-json3-dev libssl-dev zlib1g-dev)
 # The remote seat's tests drive a real browser.
-packages+=(chromium chromium-driver python3-selenium)
+packages+=(chromium chromium-driver python3-selenium openssl)
 # The fuzz preset builds with clang 14 and its libFuzzer and sanitizer runtimes.
 if [ "${1:-}" = "fuzz" ]; then
   packages+=(clang-14 libclang-rt-14-dev)
