@@ -105,8 +105,8 @@ struct WebServer::Impl : std::enable_shared_from_this<Impl> {
   std::shared_ptr<const std::string> sweepJson;
   int64_t sweepNumber = 0;
 
-  // The timer's strand only.
-  uint64_t seenVersion = 0;
+  // The program's version of the last picture taken; 0 makes the next tick take one.
+  std::atomic<uint64_t> seenVersion{0};
 
   std::atomic<uint64_t> pictures{0}, frameBytes{0}, framesSent{0};
   std::atomic<int> seats{0}, streams{0};
@@ -446,8 +446,7 @@ void WebServer::Impl::Tick() {
   const bool anySeat = seats.load() > 0, anyStream = streams.load() > 0;
   bool news = false;
   const uint64_t version = program.Version();
-  if (anySeat && version != seenVersion) {
-    seenVersion = version;
+  if (anySeat && version != seenVersion.exchange(version)) {
     const SeatScreen newest = program.NewestScreen();
     if (newest.screen) {
       const auto view = program.NewestView();
@@ -467,14 +466,15 @@ void WebServer::Impl::Tick() {
     }
   }
   if (anyStream) {
-    const auto sweep = program.LastSweep();
-    bool newer = false;
+    // The view counts the sweeps: the sweep itself is copied only when there is a new one.
+    const auto view = program.NewestView();
+    int64_t streamed = 0;
     {
       std::lock_guard lock(mutex);
-      newer = sweep && sweep->number != sweepNumber;
+      streamed = sweepNumber;
     }
-    if (newer) {
-      const auto view = program.NewestView();
+    const auto sweep = !view || view->sweeps != streamed ? program.LastSweep() : nullptr;
+    if (sweep && sweep->number != streamed) {
       auto json = std::make_shared<const std::string>(SweepJson(sweep.get(), view.get()));
       std::lock_guard lock(mutex);
       sweepJson = std::move(json);
