@@ -79,9 +79,12 @@ CENTRES = {100: 100, 1600: 1000}
 
 
 def sweeping_run(binary, span, pass_time):
-    """Sequential drawing on the real clock, sweeping until killed."""
+    """Sequential drawing on the real clock of the demo scene (whose noise makes every sweep
+    another picture), sweeping until killed."""
+    scene = os.path.join(h.EXAMPLES, "scenes", "demo.scene")
     return h.Run(binary, ["--display", "headless", "--serve", "0", "--clock", "real", "--pass-time", str(pass_time),
-                          "--keys", "-"], stdin=f"{CENTRES[span]}\n{span}\n>\n").wait_for_server()
+                          "--scene", scene, "--keys", "-"], stdin=f"{CENTRES[span]}\n{span}\n>\n",
+                 scene=None).wait_for_server()
 
 
 def wait_sequential(run):
