@@ -20,7 +20,9 @@
 // program's own threads. Listen before Start or on a thread of the core; Stop from any thread but
 // the core's. Stop closes the listeners, ends the threads and then destroys every handler still
 // waiting (and with them the sessions they hold) while the servers that made them are still
-// there; after it, nothing of a server runs.
+// there; after it, nothing of a server runs. So a server keeps no I/O object of the context
+// (socket, timer, strand) in state that may outlive Stop: each belongs to the session or the wait
+// that uses it, and goes with the context.
 #pragma once
 
 #include <atomic>

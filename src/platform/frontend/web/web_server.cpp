@@ -74,7 +74,6 @@ struct WebServer::Impl : std::enable_shared_from_this<Impl> {
 
   void Accept(tcp::socket socket, ConnectionSlot slot);
   void Tick();
-  void ScheduleTick();
   void OfferAll();
 
   void Join(const std::shared_ptr<SocketViewer>& viewer);
@@ -90,8 +89,6 @@ struct WebServer::Impl : std::enable_shared_from_this<Impl> {
   SeatAccess access;
   std::optional<ssl::context> tls;
   tcp::endpoint bound;
-  asio::strand<asio::io_context::executor_type> strand;  // the timer's: it alone takes pictures
-  asio::steady_timer timer;
 
   mutable std::mutex mutex;  // guards what follows; held only to copy or to swap
   FrameEncoder encoder;
@@ -413,9 +410,7 @@ ssl::context TlsContext(const TlsFiles& files) {
 WebServer::Impl::Impl(NetCore& core, SeatProgram& program, WebSettings settings)
     : core(core),
       program(program),
-      settings(std::move(settings)),
-      strand(asio::make_strand(core.context())),
-      timer(strand) {
+      settings(std::move(settings)) {
   access.loopback = this->settings.where.loopback();
   access.tls = this->settings.tls.has_value();
   access.token = this->settings.token;
@@ -432,14 +427,27 @@ void WebServer::Impl::Accept(tcp::socket socket, ConnectionSlot slot) {
   }
 }
 
-void WebServer::Impl::ScheduleTick() {
-  timer.expires_after(kFrameInterval);
-  timer.async_wait([self = shared_from_this()](beast::error_code error) {
+namespace {
+
+// The frame timer, on a strand of its own: it alone takes pictures. It belongs to its waits, not
+// to the server, so that it goes with the core's context, however long the server's state lives.
+struct FrameTicker {
+  explicit FrameTicker(asio::io_context& context) : strand(asio::make_strand(context)), timer(strand) {}
+  asio::strand<asio::io_context::executor_type> strand;
+  asio::steady_timer timer;
+};
+
+void ScheduleTick(const std::shared_ptr<FrameTicker>& ticker, std::weak_ptr<WebServer::Impl> server) {
+  ticker->timer.expires_after(kFrameInterval);
+  ticker->timer.async_wait([ticker, server](beast::error_code error) {
     if (error) return;
-    self->Tick();
-    self->ScheduleTick();
+    if (auto impl = server.lock()) impl->Tick();
+    else return;
+    ScheduleTick(ticker, server);
   });
 }
+
+}  // namespace
 
 // A picture only when a seat watches and something changed; a sweep only when a stream listens.
 void WebServer::Impl::Tick() {
@@ -575,7 +583,8 @@ WebServer::WebServer(NetCore& core, SeatProgram& program, WebSettings settings)
                                if (auto impl = weak.lock()) impl->Accept(std::move(socket), std::move(slot));
                              });
   impl_->access.port = impl_->bound.port();
-  asio::post(impl_->strand, [impl = impl_] { impl->ScheduleTick(); });
+  auto ticker = std::make_shared<FrameTicker>(core.context());
+  asio::post(ticker->strand, [ticker, server = std::weak_ptr<Impl>(impl_)] { ScheduleTick(ticker, server); });
 }
 
 WebServer::~WebServer() = default;
