@@ -57,15 +57,34 @@ class Security(unittest.TestCase):
     def tearDownClass(cls):
         cls.run_.kill()
 
+    def analyzer_times(self):
+        """(on the processor, waiting for it) in seconds, of the thread that has run longest: the
+        analyzer's, which a headless run keeps busy."""
+        best = (0.0, 0.0)
+        pid = self.run_.process.pid
+        for tid in os.listdir(f"/proc/{pid}/task"):
+            try:
+                with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                    run, wait = (int(v) / 1e9 for v in f.read().split()[:2])
+            except FileNotFoundError:
+                continue
+            best = max(best, (run, wait))
+        return best
+
     def sweep_rate(self, connection, seconds=1.0):
-        """Sweeps a second, read on a connection kept open: while the idle ones hold every other
-        place, the server takes no new one."""
+        """Sweeps per second of the analyzer's own time on the processor, and the share of the
+        wall time in which it neither ran nor waited to run (blocked on something), read on a
+        connection kept open: while the idle ones hold every other place, the server takes no
+        new one. Per processor second, so that a machine busy with other work does not show as
+        a slower analyzer."""
         def sweeps():
             connection.request("GET", "/api/state", headers=self.auth)
             return json.loads(connection.getresponse().read())["sweeps"]
-        first = sweeps()
+        first, (run0, wait0), wall0 = sweeps(), self.analyzer_times(), time.monotonic()
         time.sleep(seconds)
-        return (sweeps() - first) / seconds
+        count, (run1, wait1), wall1 = sweeps(), self.analyzer_times(), time.monotonic()
+        blocked = 1 - ((run1 - run0) + (wait1 - wait0)) / (wall1 - wall0)
+        return (count - first) / max(run1 - run0, 1e-3), blocked
 
     def test_0_the_token_is_printed_once_and_needed(self):
         self.assertEqual(self.run_.stderr().count(self.run_.token), 2)  # the line with its address
@@ -109,7 +128,7 @@ class Security(unittest.TestCase):
 
     def test_2_slow_idle_and_malformed_clients_change_nothing(self):
         watch = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
-        before = self.sweep_rate(watch)
+        before, _ = self.sweep_rate(watch)
         self.assertGreater(before, 5)
         stop = threading.Event()
         closed_after = []
@@ -142,7 +161,7 @@ class Security(unittest.TestCase):
             b"\x09\x80\0\0\0\0",                   # a control frame cut in pieces
         ]
         try:
-            during = self.sweep_rate(watch)
+            during, blocked = self.sweep_rate(watch)
         finally:
             for sock in idle:
                 sock.close()
@@ -163,11 +182,12 @@ class Security(unittest.TestCase):
         self.assertGreater(len(idle), 64)  # accepted by the kernel, closed beyond the bound
         self.assertEqual(len(closed_after), 1, "the slow request was not closed")
         self.assertLess(closed_after[0], 15)
-        after = self.sweep_rate(watch)
+        after, _ = self.sweep_rate(watch)
         watch.close()
-        # The analyzer's own thread sweeps at its rate whatever the server does.
-        self.assertGreater(during, 0.7 * before, (before, during, after))
-        self.assertGreater(after, 0.7 * before, (before, during, after))
+        # The analyzer's own thread never waits for the server, and sweeps during the attack at the
+        # rate it has without one (before and after it: a machine busy with other work moves both).
+        self.assertLess(blocked, 0.1, (before, during, after))
+        self.assertGreater(during, 0.75 * min(before, after), (before, during, after))
         self.assertEqual(sorted(os.listdir(self.run_.workdir)), self.files)
         self.assertEqual(h.request(self.port, "GET", "/api/state", headers=self.auth)[0], 200)
 

@@ -35,7 +35,6 @@ void SeatFrontEnd::BeginTurn(Turn turn) {
 // The sweep just drawn took this long on the simulated clock; the wall clock catches up with it
 // unless a key is waiting or comes, or a line waits to be played.
 void SeatFrontEnd::Pace() {
-  if (!paced_) return;
   const int64_t simulatedNs = clock_.Nanoseconds();
   if (turnSimulatedNs_ >= 0) {
     const auto due = turnWall_ + std::chrono::nanoseconds(simulatedNs - turnSimulatedNs_);
@@ -65,8 +64,9 @@ void SeatFrontEnd::Present(const Screen& screen) {
   for (; screenshotsDue_ > 0; --screenshotsDue_)
     if (HostLayer* host = input_.host()) host->QueueScreenshots(screen);
   seat_.Present(screen);
-  if (pollShown_) return;
+  if (pollShown_ || !paced_) return;
   pollShown_ = true;
+  // The handover's wait publishes the screen it kept (and waits a moment, part of the pace).
   seat_.AwaitKeys(Turn::KeyPoll);
   Pace();
 }
