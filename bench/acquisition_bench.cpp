@@ -8,8 +8,8 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "runtime/files.h"
-#include "control/planning.h"
-#include "model/program.h"
+#include "model/planning.h"
+#include "control/program.h"
 #include "link/link.h"
 #include "link/ports.h"
 #include "platform/sim/scene.h"
@@ -30,17 +30,17 @@ class NoOperator : public Operator {
 
 struct Bench {
   explicit Bench(const Scene& scene) : unit(scene) {
-    p.sweep.autoStep = 1;
-    p.sweep.delayCount = 100;  // what the calibration measures with a pass of 25 us
-    p.calTable[0] = {144, 138, 132, 126, 120, 114, 108, 102, 96, 90, 84, 78, 72};
-    p.calTable[1] = {72, 66, 60, 54, 48, 42, 36, 30, 24, 18, 12, 6, -6};
+    p.state.sweep.autoStep = 1;
+    p.state.sweep.delayCount = 100;  // what the calibration measures with a pass of 25 us
+    p.state.calTable[0] = {144, 138, 132, 126, 120, 114, 108, 102, 96, 90, 84, 78, 72};
+    p.state.calTable[1] = {72, 66, 60, 54, 48, 42, 36, 30, 24, 18, 12, 6, -6};
   }
 
   void Plan(float centerMHz, float spanMHz) {
-    p.sweep.centerMHz = centerMHz;
-    p.sweep.spanRequestMHz = spanMHz;
-    ChooseBand(p.sweep);
-    PlanNextSweep(p.sweep);
+    p.state.sweep.centerMHz = centerMHz;
+    p.state.sweep.spanRequestMHz = spanMHz;
+    ChooseBand(p.state.sweep);
+    PlanNextSweep(p.state.sweep);
   }
 
   KeyBuffer keys;
@@ -56,15 +56,16 @@ struct Bench {
 void BM_SweepAcquisition(benchmark::State& state) {
   Bench bench(DefaultScene());
   bench.Plan(800, static_cast<float>(state.range(0)));
-  const int16_t stepCount = bench.p.sweep.stepCount;
+  const int16_t stepCount = bench.p.state.sweep.stepCount;
   for (auto _ : state) {
     bench.p.ports.WritePort(DataPort, LinesIdle);
-    BeginSweep(bench.p);
-    for (int16_t i = 0; i <= 500; ++i) AcquireColumn(bench.p, i);
-    benchmark::DoNotOptimize(bench.p.trace.data());
+    SweepRun run = SweepRunOf(bench.p);
+    BeginSweep(run);
+    for (int16_t i = 0; i <= kLastColumn; ++i) AcquireColumn(run, i);
+    benchmark::DoNotOptimize(bench.p.state.trace.data());
     benchmark::ClobberMemory();
   }
-  const int64_t samplesPerSweep = 501 * static_cast<int64_t>(bench.p.samplesPerColumn);
+  const int64_t samplesPerSweep = kColumns * static_cast<int64_t>(bench.p.state.samplesPerColumn);
   state.SetItemsProcessed(state.iterations() * samplesPerSweep);
   state.counters["steps"] = stepCount;
   state.counters["samples"] = static_cast<double>(samplesPerSweep);

@@ -7,23 +7,15 @@
 #include "console/clock.h"
 #include "console/console.h"
 #include "console/keyboard.h"
-#include "runtime/files.h"
-#include "console/keyboard.h"
 #include "console/operator.h"
-#include "model/program.h"
 #include "display/graticule.h"
 #include "display/status_panel.h"
-#include "link/ports.h"
+#include "model/analyzer_state.h"
+#include "runtime/number_text_memo.h"
 #include "sweep/trace_drawing.h"
 
 namespace dsa98 {
 namespace {
-
-class NoPorts : public Ports {
- public:
-  void WritePort(uint16_t, uint8_t) override {}
-  uint8_t ReadPort(uint16_t) override { return 0; }
-};
 
 class NoOperator : public Operator {
  public:
@@ -43,34 +35,33 @@ class FixedClock : public Clock {
 
 struct Bench {
   Bench() {
-    InitDisplayTables(program);
-    DrawGraticule(program);
-    console.SetClip(80, 50, 580, 370);
-    SweepSettings& s = program.sweep;
+    InitDisplayTables(a.plot, a.glyphRows);
+    DrawGraticule(console, a.plot, a.glyphRows);
+    console.SetClip(kPlotLeft, kPlotTop, kPlotRight, kPlotBottom);
+    SweepSettings& s = a.sweep;
     s.stepMultiple = 4, s.stepMHz = 0.1f, s.stepCount = 500, s.spanMHz = 50, s.bias = 150;
     s.attUv = 10, s.attCs = 20, s.pllStartWord = 59000, s.startMHz = 75, s.centerMHz = 100, s.stopMHz = 125;
-    for (int i = 0; i <= 500; ++i) program.trace[i] = static_cast<int16_t>(4 * ((i * 37) % 1024));
+    for (int i = 0; i <= kLastColumn; ++i) a.trace[i] = static_cast<int16_t>(4 * ((i * 37) % 1024));
   }
   KeyBuffer keys;
   NoOperator frontEnd;
   FixedClock clock;
-  NoPorts ports;
   Console console{keys, frontEnd, clock};
-  Files files{".", {}};
-  Program program{console, ports, clock, files};
+  AnalyzerState a;
+  NumberTextMemo panelNumbers;
 };
 
 // What SweepBatch draws once the 501 columns are measured.
 void BatchDrawing(benchmark::State& state, Bench& b) {
-  Program& p = b.program;
-  p.sweep.sweepMode = SweepMode::Batch;
+  AnalyzerState& a = b.a;
+  a.sweep.sweepMode = SweepMode::Batch;
   for (auto _ : state) {
-    ShowStatusPanel(p);
-    for (int16_t v = 0; v <= p.plot.lastVLine; ++v)
-      b.console.DrawLine(p.plot.vLineX[v], 50, p.plot.vLineX[v], 370, 2, LineKind::FilledBox);
-    for (int16_t h = 0; h <= p.plot.lastHLine; ++h)
-      b.console.DrawLine(80, p.plot.hLineY[h], 580, p.plot.hLineY[h], 2, LineKind::Segment);
-    DrawBars(p);
+    ShowStatusPanel(b.console, b.panelNumbers, a.sweep);
+    for (int16_t v = 0; v <= a.plot.lastVLine; ++v)
+      b.console.DrawLine(a.plot.vLineX[v], kPlotTop, a.plot.vLineX[v], kPlotBottom, 2, LineKind::FilledBox);
+    for (int16_t h = 0; h <= a.plot.lastHLine; ++h)
+      b.console.DrawLine(kPlotLeft, a.plot.hLineY[h], kPlotRight, a.plot.hLineY[h], 2, LineKind::Segment);
+    DrawBars(b.console, a);
     benchmark::ClobberMemory();
   }
 }
@@ -86,8 +77,8 @@ BENCHMARK(BM_BatchDrawing)->Unit(benchmark::kMicrosecond);
 // the display offset 400): bars of 17 to 22 pixels, what the whole program draws most of the time.
 void BM_BatchDrawingAtNoiseFloor(benchmark::State& state) {
   Bench b;
-  b.program.sweep.bias = 400;
-  for (int i = 0; i <= 500; ++i) b.program.trace[i] = static_cast<int16_t>(600 + (i * 37) % 50);
+  b.a.sweep.bias = 400;
+  for (int i = 0; i <= kLastColumn; ++i) b.a.trace[i] = static_cast<int16_t>(600 + (i * 37) % 50);
   BatchDrawing(state, b);
 }
 BENCHMARK(BM_BatchDrawingAtNoiseFloor)->Unit(benchmark::kMicrosecond);
@@ -95,17 +86,17 @@ BENCHMARK(BM_BatchDrawingAtNoiseFloor)->Unit(benchmark::kMicrosecond);
 // What SweepSequential draws between the acquisitions of its 501 columns.
 void BM_SequentialDrawing(benchmark::State& state) {
   Bench b;
-  Program& p = b.program;
-  const PlotGeometry& g = p.plot;
+  const AnalyzerState& a = b.a;
+  const PlotGeometry& g = a.plot;
   for (auto _ : state) {
-    for (int16_t i = 0; i <= 500; ++i) {
-      const int16_t row = BarRow(p, p.trace[i]);
+    for (int16_t i = 0; i <= kLastColumn; ++i) {
+      const int16_t row = BarRow(a.trace[i], a.sweep.bias, g);
       const int16_t x = static_cast<int16_t>(g.plotLeft + i);
       b.console.DrawLine(x, g.plotTop, x, g.plotBottom, 0, LineKind::Segment);
       for (int16_t h = 0; h <= g.lastHLine; ++h) b.console.SetPixel(x, g.hLineY[h], 2);
       for (int16_t v = 0; v <= g.lastVLine; ++v)
         if (g.vLineX[v] == x) b.console.DrawLine(x, g.plotTop, x, g.plotBottom, 2, LineKind::Segment);
-      b.console.DrawLine(x, 367, x, row, -1, LineKind::Segment);
+      b.console.DrawLine(x, BaseRow(g), x, row, -1, LineKind::Segment);
     }
     benchmark::ClobberMemory();
   }
@@ -126,7 +117,7 @@ BENCHMARK(BM_PlotClear)->Unit(benchmark::kMicrosecond);
 void BM_GraticuleLines(benchmark::State& state) {
   Bench b;
   for (auto _ : state) {
-    RedrawGraticuleLines(b.program);
+    RedrawGraticuleLines(b.console, b.a.plot);
     benchmark::ClobberMemory();
   }
 }
@@ -134,9 +125,8 @@ BENCHMARK(BM_GraticuleLines)->Unit(benchmark::kMicrosecond);
 
 void BM_Bars(benchmark::State& state) {
   Bench b;
-  Program& p = b.program;
   for (auto _ : state) {
-    DrawBars(p);
+    DrawBars(b.console, b.a);
     benchmark::ClobberMemory();
   }
 }
@@ -144,16 +134,16 @@ BENCHMARK(BM_Bars)->Unit(benchmark::kMicrosecond);
 
 void BM_StatusPanelBatch(benchmark::State& state) {
   Bench b;
-  b.program.sweep.sweepMode = SweepMode::Batch;
-  for (auto _ : state) ShowStatusPanel(b.program);
+  b.a.sweep.sweepMode = SweepMode::Batch;
+  for (auto _ : state) ShowStatusPanel(b.console, b.panelNumbers, b.a.sweep);
 }
 BENCHMARK(BM_StatusPanelBatch)->Unit(benchmark::kMicrosecond);
 
 // The status panel alone, as written before every sequential sweep.
 void BM_StatusPanelSequential(benchmark::State& state) {
   Bench b;
-  b.program.sweep.sweepMode = SweepMode::Sequential;
-  for (auto _ : state) ShowStatusPanel(b.program);
+  b.a.sweep.sweepMode = SweepMode::Sequential;
+  for (auto _ : state) ShowStatusPanel(b.console, b.panelNumbers, b.a.sweep);
 }
 BENCHMARK(BM_StatusPanelSequential)->Unit(benchmark::kMicrosecond);
 

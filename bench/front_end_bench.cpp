@@ -21,7 +21,7 @@
 
 #include "console/console.h"
 #include "console/keyboard.h"
-#include "model/program.h"
+#include "control/program.h"
 #include "platform/clock/real_clock.h"
 #include "host/input_router.h"
 #include "platform/frontend/headless/headless_front_end.h"
@@ -112,7 +112,8 @@ void SweepShownBy(benchmark::State& state, KeyBuffer& keys, Operator& frontEnd, 
   double wall = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    SweepSequential(p);
+    SweepRun run = SweepRunOf(p);
+    SweepSequential(run);
     console.OperatorTurn(Turn::KeyPoll);
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <vector>
 
-#include "control/planning.h"
+#include "model/planning.h"
 #include "link/link.h"
 #include "link/ports.h"
 #include "model/sweep_settings.h"
@@ -24,8 +24,8 @@ namespace {
 // The link over a clock and a port, with a break flag nobody sets and delayCount 100, what the
 // calibration measures with a pass of 25 us.
 struct Bench {
-  Bench(Clock& clock, Ports& ports) : link{ports, clock, breakRequested, 100} {}
-  std::atomic<bool> breakRequested{false};
+  Bench(Clock& clock, Ports& ports) : link{ports, clock, stop, 100} {}
+  const StopFlag stop;
   LinkContext link;
 };
 

@@ -11,7 +11,7 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "runtime/files.h"
-#include "model/program.h"
+#include "control/program.h"
 #include "host/input_router.h"
 #include "platform/frontend/headless/headless_front_end.h"
 #include "platform/clock/real_clock.h"
@@ -38,15 +38,16 @@ void BM_RealClockSweep(benchmark::State& state) {
   Program p(console, unit, clock, files);
   SetUpSweep(p, spanMHz, SweepMode::Batch);
 
-  const int samples = 501 * (p.sweep.stepCount / 500);
+  const int samples = kColumns * (p.state.sweep.stepCount / kLastColumn);
   const double delays = (2.0 * kDelayCount + samples * (kDelayCount / 10 + kDelayCount)) * kPassSeconds;
   double measured = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    SweepBatch(p);
+    SweepRun run = SweepRunOf(p);
+    SweepBatch(run);
     measured += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
-  state.counters["steps"] = p.sweep.stepCount;
+  state.counters["steps"] = p.state.sweep.stepCount;
   state.counters["delays_s"] = delays;
   state.counters["sweep_s"] = measured / static_cast<double>(state.iterations());
   state.counters["ratio"] = measured / static_cast<double>(state.iterations()) / delays;

@@ -6,19 +6,20 @@
 #include <cstdint>
 
 #include "console/console.h"
-#include "control/planning.h"
+#include "model/planning.h"
 #include "display/graticule.h"
-#include "model/program.h"
+#include "model/plot_geometry.h"
+#include "control/program.h"
 
 namespace dsa98 {
 
 inline constexpr int16_t kBenchDelayCount = 100;
 
 inline void SetUpSweep(Program& p, float spanMHz, SweepMode mode) {
-  InitDisplayTables(p);
-  DrawGraticule(p);
-  p.console.SetClip(80, 50, 580, 370);
-  SweepSettings& s = p.sweep;
+  InitDisplayTables(p.state.plot, p.state.glyphRows);
+  DrawGraticule(p.console, p.state.plot, p.state.glyphRows);
+  p.console.SetClip(kPlotLeft, kPlotTop, kPlotRight, kPlotBottom);
+  SweepSettings& s = p.state.sweep;
   s.delayCount = kBenchDelayCount;
   s.sweepMode = mode;
   s.autoStep = 1;

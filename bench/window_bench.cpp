@@ -19,7 +19,7 @@
 
 #include "console/console.h"
 #include "console/keyboard.h"
-#include "model/program.h"
+#include "control/program.h"
 #include "platform/clock/real_clock.h"
 #include "host/input_router.h"
 #include "platform/frontend/window/window_front_end.h"
@@ -80,8 +80,9 @@ void BM_WindowThreadCpu(benchmark::State& state) {
       const auto wall0 = Clock::now();
       int sweeps = 0;
       while (std::chrono::duration<double>(Clock::now() - wall0).count() < seconds) {
-        if (mode == SweepMode::Batch) SweepBatch(p);
-        else SweepSequential(p);
+        SweepRun run = SweepRunOf(p);
+        if (mode == SweepMode::Batch) SweepBatch(run);
+        else SweepSequential(run);
         console.OperatorTurn(Turn::KeyPoll);
         ++sweeps;
       }

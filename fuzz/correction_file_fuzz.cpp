@@ -15,8 +15,7 @@
 
 #include "console/console.h"
 #include "fuzz_support.h"
-#include "link/ports.h"
-#include "model/program.h"
+#include "model/analyzer_state.h"
 #include "runtime/files.h"
 #include "runtime/program_end.h"
 #include "runtime/sjis_literal.h"
@@ -28,13 +27,6 @@ namespace {
 constexpr int kFields = 29;  // offset, two attenuators, 13 corrections of each band
 constexpr std::size_t kLongestLine = 32767;
 constexpr int16_t kTailOffset = 450;
-
-// The port is not used by the loader.
-class NoPorts : public Ports {
- public:
-  void WritePort(PortAddress, uint8_t) override {}
-  uint8_t ReadPort(PortAddress) override { return 0; }
-};
 
 struct Outcome {
   enum Kind { Loaded, Rejected, Failed } kind;
@@ -54,14 +46,13 @@ Outcome Load(const WorkFolder& folder, std::vector<std::string> tail) {
   KeyBuffer keys;
   ScriptedOperator frontEnd(keys);
   StillClock clock;
-  NoPorts ports;
   Console console(keys, frontEnd, clock);
   Files files(folder.path(), std::move(tail));
-  Program p(console, ports, clock, files);
-  p.calFileName = kCorrectionFileName;
+  AnalyzerState a;
+  a.calFileName = kCorrectionFileName;
   Outcome outcome{Outcome::Loaded};
   try {
-    LoadCorrectionFile(p);
+    LoadCorrectionFile(files, console, a);
   } catch (const ProgramEndSignal& end) {
     Expect(end.status == kExitCorrectionFile, "the loader ended with status " + std::to_string(end.status));
     outcome.kind = Outcome::Rejected;
@@ -70,10 +61,10 @@ Outcome Load(const WorkFolder& folder, std::vector<std::string> tail) {
     outcome.kind = Outcome::Failed;
     outcome.code = fatal.code;
   }
-  outcome.bias = p.sweep.bias;
-  outcome.attCs = p.sweep.attCs;
-  outcome.attUv = p.sweep.attUv;
-  outcome.table = p.calTable;
+  outcome.bias = a.sweep.bias;
+  outcome.attCs = a.sweep.attCs;
+  outcome.attUv = a.sweep.attUv;
+  outcome.table = a.calTable;
   CheckTextScreen(console.screen(), "loading BASE.DAT");
   return outcome;
 }

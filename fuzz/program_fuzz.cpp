@@ -26,7 +26,7 @@
 #include "control/main_cycle.h"
 #include "fuzz_support.h"
 #include "link/ports.h"
-#include "model/program.h"
+#include "control/program.h"
 #include "platform/clock/virtual_clock.h"
 #include "host/input_router.h"
 #include "platform/frontend/headless/headless_front_end.h"
@@ -47,9 +47,7 @@ constexpr int64_t kMostSamples = 24000;
 // The program's pass time: the calibrated delay count is 100.
 constexpr double kPassSeconds = 25e-6;
 
-constexpr int16_t kColumns = 501;
-constexpr int kSampleStore = 20001;
-constexpr float kWidestSpanMHz = 1600.0f;
+constexpr int kSampleStore = kLastSampleNumber + 1;
 
 // The input's share of work is spent: the run ends here, which is no finding.
 struct WorkSpent {};
@@ -83,9 +81,9 @@ class WatchedPorts : public Ports {
     unit_.WritePort(port, value);
   }
   uint8_t ReadPort(PortAddress port) override { return unit_.ReadPort(port); }
-  int ReadSampleBits(SampleStatus& status, const std::atomic<bool>& breakRequested) override {
+  int ReadSampleBits(SampleStatus& status, const StopFlag& stop) override {
     if (++samples > kMostSamples) throw WorkSpent{};
-    const int accesses = unit_.ReadSampleBits(status, breakRequested);
+    const int accesses = unit_.ReadSampleBits(status, stop);
     if (accesses == kSampleBitAccesses) ++samplesInSweep;
     return accesses;
   }
@@ -104,7 +102,7 @@ class WatchedPorts : public Ports {
 
 // What the unit was told: the frame's bytes as it decoded them, against the plan.
 void CheckFrame(const Program& p, const SimulatedRfUnit& unit) {
-  const SweepSettings& s = p.sweep;
+  const SweepSettings& s = p.state.sweep;
   const UnitSettings& u = unit.settings();
   Expect(unit.HasFrame(), "a sweep without a frame");
   const auto low = [](int16_t v) { return static_cast<uint8_t>(v & 255); };
@@ -117,10 +115,10 @@ void CheckFrame(const Program& p, const SimulatedRfUnit& unit) {
 
 // After each sweep, at the key poll that follows it.
 void CheckSweep(const Program& p, const WatchedPorts& ports, const SimulatedRfUnit& unit) {
-  const SweepSettings& s = p.sweep;
+  const SweepSettings& s = p.state.sweep;
   const Screen& screen = p.console.screen();
-  Expect(s.spanMHz >= 0.0f && s.spanMHz <= kWidestSpanMHz, "a plan of " + std::to_string(s.spanMHz) + " MHz");
-  const int32_t q = p.samplesPerColumn;
+  Expect(s.spanMHz >= 0.0f && s.spanMHz <= kLargestSpanMHz, "a plan of " + std::to_string(s.spanMHz) + " MHz");
+  const int32_t q = p.state.samplesPerColumn;
   Expect(q >= 0 && q * (kColumns - 1) + q < kSampleStore,
          "a plan of " + std::to_string(q) + " samples a column numbers samples beyond the store");
   Expect(ports.framed, "a key poll after a sweep without a frame");

@@ -2,16 +2,16 @@
 
 namespace dsa98 {
 
-void Clock::RunPasses(int32_t n, const std::atomic<bool>& breakRequested) {
+void Clock::RunPasses(int32_t n, const StopFlag& stop) {
   for (int32_t k = 0; k < n; ++k) {
-    if (breakRequested.load(std::memory_order_relaxed)) return;
+    if (stop.Requested()) return;
     Pass();
   }
 }
 
-void Clock::RunPassesFromNow(int32_t n, const std::atomic<bool>& breakRequested) {
+void Clock::RunPassesFromNow(int32_t n, const StopFlag& stop) {
   BeginPasses();
-  RunPasses(n, breakRequested);
+  RunPasses(n, stop);
 }
 
 void Clock::Wait(double) {}

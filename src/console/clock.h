@@ -7,8 +7,9 @@
 // time by P at once.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
+
+#include "runtime/stop_flag.h"
 
 namespace dsa98 {
 
@@ -22,14 +23,17 @@ class Clock {
   virtual void BeginPasses() = 0;
   // Waits for the next deadline of the run.
   virtual void Pass() = 0;
-  // n passes, each looking at the break flag first; stops before the first pass that finds it set.
-  virtual void RunPasses(int32_t n, const std::atomic<bool>& breakRequested);
+  // n passes, each looking at the stop flag first; stops before the first pass that finds it set.
+  virtual void RunPasses(int32_t n, const StopFlag& stop);
   // BeginPasses, then RunPasses: a whole delay in one call.
-  virtual void RunPassesFromNow(int32_t n, const std::atomic<bool>& breakRequested);
+  virtual void RunPassesFromNow(int32_t n, const StopFlag& stop);
   // Time since the clock was made, for traces of the port lines.
   virtual int64_t Nanoseconds() = 0;
   // Whether waiting for a key may block the thread (false when time is simulated).
   virtual bool IsReal() const = 0;
+  // How often the program has been stopped and continued (SIGCONT) so far. A clock of simulated
+  // time does not run on while the program stands, and keeps 0.
+  virtual uint32_t Resumes() const { return 0; }
   // A pause of about this long outside any run of passes (the fatal report's pause before its
   // key wait). A clock without time of its own returns at once.
   virtual void Wait(double seconds);

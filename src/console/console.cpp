@@ -28,7 +28,7 @@ Text KeyCode(const Key& key) {
 }  // namespace
 
 Console::Console(KeyBuffer& keys, Operator& frontEnd, Clock& clock)
-    : keys_(keys), breakRequested_(keys.breakFlag()), frontEnd_(frontEnd), clock_(clock), realClock_(clock.IsReal()) {}
+    : keys_(keys), stop_(keys.stop()), frontEnd_(frontEnd), clock_(clock), realClock_(clock.IsReal()) {}
 
 Text Console::ReadKeyNoWait() {
   CheckBreak();

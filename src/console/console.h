@@ -2,13 +2,13 @@
 // every front end. Front ends only present the Screen and feed the KeyBuffer.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <span>
 
 #include "console/operator.h"
 #include "console/screen.h"
 #include "runtime/program_end.h"
+#include "runtime/stop_flag.h"
 #include "runtime/text.h"
 
 namespace dsa98 {
@@ -56,12 +56,12 @@ class Console {
   // Waits for the operator's keys when none is waiting (the pause's loop).
   void AwaitKeys(Turn turn);
 
-  // Looked at before every step; throws BreakSignal once Ctrl+C was pressed.
+  // Looked at before every step; throws BreakSignal once the run is to stop.
   void CheckBreak() const {
-    if (breakRequested_.load(std::memory_order_relaxed)) throw BreakSignal{};
+    if (stop_.Requested()) throw BreakSignal{};
   }
-  // Ctrl+C, for the loops that look at it themselves.
-  const std::atomic<bool>& breakFlag() const { return breakRequested_; }
+  // The run's stop flag, for the loops that look at it themselves.
+  const StopFlag& stop() const { return stop_; }
 
   // Ending the program.
   [[noreturn]] void EndProgram(int status = kExitNormal);
@@ -120,7 +120,7 @@ class Console {
 
   Screen screen_;
   KeyBuffer& keys_;
-  const std::atomic<bool>& breakRequested_;
+  const StopFlag& stop_;
   Operator& frontEnd_;
   Clock& clock_;
   const bool realClock_;

@@ -43,7 +43,7 @@ void Console::EndOfRunKeyWait() {
 }
 
 void Console::AwaitOneKey() {
-  while (keys_.Empty() && !keys_.BreakRequested()) AwaitKeys(Turn::KeyWait);
+  while (keys_.Empty() && !stop_.Requested()) AwaitKeys(Turn::KeyWait);
   keys_.Pop();
   keys_.ClearBreak();
 }

@@ -30,13 +30,13 @@ bool KeyBuffer::Empty() const {
 
 void KeyBuffer::WaitForKey(std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
-  waiting_.wait_for(lock, timeout, [this] { return !keys_.empty() || BreakRequested(); });
+  waiting_.wait_for(lock, timeout, [this] { return !keys_.empty() || stop_.Requested(); });
 }
 
 void KeyBuffer::RequestBreak() {
   {
     std::lock_guard lock(mutex_);
-    breakRequested_.store(true, std::memory_order_relaxed);
+    stop_.Request();
   }
   waiting_.notify_all();
 }

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 
+#include "runtime/stop_flag.h"
 #include "runtime/text.h"
 
 namespace dsa98 {
@@ -31,17 +32,18 @@ class KeyBuffer {
   // Blocks until a key is waiting, the break is requested or the timeout passes.
   void WaitForKey(std::chrono::milliseconds timeout);
 
-  // Ctrl+C. The flag is read before every step of the program, so it is a plain atomic.
+  // The run's stop flag: set by the break and by a termination.
+  const StopFlag& stop() const { return stop_; }
+
+  // Ctrl+C: the flag is set and a WaitForKey in progress is woken.
   void RequestBreak();
   // Ctrl+C from a signal handler: only the lock-free flag is set, nobody is woken; a WaitForKey
   // in progress sees it when its timeout passes.
-  void RequestBreakFromSignal() { breakRequested_.store(true, std::memory_order_relaxed); }
-  bool BreakRequested() const { return breakRequested_.load(std::memory_order_relaxed); }
-  const std::atomic<bool>& breakFlag() const { return breakRequested_; }
-  // A termination keeps the break set, so that every wait still ends.
+  void RequestBreakFromSignal() { stop_.Request(); }
+  // A termination keeps the flag set, so that every wait still ends.
   void ClearBreak() {
-    breakRequested_.store(false);
-    if (terminationSignal_.load() != 0) breakRequested_.store(true);
+    stop_.Clear();
+    if (terminationSignal_.load() != 0) stop_.Request();
   }
 
   // SIGTERM or SIGHUP, from a signal handler: the run ends at its next break check, by the way
@@ -49,7 +51,7 @@ class KeyBuffer {
   // first, so that whoever sees the break set can tell the two apart.
   void RequestTerminationFromSignal(int signal) {
     terminationSignal_.store(signal);
-    breakRequested_.store(true);
+    stop_.Request();
   }
   // The signal that ends the run, or 0.
   int TerminationSignal() const { return terminationSignal_.load(std::memory_order_relaxed); }
@@ -58,7 +60,7 @@ class KeyBuffer {
   mutable std::mutex mutex_;
   std::condition_variable waiting_;
   std::deque<Key> keys_;
-  std::atomic<bool> breakRequested_{false};
+  StopFlag stop_;
   std::atomic<int> terminationSignal_{0};
 };
 

@@ -27,7 +27,7 @@ class LineEditor {
   // Returns the accepted line with the cursor after its end; throws BreakSignal after "*Break*".
   Text Run() {
     for (;;) {
-      if (console_.keys_.BreakRequested()) Break();
+      if (console_.stop_.Requested()) Break();
       std::optional<Key> key = console_.keys_.Pop();
       if (!key) {
         console_.AwaitKeys(Turn::Prompt);

@@ -11,8 +11,12 @@ namespace dsa98 {
 inline constexpr int kTextColumns = 80;
 inline constexpr int kTextRows = 25;
 inline constexpr int kWindowRows = 24;  // rows 1-24 scroll as a unit; row 25 stands apart
-inline constexpr int kPixelWidth = 640;
-inline constexpr int kPixelHeight = 400;
+// A text cell covers 8 x 16 pixels, a double-byte character two cells: the text screen lies
+// exactly over the pixel plane.
+inline constexpr int kCellWidth = 8;
+inline constexpr int kCellHeight = 16;
+inline constexpr int kPixelWidth = kTextColumns * kCellWidth;  // 640
+inline constexpr int kPixelHeight = kTextRows * kCellHeight;   // 400
 
 // A double-byte character fills two cells: its lead byte in the first, its trail byte in the second.
 enum class CellPart : uint8_t { Single, Lead, Trail };

@@ -7,6 +7,7 @@ namespace dsa98 {
 
 struct Program;
 
+// The command of keyText, which it cuts down to its first key.
 CycleEntry DispatchKey(Program& p);
 
 }  // namespace dsa98

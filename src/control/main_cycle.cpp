@@ -1,21 +1,20 @@
 // The main cycle: full start, parameter entry, plan and sweep, key poll, each falling into the next.
 #include "control/main_cycle.h"
 
-#include "model/cycle_entry.h"
-
 #include "console/console.h"
-#include "runtime/conversions.h"
-#include "runtime/program_end.h"
 #include "control/key_commands.h"
 #include "control/parameter_entry.h"
-#include "control/planning.h"
-#include "model/program.h"
+#include "control/program.h"
 #include "display/graticule.h"
 #include "display/status_panel.h"
 #include "link/link.h"
 #include "link/ports.h"
+#include "model/cycle_entry.h"
+#include "model/planning.h"
+#include "runtime/conversions.h"
+#include "runtime/program_end.h"
 #include "sweep/correction_file.h"
-#include "sweep/program_link.h"
+#include "sweep/sweep_run.h"
 #include "sweep/trace_drawing.h"
 #include "version.h"
 
@@ -40,68 +39,71 @@ void ShowLoadingScreen(Console& console, const Text& bannerText) {
 }  // namespace
 
 void RunFullStart(Program& p) {
+  AnalyzerState& a = p.state;
   p.ports.WritePort(DataPort, LinesIdle);
   p.console.ResetClip();
   p.console.SetForeground(7);
   p.console.ClearScreen();
-  BuildBanner(p);
-  InitDisplayTables(p);
-  p.calFileName = kCorrectionFileName;
-  ShowLoadingScreen(p.console, p.bannerText);
-  LinkContext link = LinkOf(p);
-  p.sweep.delayCount = CalibrateDelay(link);
-  p.sweep.sweepMode = SweepMode::Batch;
-  p.sweep.autoStep = 1;
-  LoadCorrectionFile(p);
+  BuildBanner(a.bannerText);
+  InitDisplayTables(a.plot, a.glyphRows);
+  a.calFileName = kCorrectionFileName;
+  ShowLoadingScreen(p.console, a.bannerText);
+  a.sweep.delayCount = CalibrateDelay(LinkOf(p));
+  a.sweep.sweepMode = SweepMode::Batch;
+  a.sweep.autoStep = 1;
+  LoadCorrectionFile(p.files, p.console, a);
 }
 
 namespace {
 
 void RunParameterEntry(Program& p) {
+  const PlotGeometry& g = p.state.plot;
   p.console.CheckBreak();
   p.ports.WritePort(DataPort, LinesIdle);
-  EnterParameters(p);
-  DrawGraticule(p);
-  p.console.SetClip(p.plot.plotLeft, p.plot.plotTop, p.plot.plotRight, p.plot.plotBottom);
+  EnterParameters(p.console, p.state.sweep);
+  DrawGraticule(p.console, g, p.state.glyphRows);
+  p.console.SetClip(g.plotLeft, g.plotTop, g.plotRight, g.plotBottom);
 }
 
 // --sweeps N: the run ends right after the N-th sweep has been drawn.
-void CountSweep(Program& p) {
-  if (p.sweepsLeft > 0) {
-    --p.sweepsLeft;
-    if (p.sweepsLeft == 0) p.console.EndProgram(kExitNormal);
+void CountSweep(Console& console, int32_t& sweepsLeft) {
+  if (sweepsLeft > 0) {
+    --sweepsLeft;
+    if (sweepsLeft == 0) console.EndProgram(kExitNormal);
   }
 }
 
 void RunPlanAndSweep(Program& p) {
+  const SweepSettings& s = p.state.sweep;
   p.console.CheckBreak();
-  PlanNextSweep(p.sweep);
+  PlanNextSweep(p.state.sweep);
   p.ports.WritePort(DataPort, LinesIdle);
-  if (p.sweep.sweepMode == SweepMode::Batch) SweepBatch(p);
-  if (p.sweep.sweepMode == SweepMode::Sequential) SweepSequential(p);
+  SweepRun run = SweepRunOf(p);
+  if (s.sweepMode == SweepMode::Batch) SweepBatch(run);
+  if (s.sweepMode == SweepMode::Sequential) SweepSequential(run);
   // Shown before the run may end after it, so that the last sweep is seen too.
-  if (p.sweepObserver) p.sweepObserver->SweepDrawn(ViewOf(p));
-  CountSweep(p);
+  if (p.sweepObserver) p.sweepObserver->SweepDrawn(ViewOf(p.state));
+  CountSweep(p.console, p.sweepsLeft);
 }
 
 CycleEntry RunKeyPoll(Program& p) {
-  PollKeys(p);
+  PollKeys(p.console, p.state.keyText);
   return DispatchKey(p);
 }
 
 }  // namespace
 
-void BuildBanner(Program& p) {
+void BuildBanner(Text& bannerText) {
   const Text cr = CharText(13);
-  p.bannerText = Concat(kAnalyzerTitle, cr);
-  p.bannerText = Concat(Concat(Concat(Concat(p.bannerText, kVersionLine), cr), cr), kOriginLine);
+  bannerText = Concat(kAnalyzerTitle, cr);
+  bannerText = Concat(Concat(Concat(Concat(bannerText, kVersionLine), cr), cr), kOriginLine);
 }
 
-void PollKeys(Program& p) {
-  p.console.OperatorTurn(Turn::KeyPoll);
-  p.keyText.clear();
-  for (int16_t i = 1; i <= kKeysPerPoll; ++i) p.keyText = Concat(p.keyText, p.console.ReadKeyNoWait());
-  while (!p.console.ReadKeyNoWait().empty()) p.console.CheckBreak();
+void PollKeys(Console& console, Text& keyText) {
+  console.OperatorTurn(Turn::KeyPoll);
+  keyText.clear();
+  for (int16_t i = 1; i <= kKeysPerPoll; ++i) keyText = Concat(keyText, console.ReadKeyNoWait());
+  while (!console.ReadKeyNoWait().empty()) console.CheckBreak();
 }
 
 void MainCycle(Program& p) {

@@ -2,9 +2,9 @@
 #include "control/parameter_entry.h"
 
 #include "console/console.h"
+#include "model/planning.h"
+#include "model/sweep_settings.h"
 #include "runtime/conversions.h"
-#include "control/planning.h"
-#include "model/program.h"
 
 namespace dsa98 {
 
@@ -27,26 +27,25 @@ bool SpanAcceptable(float span) { return !(span < 0.0f); }
 // A centre beyond what the planning holds (the PLL word, or a column frequency beyond the int16
 // range at the widest span: 32767, 1E+30, -33000) would end the run at its first sweep with the
 // overflow error; it is turned away the same way.
-bool CentreAcceptable(float centre) {
+bool CenterAcceptable(float center) {
   SweepSettings s{};
-  s.centerMHz = centre;
+  s.centerMHz = center;
   ChooseBand(s);
-  return CentreCanBePlanned(s);
+  return CenterCanBePlanned(s);
 }
 
 }  // namespace
 
-void EnterParameters(Program& p) {
-  Console& console = p.console;
-  p.sweep.spanRequestMHz = 0.0f;
+void EnterParameters(Console& console, SweepSettings& s) {
+  s.spanRequestMHz = 0.0f;
   BlankEntryRows(console);
   console.SetForeground(7);
   console.MoveCursor(1, 1);
   console.WriteText("Delay = ", TextEnd::Stay);
-  console.WriteNumber(p.sweep.delayCount, TextEnd::LineEnd);
-  p.sweep.centerMHz = console.PromptNumber("Center MHz ", CentreAcceptable);
-  p.sweep.spanRequestMHz = console.PromptNumber("Span   MHz ", SpanAcceptable);
-  ChooseBand(p.sweep);
+  console.WriteNumber(s.delayCount, TextEnd::LineEnd);
+  s.centerMHz = console.PromptNumber("Center MHz ", CenterAcceptable);
+  s.spanRequestMHz = console.PromptNumber("Span   MHz ", SpanAcceptable);
+  ChooseBand(s);
 }
 
 }  // namespace dsa98

@@ -3,8 +3,10 @@
 
 namespace dsa98 {
 
-struct Program;
+class Console;
+struct SweepSettings;
 
-void EnterParameters(Program& p);
+// The delay count shown, then centre and span asked and the band chosen from the centre.
+void EnterParameters(Console& console, SweepSettings& s);
 
 }  // namespace dsa98

@@ -5,7 +5,8 @@
 #include "runtime/conversions.h"
 #include "runtime/files.h"
 #include "runtime/program_end.h"
-#include "model/program.h"
+#include "model/analyzer_state.h"
+#include "model/trace.h"
 #include "display/status_panel.h"
 
 namespace dsa98 {
@@ -13,9 +14,7 @@ namespace dsa98 {
 namespace {
 
 constexpr char kPausePrompt[] = "Pause [R:Restart / ?:End of Excute]  ";
-constexpr char kTraceFileName[] = "TEST.PRN";
 constexpr int16_t kTraceChannel = 1;
-constexpr int16_t kSavedColumns = 500;
 
 void DrainKeys(Console& console) {
   while (!console.ReadKeyNoWait().empty()) console.CheckBreak();
@@ -43,39 +42,36 @@ void RestoreTitleRow(Console& console) {
 
 }  // namespace
 
-void PauseSweep(Program& p) {
-  Console& console = p.console;
+void PauseSweep(Console& console, Files& files, const AnalyzerState& a) {
   console.MoveCursor(1, 1);
   console.WriteText(kPausePrompt, TextEnd::Stay);
   console.WriteText(Blanks(60), TextEnd::Stay);
   DrainKeys(console);
-  if (AwaitPauseAnswer(console) == "?") SaveTraceAndEnd(p);
+  if (AwaitPauseAnswer(console) == "?") SaveTraceAndEnd(console, files, a);
   RestoreTitleRow(console);
 }
 
-void SaveTrace(Program& p) {
-  Console& console = p.console;
-  Files& files = p.files;
+void SaveTrace(Console& console, Files& files, const AnalyzerState& a) {
   files.OpenForOutput(kTraceFileName, kTraceChannel);
-  files.WriteText(kTraceChannel, SingleToText(p.sweep.centerMHz));
-  files.WriteText(kTraceChannel, SingleToText(p.sweep.spanMHz));
-  files.WriteText(kTraceChannel, IntToText(p.sweep.bias));
+  files.WriteText(kTraceChannel, SingleToText(a.sweep.centerMHz));
+  files.WriteText(kTraceChannel, SingleToText(a.sweep.spanMHz));
+  files.WriteText(kTraceChannel, IntToText(a.sweep.bias));
   files.WriteText(kTraceChannel, "");
   console.WriteText("", TextEnd::LineEnd);
-  for (int16_t i = 1; i <= kSavedColumns; ++i) {
+  for (int16_t i = 1; i <= kLastColumn; ++i) {
     console.CheckBreak();
-    const Text value = IntToText(p.trace[i]);
+    const Text value = IntToText(a.trace[i]);
     files.WriteText(kTraceChannel, value);
     console.WriteText(RightText(Concat("    ", value), 4), TextEnd::Stay);
   }
   files.CloseAllFiles();
 }
 
-void SaveTraceAndEnd(Program& p) {
-  SaveTrace(p);
-  p.console.ResetClip();
-  p.console.ClearScreen();
-  p.console.EndProgram(kExitNormal);
+void SaveTraceAndEnd(Console& console, Files& files, const AnalyzerState& a) {
+  SaveTrace(console, files, a);
+  console.ResetClip();
+  console.ClearScreen();
+  console.EndProgram(kExitNormal);
 }
 
 }  // namespace dsa98

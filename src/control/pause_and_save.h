@@ -3,11 +3,16 @@
 
 namespace dsa98 {
 
-struct Program;
+class Console;
+class Files;
+struct AnalyzerState;
 
-void PauseSweep(Program& p);
-[[noreturn]] void SaveTraceAndEnd(Program& p);
+// The file of the saved trace, in the work folder.
+inline constexpr char kTraceFileName[] = "TEST.PRN";
+
+void PauseSweep(Console& console, Files& files, const AnalyzerState& a);
+[[noreturn]] void SaveTraceAndEnd(Console& console, Files& files, const AnalyzerState& a);
 // The first steps of SaveTraceAndEnd: TEST.PRN written and closed, the trace listed on the screen.
-void SaveTrace(Program& p);
+void SaveTrace(Console& console, Files& files, const AnalyzerState& a);
 
 }  // namespace dsa98

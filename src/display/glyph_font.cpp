@@ -3,7 +3,6 @@
 #include "runtime/checked_arith.h"
 #include "console/console.h"
 #include "runtime/conversions.h"
-#include "model/program.h"
 
 namespace dsa98 {
 
@@ -60,18 +59,19 @@ void FillGlyphRows(GlyphRows& rows) {
     for (int row = 1; row <= 11; ++row) rows[glyph][row] = kGlyphs[glyph - 1][row - 1];
 }
 
-void DrawGlyphNumber(Program& p, float value, int16_t width, int16_t x, int16_t y, int16_t colour) {
+void DrawGlyphNumber(Console& console, const GlyphRows& glyphRows, float value, int16_t width, int16_t x, int16_t y,
+                     int16_t colour) {
   const Text text = RightText(Concat(Blanks(width), SingleToText(value)), width);
   for (int16_t k = 1; k <= width; ++k) {
     const Text c = MidText(text, k, 1);
     const int16_t glyphIndex = GlyphIndexOf(c);
     const int16_t cellX = Add16(x, Mul16(8, k));
     for (int16_t r = 1; r <= 11; ++r) {
-      const std::string& pattern = p.glyphRows.at(glyphIndex).at(r);
+      const std::string& pattern = glyphRows.at(glyphIndex).at(r);
       const int16_t pixelY = Sub16(Add16(y, r), 11);
       for (int16_t m = 1; m <= 7; ++m)
         if (static_cast<size_t>(m) <= pattern.size() && pattern[m - 1] == '1')
-          p.console.SetPixel(Add16(cellX, m), pixelY, colour);
+          console.SetPixel(Add16(cellX, m), pixelY, colour);
     }
   }
 }

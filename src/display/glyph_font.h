@@ -7,9 +7,11 @@
 
 namespace dsa98 {
 
-struct Program;
+class Console;
 
 void FillGlyphRows(GlyphRows& rows);
-void DrawGlyphNumber(Program& p, float value, int16_t width, int16_t x, int16_t y, int16_t colour);
+// The number's text right-justified in `width` cells of 8 pixels from x, its base row at y.
+void DrawGlyphNumber(Console& console, const GlyphRows& glyphRows, float value, int16_t width, int16_t x, int16_t y,
+                     int16_t colour);
 
 }  // namespace dsa98

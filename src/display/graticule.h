@@ -3,18 +3,21 @@
 
 #include <cstdint>
 
+#include "model/glyph_rows.h"
+
 namespace dsa98 {
 
-struct Program;
+class Console;
+struct PlotGeometry;
 
 inline constexpr int16_t kGraticuleColour = 2;
 
 // The plot geometry, the line positions and the glyph rows of the level labels.
-void InitDisplayTables(Program& p);
+void InitDisplayTables(PlotGeometry& plot, GlyphRows& glyphRows);
 // The clip reset, the lines and the level labels 0 ... -80.
-void DrawGraticule(Program& p);
+void DrawGraticule(Console& console, const PlotGeometry& plot, const GlyphRows& glyphRows);
 // The lines alone, again, at the positions of the tables: the eleven vertical lines, then the
 // eight horizontal ones.
-void RedrawGraticuleLines(Program& p);
+void RedrawGraticuleLines(Console& console, const PlotGeometry& plot);
 
 }  // namespace dsa98

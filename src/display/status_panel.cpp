@@ -4,7 +4,7 @@
 #include "console/console.h"
 #include "runtime/conversions.h"
 #include "runtime/number_text_memo.h"
-#include "model/program.h"
+#include "model/sweep_settings.h"
 #include "runtime/sjis_literal.h"
 
 namespace dsa98 {
@@ -53,12 +53,12 @@ void ShowSecondSettingsRow(Console& console, NumberTextMemo& numbers, const Swee
   console.WriteText("ATTcs=", TextEnd::Stay);
   console.WriteNumber(s.attCs, TextEnd::NextZone);
   console.WriteText("Zstart=", TextEnd::Stay);
-  const float z = CheckSingle(s.pllStartWord * 0.025f);
+  const float z = CheckSingle(s.pllStartWord * kGridMHz);
   WriteSingle(console, numbers, z, TextEnd::LineEnd);
 }
 
 // A frequency of row 25, centred on the column c.
-void ShowCentredLabel(Console& console, NumberTextMemo& numbers, float frequency, int16_t c) {
+void ShowCenteredLabel(Console& console, NumberTextMemo& numbers, float frequency, int16_t c) {
   float shown = CheckSingle(frequency * 100.0f);
   shown = shown / 100.0f;
   const Text t = numbers.Single(shown);
@@ -85,17 +85,17 @@ void BlankRow25(Console& console, int16_t column) {
 
 void ShowFrequencyScale(Console& console, NumberTextMemo& numbers, const SweepSettings& s) {
   BlankRow25(console, 4);
-  ShowCentredLabel(console, numbers, s.startMHz, 10);
+  ShowCenteredLabel(console, numbers, s.startMHz, 10);
   ShowOffsetLabel(console, numbers, "(-", s.spanMHz, 40.0f, 14);
   ShowOffsetLabel(console, numbers, "(-", s.spanMHz, 20.0f, 26);
   console.MoveCursor(24, 40);
   console.WriteText("( 0 )", TextEnd::Stay);
   BlankRow25(console, 36);
-  ShowCentredLabel(console, numbers, s.centerMHz, 42);
+  ShowCenteredLabel(console, numbers, s.centerMHz, 42);
   ShowOffsetLabel(console, numbers, "(+", s.spanMHz, 20.0f, 52);
   ShowOffsetLabel(console, numbers, "(+", s.spanMHz, 40.0f, 64);
   BlankRow25(console, 67);
-  ShowCentredLabel(console, numbers, s.stopMHz, 73);
+  ShowCenteredLabel(console, numbers, s.stopMHz, 73);
 }
 
 void ShowKeyLegend(Console& console) {
@@ -124,14 +124,12 @@ void ShowModeTag(Console& console, SweepMode sweepMode) {
 
 }  // namespace
 
-void ShowStatusPanel(Program& p) {
-  Console& console = p.console;
-  const SweepSettings& s = p.sweep;
+void ShowStatusPanel(Console& console, NumberTextMemo& numbers, const SweepSettings& s) {
   if (s.sweepMode != SweepMode::Sequential) console.ClearScreen();
   ShowTitle(console);
-  ShowFirstSettingsRow(console, p.panelNumbers, s);
-  ShowSecondSettingsRow(console, p.panelNumbers, s);
-  ShowFrequencyScale(console, p.panelNumbers, s);
+  ShowFirstSettingsRow(console, numbers, s);
+  ShowSecondSettingsRow(console, numbers, s);
+  ShowFrequencyScale(console, numbers, s);
   ShowKeyLegend(console);
   ShowModeTag(console, s.sweepMode);
 }

@@ -3,12 +3,15 @@
 
 namespace dsa98 {
 
-struct Program;
+class Console;
+class NumberTextMemo;
+struct SweepSettings;
 
 // The title row of the analyzer: the title of the status panel, restored after a pause, and the
 // first line of the start-up banner.
 inline constexpr char kAnalyzerTitle[] = "Digital   Spectrum  Analyzer   for NEC PC-9800 Series";
 
-void ShowStatusPanel(Program& p);
+// With the number texts from the memo, kept from one sweep to the next.
+void ShowStatusPanel(Console& console, NumberTextMemo& numbers, const SweepSettings& s);
 
 }  // namespace dsa98

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <utility>
+
+#include "runtime/utf8.h"
 
 namespace dsa98 {
 
@@ -62,18 +66,13 @@ std::string Cut(std::string text, int width) {
 int DisplayWidth(std::string_view utf8) {
   int width = 0;
   for (std::size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    // Three-byte characters from U+1100 on are the wide ones here (kana, kanji, full-width forms);
-    // the halfwidth katakana U+FF61.. are narrow.
-    bool wide = length >= 3;
-    if (length == 3 && i + 2 < utf8.size()) {
-      const unsigned code = (lead & 0x0Fu) << 12 | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu) << 6 |
-                            (static_cast<unsigned char>(utf8[i + 2]) & 0x3Fu);
-      wide = code >= 0x1100 && !(code >= 0xFF61 && code <= 0xFFDC) && !(code >= 0x2000 && code < 0x2E80);
-    }
+    // Characters from U+1100 on are the wide ones here (kana, kanji, full-width forms), but for
+    // the punctuation and symbols of U+2000..U+2E7F and the halfwidth katakana U+FF61..U+FFDC.
+    // What is no character (a stray byte, a cut sequence) takes one column.
+    const std::optional<uint32_t> scalar = NextUtf8Scalar(utf8, i);
+    const uint32_t code = scalar.value_or(0);
+    const bool wide = code >= 0x1100 && !(code >= 0xFF61 && code <= 0xFFDC) && !(code >= 0x2000 && code < 0x2E80);
     width += wide ? 2 : 1;
-    i += length;
   }
   return width;
 }

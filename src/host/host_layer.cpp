@@ -14,7 +14,7 @@ namespace dsa98 {
 
 namespace {
 
-constexpr double kWaterfallBottomDb = -80.0;
+constexpr double kWaterfallBottomDb = kBottomEdgeDb;
 constexpr std::chrono::seconds kStatusShown{5};
 
 std::tm LocalNow() {
@@ -40,11 +40,19 @@ std::optional<LevelTrace> CopyOf(const LevelTrace* trace) {
   return *trace;
 }
 
+// The settings but the reference, which stays in `settings` for the layer to hold once: a large
+// reference would take its room twice.
+HostSettings AllButTheReference(HostSettings& settings) {
+  HostSettings rest = std::move(settings);
+  settings.reference = std::exchange(rest.reference, std::nullopt);
+  return rest;
+}
+
 }  // namespace
 
 HostLayer::HostLayer(HostSettings settings)
-    : settings_(std::move(settings)), traces_(settings_.averageCount), reference_(settings_.reference),
-      referenceOn_(settings_.reference.has_value()) {}
+    : settings_(AllButTheReference(settings)), traces_(settings_.averageCount), reference_(std::move(settings.reference)),
+      referenceOn_(reference_.has_value()) {}
 
 HostLayer::~HostLayer() { FinishWriting(); }
 
@@ -55,9 +63,10 @@ void HostLayer::SetOnChange(std::function<void()> onChange) {
   onChange_ = std::move(onChange);
 }
 
-// What the layer did last is shown for a while; the first sweep after that takes it away.
+// What the layer did last is shown for a while; the first sweep after that takes it away. It may
+// name the user's files, which may hold anything.
 void HostLayer::SetStatus(std::string status) {
-  status_ = std::move(status);
+  status_ = PrintableText(status);
   statusSince_ = std::chrono::steady_clock::now();
 }
 
@@ -327,7 +336,7 @@ void HostLayer::WriteNewestCsv() noexcept {
       if (csvStopped_) return;
       csv = CsvOfLastSweep(lastSweepTime_);
     }
-    ReplaceFile(settings_.csv, SweepCsv(csv), settings_.stopWaiting);
+    ReplaceFile(settings_.csv, SweepCsv(csv), settings_.stop);
   } catch (const HostError& error) {
     {
       std::lock_guard lock(mutex_);
@@ -414,14 +423,15 @@ HostView HostLayer::MakeView() const {
   v.averageCount = traces_.averageCount();
   v.referenceOn = reference_ && referenceOn_;
   if (v.referenceOn) {
-    v.referenceSource = reference_->source;
+    v.referenceSource = PrintableText(reference_->source);
     if (haveLive_) v.reference = ReferenceOnColumns(*reference_, v.columnMHz);
   }
   v.layerShown = layerShown_;
   v.helpShown = helpShown_;
   if (helpShown_)
-    v.help = HelpLines(HelpFacts{ShownPath(settings_.workdir), settings_.csv.string(), settings_.averageCount, settings_.window});
-  v.csv = settings_.csv.string();
+    v.help = HelpLines(HelpFacts{PrintableText(ShownPath(settings_.workdir)), PrintableText(settings_.csv.string()),
+                                 settings_.averageCount, settings_.window});
+  v.csv = PrintableText(settings_.csv.string());
   v.pointer = settings_.window;
   v.status = status_;
   v.waterfall = settings_.waterfall;

@@ -37,6 +37,7 @@
 #include "host/host_view.h"
 #include "host/host_writer.h"
 #include "model/sweep_observer.h"
+#include "runtime/stop_flag.h"
 
 namespace dsa98 {
 
@@ -50,7 +51,7 @@ struct HostSettings {
   // The local time, for the CSV and the snapshots' names; tests set one of their own.
   std::function<std::tm()> now;
   // A CSV write that has to wait (a FIFO whose reader is slow) ends once this is set: the break.
-  const std::atomic<bool>* stopWaiting = nullptr;
+  const StopFlag* stop = nullptr;
 };
 
 class HostLayer : public SweepObserver {
@@ -102,6 +103,7 @@ class HostLayer : public SweepObserver {
   void ShowStatus(const std::string& message);
   std::vector<std::string> messages() const;
   bool outputFailed() const;
+  // As given, but for the reference, which the layer holds as its reference trace.
   const HostSettings& settings() const { return settings_; }
   std::tm Now() const;
 

@@ -20,8 +20,6 @@ namespace dsa98 {
 
 namespace {
 
-constexpr int kCellWidth = 8;
-constexpr int kCellHeight = 16;
 constexpr Rgb kStripBackground{20, 20, 36};
 constexpr Rgb kStripText{220, 220, 220};
 constexpr Rgb kHelpBackground{0, 0, 88};

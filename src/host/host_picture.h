@@ -13,7 +13,7 @@
 
 namespace dsa98 {
 
-inline constexpr int kStripHeight = 16 * 4;  // the readout's four text rows
+inline constexpr int kStripHeight = kCellHeight * 4;  // the readout's four text rows
 inline constexpr int kWaterfallHeight = kWaterfallRows;
 
 // The colours of the layer, none of them one of the analyzer's.

@@ -2,14 +2,11 @@
 
 #include <algorithm>
 
-#include "runtime/conversions.h"
+#include "model/sweep_settings.h"
 
 namespace dsa98 {
 
 namespace {
-
-constexpr double kChannelMHz = 0.025;
-constexpr int kLastSampleNumber = 20000;
 
 int SampleCount(int16_t samplesPerColumn) {
   return std::clamp(int{samplesPerColumn} * kColumns, 0, kLastSampleNumber);
@@ -26,15 +23,7 @@ void SweepRecord::Take(const AnalyzerView& view) {
   samples.assign(view.samples.begin(), view.samples.begin() + count + 1);
 }
 
-PlotGeometry AnalyzerPlot() {
-  PlotGeometry plot;
-  plot.plotLeft = 80;
-  plot.plotTop = 50;
-  plot.plotRight = 580;
-  plot.plotBottom = 370;
-  plot.plotHeight = 320;
-  return plot;
-}
+PlotGeometry AnalyzerPlot() { return PlotBox(); }
 
 double SampleMHz(const SweepSettings& sweep, int sampleNumber) {
   const double channel = double{sweep.pllStartWord} + double(sampleNumber - 1) * sweep.stepMultiple;
@@ -56,21 +45,14 @@ int PeakSampleOf(const SweepRecord& record, int column) {
   return best;
 }
 
-// The row as BarRow computes it, in the same single-precision steps, before its rounding.
+// The row before its rounding, read on the scale; the rounded row tells where the bar ends.
 Level LevelOf(int16_t value, int16_t bias, const PlotGeometry& plot) {
-  float t = static_cast<float>(value) * 2.5f;
-  t = t / 1024.0f;
-  float u = 1.0f - t;
-  u = u * static_cast<float>(plot.plotHeight);
-  u = u / 3.0f;
-  u = u + static_cast<float>(bias);
   if (plot.plotHeight <= 0) return {};  // no plot yet
-  const double row = u;
-  const double drawn = RoundToInt16(std::clamp(row, -32768.0, 32767.0));
+  const ScaleRow row = ScaleRowOf(value, bias, plot.plotHeight);
   Level level;
-  level.db = kTopLineDb - (row - plot.plotTop) * kDbPerDivision * 8.0 / plot.plotHeight;
-  if (drawn < plot.plotTop) level.place = ScalePlace::Above;
-  else if (drawn > plot.plotBottom) level.place = ScalePlace::Below;
+  level.db = ScaleDbOfRow(row.exact, plot);
+  if (row.rounded < plot.plotTop) level.place = ScalePlace::Above;
+  else if (row.rounded > plot.plotBottom) level.place = ScalePlace::Below;
   return level;
 }
 
@@ -80,9 +62,6 @@ LevelTrace LevelsOf(const SweepRecord& record) {
   return levels;
 }
 
-double RowOfLevel(double db, const PlotGeometry& plot) {
-  if (plot.plotHeight <= 0) return plot.plotTop;
-  return plot.plotTop + (kTopLineDb - db) * plot.plotHeight / (kDbPerDivision * 8.0);
-}
+double RowOfLevel(double db, const PlotGeometry& plot) { return RowOfScaleDb(db, plot); }
 
 }  // namespace dsa98

@@ -6,9 +6,9 @@
 // channel less the band's IF offset. Column i holds the samples q i + 1 .. q i + q and is named by
 // its first one, the frequency the analyzer's own correction and frequency scale use.
 //
-// Levels follow the bar: the row the analyzer computes for a trace value, before it is rounded,
-// read on the graticule with 0 dB on the top line and 10 dB a division (8 divisions down to the
-// bottom edge, -80 dB). With the shipped BASE.DAT that is the level in dBm at the RF input; in
+// Levels follow the bar: the row of a trace value on the analyzer's level scale, before it is
+// rounded, read on the graticule with 0 dB on the top line and 10 dB a division (8 divisions down
+// to the bottom edge, -80 dB). With the shipped BASE.DAT that is the level in dBm at the RF input; in
 // general it is the level of the scale that BASE.DAT's display offset sets.
 #pragma once
 
@@ -16,14 +16,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/level_scale.h"
 #include "model/plot_geometry.h"
 #include "model/sweep_observer.h"
 #include "model/sweep_settings.h"
+#include "model/trace.h"
 
 namespace dsa98 {
-
-inline constexpr int kColumns = 501;
-inline constexpr int kLastColumn = kColumns - 1;
 
 using LevelTrace = std::array<double, kColumns>;  // dB on the scale, one per column
 
@@ -41,7 +40,7 @@ struct SweepRecord {
   SweepSettings sweep{};
   PlotGeometry plot{};
   int16_t samplesPerColumn = 0;
-  std::array<int16_t, kColumns> trace{};
+  Trace trace{};
   std::vector<int16_t> samples;  // by sample number; [0] unused
 
   // What the analyzer has now, into this record, keeping its storage.
@@ -65,8 +64,5 @@ Level LevelOf(int16_t value, int16_t bias, const PlotGeometry& plot);
 LevelTrace LevelsOf(const SweepRecord& record);
 // The pixel row of a level on the plot (not rounded, not clipped).
 double RowOfLevel(double db, const PlotGeometry& plot);
-// dB per graticule division, and of the top line.
-inline constexpr double kDbPerDivision = 10.0;
-inline constexpr double kTopLineDb = 0.0;
 
 }  // namespace dsa98

@@ -28,8 +28,8 @@ std::filesystem::path WriteNewFileInFolder(const std::filesystem::path& folder, 
   return placed;
 }
 
-void ReplaceFile(const std::filesystem::path& path, std::string_view bytes, const std::atomic<bool>* stopWaiting) {
-  if (std::error_code error = WriteOutputFile(path, bytes, stopWaiting))
+void ReplaceFile(const std::filesystem::path& path, std::string_view bytes, const StopFlag* stop) {
+  if (std::error_code error = WriteOutputFile(path, bytes, stop))
     throw HostError(HostErrorKind::Output, "cannot write " + path.string() + ": " + OutputErrorText(error));
 }
 

@@ -3,13 +3,13 @@
 // program's own and given its name only once it is complete, so that no reader ever sees half of it.
 #pragma once
 
-#include <atomic>
 #include <ctime>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "console/screen.h"
+#include "runtime/stop_flag.h"
 
 namespace dsa98 {
 
@@ -37,8 +37,7 @@ std::filesystem::path SaveScreenshotInFolder(const Screen& screen, const std::fi
 // replaced by a new one renamed over it, a symbolic link is followed, a device or a FIFO is
 // written in place and never removed. Throws HostError (Output) naming the file when it cannot
 // be written.
-// A write that has to wait for a FIFO's reader ends once `stopWaiting` is set.
-void ReplaceFile(const std::filesystem::path& path, std::string_view bytes,
-                 const std::atomic<bool>* stopWaiting = nullptr);
+// A write that has to wait for a FIFO's reader ends once `stop` is set.
+void ReplaceFile(const std::filesystem::path& path, std::string_view bytes, const StopFlag* stop = nullptr);
 
 }  // namespace dsa98

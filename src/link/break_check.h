@@ -1,15 +1,13 @@
 // The break check the link makes before every step.
 #pragma once
 
-#include <atomic>
-
 #include "link/link.h"
 #include "runtime/program_end.h"
 
 namespace dsa98 {
 
 inline void CheckBreak(const LinkContext& link) {
-  if (link.breakRequested.load(std::memory_order_relaxed)) [[unlikely]]
+  if (link.stop.Requested()) [[unlikely]]
     throw BreakSignal{};
 }
 

@@ -2,14 +2,15 @@
 // sample read.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "link/ports.h"
+#include "runtime/stop_flag.h"
 
 namespace dsa98 {
 
 class Clock;
+class Console;
 struct SweepSettings;
 
 // The largest delayCount the calibration keeps: the frame waits 2 x delayCount passes, an int16.
@@ -29,12 +30,16 @@ struct AfterDelay {
 struct LinkContext {
   Ports& ports;
   Clock& clock;
-  // Ctrl+C: looked at before every port access and every pass; a set flag ends the run as the
+  // Looked at before every port access and every pass; once it is set the run ends as by the
   // break.
-  const std::atomic<bool>& breakRequested;
+  const StopFlag& stop;
   int16_t delayCount;
   AfterDelay afterDelay{};
 };
+
+// The link over these ports with the console's break and this delay count. On the real clock the
+// console shows at the end of each delay what a long sweep has drawn so far.
+LinkContext LinkOf(Console& console, Ports& ports, Clock& clock, int16_t delayCount);
 
 void Delay(const LinkContext& link, int16_t n);
 // The passes of one second's worth of time of day: the delayCount that makes a Delay last the

@@ -2,7 +2,7 @@
 
 namespace dsa98 {
 
-int Ports::ReadSampleBits(SampleStatus& status, const std::atomic<bool>& breakRequested) {
+int Ports::ReadSampleBits(SampleStatus& status, const StopFlag& stop) {
   int done = 0;
   for (uint8_t& byte : status) {
     // Unrolled, each access is a call with its own constants; rolled, a sample read over a port
@@ -10,7 +10,7 @@ int Ports::ReadSampleBits(SampleStatus& status, const std::atomic<bool>& breakRe
     // against 60).
 #pragma GCC unroll 3
     for (const PortAccess& access : kBitAccesses) {
-      if (breakRequested.load(std::memory_order_relaxed)) return done;
+      if (stop.Requested()) return done;
       if (access.kind == AccessKind::Write) {
         WritePort(access.port, access.value);
       } else {

@@ -17,7 +17,7 @@ int16_t ReadSample(const LinkContext& link) {
   // The ten bits, each with its accesses: the port looks at the break before every access and
   // stops before the one that finds it.
   SampleStatus status;
-  if (link.ports.ReadSampleBits(status, link.breakRequested) < kSampleBitAccesses) throw BreakSignal{};
+  if (link.ports.ReadSampleBits(status, link.stop) < kSampleBitAccesses) throw BreakSignal{};
   // The bits weigh 2^9 = 512, 256, ... 1, each half the one before: adding each bit to the sum so
   // far doubled gives the same sum as adding bit times weight. sum stays within 0..1023, so no
   // step can overflow and the plain int16 operations are those of the program. The bit is added

@@ -5,20 +5,20 @@
 // nothing and must not throw.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "model/plot_geometry.h"
 #include "model/sweep_settings.h"
+#include "model/trace.h"
 
 namespace dsa98 {
 
 // The analyzer's state as a sweep leaves it.
 struct AnalyzerView {
-  const SweepSettings& sweep;                 // the plan of the sweep, bias and attenuators
-  const std::array<int16_t, 501>& trace;      // one corrected value per display column
-  const std::array<int16_t, 20001>& samples;  // the sweep's raw samples, by sample number 1, 2, ...
-  int16_t samplesPerColumn;                   // column i holds the samples q i + 1 .. q i + q
+  const SweepSettings& sweep;  // the plan of the sweep, bias and attenuators
+  const Trace& trace;          // one corrected value per display column
+  const Samples& samples;      // the sweep's raw samples, by sample number 1, 2, ...
+  int16_t samplesPerColumn;    // column i holds the samples q i + 1 .. q i + q
   const PlotGeometry& plot;
 };
 

@@ -9,8 +9,6 @@ namespace dsa98 {
 
 namespace {
 
-constexpr int kCellWidth = 8;
-constexpr int kCellHeight = 16;
 constexpr std::size_t kSpanBytes = kCellWidth * 3;  // eight pixels of a glyph row
 
 // Eight pixels' worth of bytes, as three machine words so that a glyph row is drawn with a few

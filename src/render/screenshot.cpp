@@ -57,16 +57,16 @@ std::string RgbPng(const RgbImage& image) {
   return png;
 }
 
-void WriteScreenshotPng(const Screen& screen, const std::filesystem::path& path, const std::atomic<bool>* stopWaiting) {
-  WriteRgbPng(Frame(screen), path, stopWaiting);
+void WriteScreenshotPng(const Screen& screen, const std::filesystem::path& path, const StopFlag* stop) {
+  WriteRgbPng(Frame(screen), path, stop);
 }
 
-void WriteRgbPng(const RgbImage& image, const std::filesystem::path& path, const std::atomic<bool>* stopWaiting) {
+void WriteRgbPng(const RgbImage& image, const std::filesystem::path& path, const StopFlag* stop) {
   std::string reason;
   const std::string png = EncodePng(image, reason);
   if (!reason.empty()) Fail("cannot write", path, reason);
   OutputFile file;
-  if (std::error_code error = file.Open(path, stopWaiting)) Fail("cannot create", path, OutputErrorText(error));
+  if (std::error_code error = file.Open(path, stop)) Fail("cannot create", path, OutputErrorText(error));
   if (std::error_code error = file.Write(png)) Fail("cannot write", path, OutputErrorText(error));
   if (std::error_code error = file.Commit()) Fail("cannot write", path, OutputErrorText(error));
 }

@@ -46,13 +46,13 @@ std::string TextDump(const Screen& screen) {
   return out;
 }
 
-void WriteTextDump(const Screen& screen, const std::filesystem::path& path, const std::atomic<bool>* stopWaiting) {
+void WriteTextDump(const Screen& screen, const std::filesystem::path& path, const StopFlag* stop) {
   const std::string text = TextDump(screen);
   OutputFile file;
   auto fail = [&](const char* what, const std::error_code& error) {
     throw HostError(HostErrorKind::Output, std::string(what) + " the text dump " + path.string() + ": " + OutputErrorText(error));
   };
-  if (std::error_code error = file.Open(path, stopWaiting)) fail("cannot create", error);
+  if (std::error_code error = file.Open(path, stop)) fail("cannot create", error);
   if (std::error_code error = file.Write(text)) fail("cannot write", error);
   if (std::error_code error = file.Commit()) fail("cannot write", error);
 }

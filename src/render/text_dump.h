@@ -1,11 +1,11 @@
 // The text layer as UTF-8: what a reader or a test compares with what the screen showed.
 #pragma once
 
-#include <atomic>
 #include <filesystem>
 #include <string>
 
 #include "console/screen.h"
+#include "runtime/stop_flag.h"
 
 namespace dsa98 {
 
@@ -17,8 +17,7 @@ std::string TextDump(const Screen& screen);
 
 // Writes TextDump to the file as an OutputFile; throws a HostError (Output) naming the file when it
 // cannot.
-// A write that has to wait (a FIFO whose reader is slow) ends once `stopWaiting` is set.
-void WriteTextDump(const Screen& screen, const std::filesystem::path& path,
-                   const std::atomic<bool>* stopWaiting = nullptr);
+// A write that has to wait (a FIFO whose reader is slow) ends once `stop` is set.
+void WriteTextDump(const Screen& screen, const std::filesystem::path& path, const StopFlag* stop = nullptr);
 
 }  // namespace dsa98

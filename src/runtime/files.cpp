@@ -115,8 +115,8 @@ struct Files::Channel {
   void PutBack() { --next; }
 };
 
-Files::Files(std::filesystem::path workdir, std::vector<std::string> tail, const std::atomic<bool>* breakFlag)
-    : workdir_(std::move(workdir)), tail_(TailText(tail)), breakFlag_(breakFlag) {}
+Files::Files(std::filesystem::path workdir, std::vector<std::string> tail, const StopFlag* stop)
+    : workdir_(std::move(workdir)), tail_(TailText(tail)), stop_(stop) {}
 
 Files::~Files() = default;  // each channel closes its file and removes an uncommitted output
 
@@ -168,7 +168,7 @@ void Files::OpenForOutput(const Text& name, int16_t channel) {
   // TEST.PRN as a link: the link stays and the file it leads to gets the new content (with that
   // file's permissions), as an editor that saves through a link does; the link is never replaced
   // by a file of its own. A refusal of the program's own counts as the system's EACCES.
-  if (std::error_code error = opened->file.Open(PathOf(name), breakFlag_))
+  if (std::error_code error = opened->file.Open(PathOf(name), stop_))
     FailWithErrno(error.default_error_condition().value(), FolderExists());
   channels_[channel] = std::move(opened);
 }
@@ -207,6 +207,7 @@ void Files::CloseFile(int16_t channel) {
   channels_.erase(it);
   if (!closing->output) return;
   if (std::error_code error = closing->file.Commit()) FailWithErrno(error.value(), true);
+  lastSaved_ = lastFileName_;
 }
 
 void Files::CloseAllFiles() {

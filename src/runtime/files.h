@@ -5,7 +5,6 @@
 // full, 67 no handle, 70 write-protected, 75 cannot be opened as asked, 76 path not found).
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "runtime/fatal_code.h"
+#include "runtime/stop_flag.h"
 #include "runtime/text.h"
 
 namespace dsa98 {
@@ -25,9 +25,9 @@ FatalCode FileErrorCode(int errnoValue, bool folderExists = true);
 class Files {
  public:
   // workdir: where the program's files live. tail: the words of the command line that are not options.
-  // breakFlag: Ctrl+C; it ends a write that waits (TEST.PRN a FIFO whose reader does not read)
-  // with the break.
-  Files(std::filesystem::path workdir, std::vector<std::string> tail, const std::atomic<bool>* breakFlag = nullptr);
+  // stop: the run's stop flag; it ends a write that waits (TEST.PRN a FIFO whose reader does
+  // not read) with the break.
+  Files(std::filesystem::path workdir, std::vector<std::string> tail, const StopFlag* stop = nullptr);
   ~Files();
   Files(const Files&) = delete;
   Files& operator=(const Files&) = delete;
@@ -56,6 +56,8 @@ class Files {
   const std::filesystem::path& workdir() const { return workdir_; }
   // The name given to the last open, for the report of a failure after the run.
   const Text& lastFileName() const { return lastFileName_; }
+  // The name of the last output that took its place (TEST.PRN once it is saved), or empty.
+  const Text& lastSaved() const { return lastSaved_; }
 
  private:
   struct Channel;
@@ -66,7 +68,8 @@ class Files {
   std::filesystem::path workdir_;
   Text tail_;
   Text lastFileName_;
-  const std::atomic<bool>* breakFlag_;
+  Text lastSaved_;
+  const StopFlag* stop_;
   std::map<int16_t, std::unique_ptr<Channel>> channels_;
 };
 

@@ -51,10 +51,10 @@ std::error_code PlaceWithoutReplacing(const fs::path& from, const fs::path& to) 
 
 OutputFile::~OutputFile() { Abandon(); }
 
-std::error_code OutputFile::Open(const fs::path& target, const std::atomic<bool>* stopWaiting) {
+std::error_code OutputFile::Open(const fs::path& target, const StopFlag* stop) {
   Abandon();
   placed_.clear();
-  stopWaiting_ = stopWaiting;
+  stop_ = stop;
   OutputTarget where;
   if (std::error_code error = FindOutputTarget(target, where)) return error;
   switch (where.kind) {
@@ -69,7 +69,7 @@ std::error_code OutputFile::Open(const fs::path& target, const std::atomic<bool>
 std::error_code OutputFile::OpenNew(const fs::path& folder, const std::string& name) {
   Abandon();
   placed_.clear();
-  stopWaiting_ = nullptr;
+  stop_ = nullptr;
   mode_ = NewFileMode();
   Temporary made;
   if (std::error_code error = CreateTemporary(folder, mode_, made)) return error;
@@ -174,9 +174,9 @@ std::error_code OutputFile::WriteOut(std::string_view bytes) {
 bool OutputFile::AwaitRoom() {
   constexpr int kLookMs = 20;
   for (;;) {
-    if (stopWaiting_ != nullptr && stopWaiting_->load(std::memory_order_relaxed)) return false;
+    if (stop_ != nullptr && stop_->Requested()) return false;
     pollfd out{fd_, POLLOUT, 0};
-    if (::poll(&out, 1, stopWaiting_ != nullptr ? kLookMs : -1) != 0) return true;
+    if (::poll(&out, 1, stop_ != nullptr ? kLookMs : -1) != 0) return true;
   }
 }
 
@@ -282,9 +282,9 @@ std::string OutputErrorText(const std::error_code& error) {
   return error.message();
 }
 
-std::error_code WriteOutputFile(const fs::path& target, std::string_view bytes, const std::atomic<bool>* stopWaiting) {
+std::error_code WriteOutputFile(const fs::path& target, std::string_view bytes, const StopFlag* stop) {
   OutputFile file;
-  if (std::error_code error = file.Open(target, stopWaiting)) return error;
+  if (std::error_code error = file.Open(target, stop)) return error;
   if (std::error_code error = file.Write(bytes)) return error;
   return file.Commit();
 }

@@ -21,11 +21,12 @@
 
 #include <sys/types.h>
 
-#include <atomic>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <system_error>
+
+#include "runtime/stop_flag.h"
 
 namespace dsa98 {
 
@@ -41,8 +42,7 @@ class OutputFile {
 
   // Each returns the system's error or the program's refusal (output_target.h), or none. After an
   // error the output is abandoned.
-  [[nodiscard]] std::error_code Open(const std::filesystem::path& target,
-                                     const std::atomic<bool>* stopWaiting = nullptr);
+  [[nodiscard]] std::error_code Open(const std::filesystem::path& target, const StopFlag* stop = nullptr);
   // A new file in the folder, under `name` or, when that is taken, "STEM-2.EXT", "STEM-3.EXT", ...
   // up to 100: an existing file is never replaced. placed() names it after Commit.
   [[nodiscard]] std::error_code OpenNew(const std::filesystem::path& folder, const std::string& name);
@@ -76,7 +76,7 @@ class OutputFile {
 
   int fd_ = -1;
   Way way_ = Way::Through;
-  const std::atomic<bool>* stopWaiting_ = nullptr;
+  const StopFlag* stop_ = nullptr;
   std::filesystem::path target_;     // the file the content is for, links followed
   std::filesystem::path temporary_;  // the program's own file beside it; empty when there is none
   mode_t mode_ = 0;                  // the mode the new file gets
@@ -90,7 +90,7 @@ std::string OutputErrorText(const std::error_code& error);
 
 // Open, Write and Commit in one call.
 [[nodiscard]] std::error_code WriteOutputFile(const std::filesystem::path& target, std::string_view bytes,
-                                              const std::atomic<bool>* stopWaiting = nullptr);
+                                              const StopFlag* stop = nullptr);
 // OpenNew, Write and Commit in one call; `placed` is the path the file got.
 [[nodiscard]] std::error_code WriteNewOutputFile(const std::filesystem::path& folder, const std::string& name,
                                                  std::string_view bytes, std::filesystem::path& placed);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "runtime/text.h"
+#include "runtime/utf8.h"
 #include "sjis_table.h"
 
 namespace dsa98 {
@@ -19,34 +20,6 @@ std::optional<uint32_t> Find(const Pair (&table)[N], uint32_t key) {
                                     [](const Pair& p, uint32_t k) { return p.key < k; });
   if (it == std::end(table) || it->key != key) return std::nullopt;
   return it->value;
-}
-
-// The next scalar of the UTF-8 text, or nullopt for a malformed sequence (overlong forms,
-// surrogates and values above U+10FFFF included). `at` moves past what was read.
-std::optional<uint32_t> NextScalar(std::string_view utf8, std::size_t& at) {
-  auto b0 = static_cast<unsigned char>(utf8[at++]);
-  if (b0 < 0x80) return b0;
-  std::size_t length;
-  uint32_t scalar;
-  uint32_t minimum;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    length = 2, scalar = b0 & 0x1F, minimum = 0x80;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    length = 3, scalar = b0 & 0x0F, minimum = 0x800;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    length = 4, scalar = b0 & 0x07, minimum = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  for (std::size_t k = 1; k < length; ++k) {
-    if (at >= utf8.size()) return std::nullopt;
-    auto b = static_cast<unsigned char>(utf8[at]);
-    if ((b & 0xC0) != 0x80) return std::nullopt;
-    scalar = scalar << 6 | (b & 0x3F);
-    ++at;
-  }
-  if (scalar < minimum || scalar > 0x10FFFF || (scalar >= 0xD800 && scalar <= 0xDFFF)) return std::nullopt;
-  return scalar;
 }
 
 void AppendCode(Text& out, uint32_t code) {
@@ -78,7 +51,7 @@ bool IsSjisTrailByte(unsigned char byte) { return byte >= 0x40 && byte <= 0xFC &
 
 std::size_t Utf8CharacterLength(std::string_view utf8, std::size_t at) {
   std::size_t end = at;
-  return NextScalar(utf8, end) ? end - at : 0;
+  return NextUtf8Scalar(utf8, end) ? end - at : 0;
 }
 
 bool IsSjisLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
@@ -88,7 +61,7 @@ Text SjisFromUtf8(std::string_view utf8) {
   out.reserve(utf8.size());
   std::size_t at = 0;
   while (at < utf8.size()) {
-    std::optional<uint32_t> scalar = NextScalar(utf8, at);
+    std::optional<uint32_t> scalar = NextUtf8Scalar(utf8, at);
     if (!scalar) throw std::invalid_argument("malformed UTF-8");
     std::optional<uint32_t> code = Find(sjis_table::kUnicodeToSjis, *scalar);
     if (!code) throw std::invalid_argument("character not in Shift-JIS (CP932)");
@@ -102,7 +75,7 @@ Text SjisFromUtf8Lossy(std::string_view utf8, char replacement) {
   out.reserve(utf8.size());
   std::size_t at = 0;
   while (at < utf8.size()) {
-    std::optional<uint32_t> scalar = NextScalar(utf8, at);
+    std::optional<uint32_t> scalar = NextUtf8Scalar(utf8, at);
     std::optional<uint32_t> code = scalar ? Find(sjis_table::kUnicodeToSjis, *scalar) : std::nullopt;
     if (code)
       AppendCode(out, *code);

@@ -6,8 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "runtime/utf8.h"
 #include "sjis_table.h"
 
 namespace dsa98 {
@@ -51,39 +54,15 @@ constexpr uint32_t SjisCodeOf(uint32_t scalar) {
 template <std::size_t N>
 consteval Converted<N> Convert(const char (&utf8)[N]) {
   Converted<N> out;
-  std::size_t i = 0;
-  const std::size_t end = N - 1;  // the literal's terminating NUL is not part of the text
-  while (i < end) {
-    auto byte = [&](std::size_t at) -> uint32_t {
-      if (at >= end) SjisLiteralUnencodable();
-      return static_cast<unsigned char>(utf8[at]);
-    };
-    uint32_t b0 = byte(i);
-    uint32_t scalar = 0;
-    std::size_t length = 1;
-    if (b0 < 0x80) {
-      scalar = b0;
-    } else if (b0 >= 0xC2 && b0 <= 0xDF) {
-      scalar = b0 & 0x1F;
-      length = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-      scalar = b0 & 0x0F;
-      length = 3;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-      scalar = b0 & 0x07;
-      length = 4;
-    } else {
-      SjisLiteralUnencodable();
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-      uint32_t b = byte(i + k);
-      if ((b & 0xC0) != 0x80) SjisLiteralUnencodable();
-      scalar = scalar << 6 | (b & 0x3F);
-    }
-    uint32_t code = SjisCodeOf(scalar);
+  // The literal's terminating NUL is not part of the text.
+  const std::string_view text(utf8, N - 1);
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::optional<uint32_t> scalar = NextUtf8Scalar(text, at);
+    if (!scalar) SjisLiteralUnencodable();
+    const uint32_t code = SjisCodeOf(*scalar);
     if (code > 0xFF) out.bytes[out.size++] = static_cast<char>(code >> 8);
     out.bytes[out.size++] = static_cast<char>(code & 0xFF);
-    i += length;
   }
   return out;
 }

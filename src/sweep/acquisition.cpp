@@ -3,14 +3,16 @@
 #include <bit>
 #include <cstdint>
 
-#include "runtime/checked_arith.h"
 #include "console/console.h"
-#include "runtime/conversions.h"
-#include "runtime/program_end.h"
-#include "model/program.h"
 #include "link/link.h"
 #include "link/ports.h"
-#include "sweep/program_link.h"
+#include "model/analyzer_state.h"
+#include "model/correction_table.h"
+#include "model/trace.h"
+#include "runtime/checked_arith.h"
+#include "runtime/conversions.h"
+#include "runtime/program_end.h"
+#include "sweep/sweep_run.h"
 
 namespace dsa98 {
 
@@ -49,15 +51,14 @@ void KeepPlan(ColumnCorrections& kept, const SweepSettings& s, int16_t samplesPe
 // entries of the band, added to the peak. The frequency terms are kept from the sweeps before,
 // and so is the interpolation while the two entries stay the same: the steps left out would
 // give the same values and cannot fail where they did not fail before.
-void AddCorrection(Program& p, int16_t column, int16_t firstStep) {
-  const SweepSettings& s = p.sweep;
-  ColumnCorrections& kept = p.columnCorrections;
-  KeepPlan(kept, s, p.samplesPerColumn);
+void AddCorrection(AnalyzerState& a, ColumnCorrections& kept, int16_t column, int16_t firstStep) {
+  const SweepSettings& s = a.sweep;
+  KeepPlan(kept, s, a.samplesPerColumn);
   ColumnCorrections::Column& terms = kept.columns[column];
   const bool known = kept.known[column];
   if (!known) FrequencyTerms(s, firstStep, terms);
-  const int16_t entry = CalEntry(p.calTable, s.band, terms.entryNumber);
-  const int16_t nextEntry = CalEntry(p.calTable, s.band, Add16(terms.entryNumber, 1));
+  const int16_t entry = CalEntry(a.calTable, s.band, terms.entryNumber);
+  const int16_t nextEntry = CalEntry(a.calTable, s.band, Add16(terms.entryNumber, 1));
   if (!known || entry != terms.entry || nextEntry != terms.nextEntry) {
     const int16_t diff = Sub16(nextEntry, entry);
     terms.interpolation = RoundToInt16(static_cast<float>(diff) * terms.share);
@@ -65,45 +66,40 @@ void AddCorrection(Program& p, int16_t column, int16_t firstStep) {
     terms.nextEntry = nextEntry;
   }
   kept.known[column] = true;
-  p.trace[column] = Add16(Add16(entry, p.trace[column]), terms.interpolation);
+  a.trace[column] = Add16(Add16(entry, a.trace[column]), terms.interpolation);
 }
 
 }  // namespace
 
-int16_t ColumnTableMHz(const SweepSettings& s, int16_t firstStep) {
-  int16_t c = RoundToInt16(static_cast<float>(firstStep) * s.stepMHz + s.startMHz);
-  if (s.band == 1) c = Sub16(c, 1000);
-  return c;
-}
-
-void BeginSweep(Program& p) {
-  p.console.MoveCursor(1, 1);
-  p.console.WriteText("Now loading", TextEnd::LineEnd);
-  LinkContext link = LinkOf(p);
-  SendSetupFrame(link, p.sweep);
+void BeginSweep(SweepRun& run) {
+  AnalyzerState& a = run.state;
+  run.console.MoveCursor(1, 1);
+  run.console.WriteText("Now loading", TextEnd::LineEnd);
+  SendSetupFrame(run.link, a.sweep);
   // The frame has just ended at the idle lines; the program writes them once more all the same.
-  p.ports.WritePort(DataPort, LinesIdle);
-  p.samplesPerColumn = Quot16(p.sweep.stepCount, 500);
+  run.link.ports.WritePort(DataPort, LinesIdle);
+  a.samplesPerColumn = Quot16(a.sweep.stepCount, kLastColumn);
 }
 
-void AcquireColumn(Program& p, int16_t column) {
-  const int16_t q = p.samplesPerColumn;
-  if (column < 0 || column >= static_cast<int16_t>(p.trace.size())) FatalError(FatalCode::BadIndex);
+void AcquireColumn(SweepRun& run, int16_t column) {
+  AnalyzerState& a = run.state;
+  const LinkContext& link = run.link;
+  const int16_t q = a.samplesPerColumn;
+  if (column < 0 || column >= static_cast<int16_t>(a.trace.size())) FatalError(FatalCode::BadIndex);
   const int16_t firstStep = Mul16(q, column);
-  LinkContext link = LinkOf(p);
-  int16_t& peak = p.trace[column];
+  int16_t& peak = a.trace[column];
   peak = 0;
   // The break is looked at by the read and by every pass of the delay.
   for (int16_t j = 1; j <= q; ++j) {
     const int16_t sample = ReadSample(link);
     const int16_t k = Add16(firstStep, j);
     // Sample numbers run to 20000; a plan beyond the store would otherwise write past it.
-    if (k >= static_cast<int16_t>(p.samples.size())) FatalError(FatalCode::BadIndex);
-    p.samples[k] = sample;
+    if (k >= static_cast<int16_t>(a.samples.size())) FatalError(FatalCode::BadIndex);
+    a.samples[k] = sample;
     if (peak < sample) peak = sample;
     Delay(link, link.delayCount);
   }
-  AddCorrection(p, column, firstStep);
+  AddCorrection(a, run.caches.columnCorrections, column, firstStep);
 }
 
 }  // namespace dsa98

@@ -5,13 +5,9 @@
 
 namespace dsa98 {
 
-struct Program;
-struct SweepSettings;
+struct SweepRun;
 
-void BeginSweep(Program& p);
-void AcquireColumn(Program& p, int16_t column);
-// The frequency of a column's first sample in whole MHz, counted from the start of its band's
-// correction table (band 1 starts at 1000 MHz). An int16: beyond it, the overflow error.
-int16_t ColumnTableMHz(const SweepSettings& s, int16_t firstStep);
+void BeginSweep(SweepRun& run);
+void AcquireColumn(SweepRun& run, int16_t column);
 
 }  // namespace dsa98

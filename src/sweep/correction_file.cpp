@@ -7,7 +7,7 @@
 #include "runtime/conversions.h"
 #include "runtime/files.h"
 #include "runtime/program_end.h"
-#include "model/program.h"
+#include "model/analyzer_state.h"
 #include "runtime/sjis_literal.h"
 
 namespace dsa98 {
@@ -49,27 +49,24 @@ float ToSingle(double value) {
 
 // A number of 100 to 999 on the command line replaces the file's display offset; anything else
 // (also a text that is no number, which scans as 0) is ignored without a message.
-void ApplyCommandLineOffset(Program& p) {
-  const Text tail = p.files.CommandLineText();
+void ApplyCommandLineOffset(const Text& tail, SweepSettings& s) {
   if (tail.empty()) return;
   const float v = ToSingle(TextToNumber(tail));
-  if (v >= 100.0f && v <= 999.0f) p.sweep.bias = RoundToInt16(v);
+  if (v >= 100.0f && v <= 999.0f) s.bias = RoundToInt16(v);
 }
 
 // A zero marks a missing value. Band 1 entry 12 is not looked at; a negative value is present.
-bool HasZero(const Program& p) {
-  const SweepSettings& s = p.sweep;
-  if (s.bias == 0 || s.attCs == 0 || s.attUv == 0 || p.calTable[0][12] == 0) return true;
+bool HasZero(const SweepSettings& s, const CalTable& calTable) {
+  if (s.bias == 0 || s.attCs == 0 || s.attUv == 0 || calTable[0][12] == 0) return true;
   for (int i = 0; i <= 11; ++i)
-    if (p.calTable[0][i] == 0 || p.calTable[1][i] == 0) return true;
+    if (calTable[0][i] == 0 || calTable[1][i] == 0) return true;
   return false;
 }
 
-[[noreturn]] void RejectFile(Program& p) {
-  Console& console = p.console;
+[[noreturn]] void RejectFile(Console& console, const Text& calFileName) {
   console.WriteText("", TextEnd::LineEnd);
   console.WriteText("周波数特製補正データ ["_sj, TextEnd::Stay);
-  console.WriteText(p.calFileName, TextEnd::Stay);
+  console.WriteText(calFileName, TextEnd::Stay);
   console.WriteText("] に０のデータがあるか、"_sj, TextEnd::LineEnd);
   console.WriteText("ファイルを読み込みむことができませんでした。"_sj, TextEnd::LineEnd);
   console.WriteText("", TextEnd::LineEnd);
@@ -78,23 +75,23 @@ bool HasZero(const Program& p) {
 
 }  // namespace
 
-void LoadCorrectionFile(Program& p) {
-  p.files.OpenForInput(p.calFileName, kChannel);
-  CorrectionLine line{p.files.ReadLine(kChannel)};
+void LoadCorrectionFile(Files& files, Console& console, AnalyzerState& a) {
+  files.OpenForInput(a.calFileName, kChannel);
+  CorrectionLine line{files.ReadLine(kChannel)};
 
   // Fields are cut by position alone, so a number never runs over into its neighbour.
-  p.sweep.bias = line.Field(1, 1.0);
-  p.sweep.attCs = line.Field(5, 1.0);
-  p.sweep.attUv = line.Field(9, 1.0);
+  a.sweep.bias = line.Field(1, 1.0);
+  a.sweep.attCs = line.Field(5, 1.0);
+  a.sweep.attUv = line.Field(9, 1.0);
   for (int16_t band = 0; band <= 1; ++band)
     for (int16_t j = 0; j < kEntriesLoaded; ++j)
-      p.calTable[band][j] =
+      a.calTable[band][j] =
           line.Field(static_cast<int16_t>(kFirstCorrection + kBandWidth * band + kFieldWidth * j), kCountsPerFileUnit);
-  p.files.CloseFile(kChannel);
+  files.CloseFile(kChannel);
 
-  ApplyCommandLineOffset(p);
+  ApplyCommandLineOffset(files.CommandLineText(), a.sweep);
 
-  if (line.unholdable || HasZero(p)) RejectFile(p);
+  if (line.unholdable || HasZero(a.sweep, a.calTable)) RejectFile(console, a.calFileName);
 }
 
 }  // namespace dsa98

@@ -3,10 +3,14 @@
 
 namespace dsa98 {
 
-struct Program;
+class Console;
+class Files;
+struct AnalyzerState;
 
 inline constexpr char kCorrectionFileName[] = "BASE.DAT";
 
-void LoadCorrectionFile(Program& p);
+// The file named by calFileName into the settings and the correction table; a file with a zero
+// in it (or a value beyond int16) is told on the console and ends the run.
+void LoadCorrectionFile(Files& files, Console& console, AnalyzerState& a);
 
 }  // namespace dsa98

@@ -5,12 +5,18 @@
 
 namespace dsa98 {
 
-struct Program;
+class Console;
+struct AnalyzerState;
+struct PlotGeometry;
+struct SweepRun;
 
-int16_t BarRow(const Program& p, int16_t value);
+// The row of the top of the bar of a trace value with this display offset.
+int16_t BarRow(int16_t value, int16_t bias, const PlotGeometry& plot);
+// The row every bar stands on: three rows above the bottom edge.
+int16_t BaseRow(const PlotGeometry& plot);
 // The bars of a batch sweep's columns 1..500, from the trace.
-void DrawBars(Program& p);
-void SweepBatch(Program& p);
-void SweepSequential(Program& p);
+void DrawBars(Console& console, const AnalyzerState& a);
+void SweepBatch(SweepRun& run);
+void SweepSequential(SweepRun& run);
 
 }  // namespace dsa98

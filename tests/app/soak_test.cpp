@@ -17,15 +17,16 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/keyboard.h"
 #include "control/main_cycle.h"
-#include "model/program.h"
+#include "control/program.h"
 #include "platform/clock/virtual_clock.h"
 #include "platform/sim/scene.h"
 #include "platform/sim/simulated_rf_unit.h"
 #include "runtime/files.h"
 #include "runtime/program_end.h"
 #include "runtime/sjis_literal.h"
-#include "support/fakes.h"
+#include "support/temp_folder.h"
 #include "support/shipped_base_dat.h"
 
 namespace dsa98 {
@@ -126,7 +127,7 @@ class SoakOperator : public Operator {
   void Type(const std::string& key) { keys_.Push(Key::Character(key)); }
 
   std::string Command() {
-    const SweepSettings& s = program_->sweep;
+    const SweepSettings& s = program_->state.sweep;
     switch (Below(24)) {
       case 0: return s.spanRequestMHz <= 100.0f ? "8" : "2";
       case 1: return "2";
@@ -151,9 +152,9 @@ class SoakOperator : public Operator {
   // The prompts ask for the centre, then the span.
   void Entry() {
     static const char* const kSpans[] = {"0", "12.5", "20", "25", "50", "100"};
-    const bool centre = nextEntryIsCentre_;
-    nextEntryIsCentre_ = !nextEntryIsCentre_;
-    const std::string text = centre ? std::to_string(100 + Below(1800)) + "." + std::to_string(Below(10))
+    const bool center = nextEntryIsCenter_;
+    nextEntryIsCenter_ = !nextEntryIsCenter_;
+    const std::string text = center ? std::to_string(100 + Below(1800)) + "." + std::to_string(Below(10))
                                     : kSpans[Below(6)];
     for (char c : text) Type(std::string(1, c));
     keys_.Push(Key::Editing(Key::Kind::Enter));
@@ -162,7 +163,7 @@ class SoakOperator : public Operator {
   KeyBuffer& keys_;
   std::mt19937 random_;
   const Program* program_ = nullptr;
-  bool nextEntryIsCentre_ = true;
+  bool nextEntryIsCenter_ = true;
 };
 
 TEST(Soak, TenThousandSweepsWithKeyBurstsEndWellAndKeepTheMemoryFlat) {

@@ -67,14 +67,14 @@ TEST_F(Ending, KeysTypedBeforeAndDuringThePauseAreDiscarded) {
   frontEnd.steps = {ScriptedOperator::Types({}), ScriptedOperator::Types({Key::Character("c"), Key::Character("d")})};
   console.ShowFatalReport(FatalCode::Overflow, 0);
   EXPECT_EQ(frontEnd.waits.size(), 2u);  // an empty turn is no key
-  EXPECT_FALSE(keys.BreakRequested());
+  EXPECT_FALSE(keys.stop().Requested());
   EXPECT_EQ(console.ReadKeyNoWait(), "d");  // only the one key was taken
 }
 
 TEST_F(Ending, ACtrlCInTheKeyWaitCountsAsTheKey) {
   frontEnd.steps = {ScriptedOperator::Breaks()};
   console.ShowFatalReport(FatalCode::DivisionByZero, 0);
-  EXPECT_FALSE(keys.BreakRequested());
+  EXPECT_FALSE(keys.stop().Requested());
   EXPECT_TRUE(frontEnd.steps.empty());
 }
 
@@ -94,7 +94,7 @@ TEST_F(Ending, BreakEndingWritesBreakAtTheCursorThenTheKeyWait) {
   EXPECT_EQ(console.screen().cursorRow, 5);
   EXPECT_EQ(clock.pauses, std::vector<double>{0.5});
   EXPECT_TRUE(keys.Empty());
-  EXPECT_FALSE(keys.BreakRequested());
+  EXPECT_FALSE(keys.stop().Requested());
 }
 
 // SIGTERM or SIGHUP: the report stands as it is, without the notice, the pause or the key wait,
@@ -107,7 +107,7 @@ TEST_F(Ending, ATerminationEndsTheReportWithoutTheKeyWait) {
   EXPECT_TRUE(clock.pauses.empty());
   EXPECT_TRUE(frontEnd.waits.empty());
   keys.ClearBreak();
-  EXPECT_TRUE(keys.BreakRequested());
+  EXPECT_TRUE(keys.stop().Requested());
   EXPECT_EQ(keys.TerminationSignal(), SIGTERM);
 }
 

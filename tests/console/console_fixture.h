@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "support/fakes.h"
+#include "console/console.h"
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "runtime/program_end.h"
+#include "support/console_fakes.h"
 
 namespace dsa98::testing {
 

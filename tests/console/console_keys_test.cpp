@@ -104,7 +104,7 @@ TEST(KeyboardOnRealClock, TheBreakEndingTakesTheKeyOfALiveFrontEnd) {
   console.ShowBreakEnding();
   EXPECT_EQ(frontEnd.waits, 1);
   EXPECT_TRUE(keys.Empty());
-  EXPECT_FALSE(keys.BreakRequested());
+  EXPECT_FALSE(keys.stop().Requested());
 }
 
 TEST(ShowingTheScreen, OnTheRealClockALongRunOfDrawingIsShownEvery16Milliseconds) {

@@ -202,7 +202,7 @@ TEST(PromptBreak, ABreakWhileEditingWritesBreakOnceAndEndsWithTheKeyWait) {
   EXPECT_EQ(console.screen().cursorRow, 3);
   EXPECT_EQ(console.screen().cursorColumn, 1);
   EXPECT_TRUE(frontEnd.steps.empty());
-  EXPECT_FALSE(keys.BreakRequested());
+  EXPECT_FALSE(keys.stop().Requested());
 }
 
 }  // namespace

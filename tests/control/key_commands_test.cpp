@@ -7,16 +7,16 @@
 #include <cstdint>
 #include <string>
 
-#include "control/planning.h"
+#include "model/planning.h"
 
 #include "runtime/program_end.h"
-#include "support/fakes.h"
+#include "support/program_rig.h"
 #include "runtime/sjis_literal.h"
 
 namespace dsa98 {
 namespace {
 
-using testing::TestRig;
+using testing::ProgramRig;
 
 struct Settings {
   float centerMHz = 500.0f;
@@ -59,7 +59,7 @@ Settings WithMode(SweepMode mode) {
 class DispatchKeyTest : public ::testing::Test {
  protected:
   void Load(const Settings& s) {
-    SweepSettings& w = rig.program.sweep;
+    SweepSettings& w = rig.program.state.sweep;
     w.centerMHz = s.centerMHz;
     w.spanRequestMHz = s.spanRequestMHz;
     w.spanMHz = s.spanMHz;
@@ -68,7 +68,7 @@ class DispatchKeyTest : public ::testing::Test {
     w.sweepMode = s.sweepMode;
   }
   void ExpectSettings(const Settings& s, const char* name) {
-    const SweepSettings& w = rig.program.sweep;
+    const SweepSettings& w = rig.program.state.sweep;
     EXPECT_EQ(w.centerMHz, s.centerMHz) << name;
     EXPECT_EQ(w.spanRequestMHz, s.spanRequestMHz) << name;
     EXPECT_EQ(w.spanMHz, s.spanMHz) << name;
@@ -76,7 +76,7 @@ class DispatchKeyTest : public ::testing::Test {
     EXPECT_EQ(w.attUv, s.attUv) << name;
     EXPECT_EQ(w.sweepMode, s.sweepMode) << name;
   }
-  TestRig rig;
+  ProgramRig rig;
 };
 
 TEST_F(DispatchKeyTest, CommandsRepeatCountsAndClamps) {
@@ -121,17 +121,17 @@ TEST_F(DispatchKeyTest, CommandsRepeatCountsAndClamps) {
   };
   for (const Case& c : cases) {
     Load(c.before);
-    rig.program.keyText = c.keys;
+    rig.program.state.keyText = c.keys;
     EXPECT_EQ(DispatchKey(rig.program), c.entry) << c.name;
     ExpectSettings(c.after, c.name);
-    EXPECT_EQ(rig.program.keyText, c.keys.substr(0, 1)) << c.name;
+    EXPECT_EQ(rig.program.state.keyText, c.keys.substr(0, 1)) << c.name;
   }
 }
 
 // Pressed often enough, 6 and 4 would move the centre beyond what the planning holds; they stop at
 // the last centre that can be planned, and stay there when pressed again.
-TEST_F(DispatchKeyTest, SixAndFourStopAtTheLastCentreThatCanBePlanned) {
-  SweepSettings& s = rig.program.sweep;
+TEST_F(DispatchKeyTest, SixAndFourStopAtTheLastCenterThatCanBePlanned) {
+  SweepSettings& s = rig.program.state.sweep;
   struct Case {
     const char* keys;
     float from;
@@ -141,12 +141,12 @@ TEST_F(DispatchKeyTest, SixAndFourStopAtTheLastCentreThatCanBePlanned) {
     Load(With(c.from, 1600, 1600));
     ChooseBand(s);
     for (int press = 0; press < 2; ++press) {
-      rig.program.keyText = c.keys;
+      rig.program.state.keyText = c.keys;
       DispatchKey(rig.program);
-      EXPECT_TRUE(CentreCanBePlanned(s)) << c.keys << " " << s.centerMHz;
+      EXPECT_TRUE(CenterCanBePlanned(s)) << c.keys << " " << s.centerMHz;
       SweepSettings next = s;
       next.centerMHz += c.step;
-      EXPECT_FALSE(CentreCanBePlanned(next)) << c.keys << " " << s.centerMHz;
+      EXPECT_FALSE(CenterCanBePlanned(next)) << c.keys << " " << s.centerMHz;
     }
     EXPECT_GT(std::abs(s.centerMHz - c.from), 60.0f) << c.keys;
   }
@@ -154,7 +154,7 @@ TEST_F(DispatchKeyTest, SixAndFourStopAtTheLastCentreThatCanBePlanned) {
 
 TEST_F(DispatchKeyTest, SevenSavesAndEnds) {
   Load(With(500, 100, 100));
-  rig.program.keyText = Text("7");
+  rig.program.state.keyText = Text("7");
   try {
     DispatchKey(rig.program);
     FAIL() << "key 7 returned";
@@ -166,7 +166,7 @@ TEST_F(DispatchKeyTest, SevenSavesAndEnds) {
 
 TEST_F(DispatchKeyTest, PauseResumesThenTheClampsRun) {
   Load(With(500, 6, 6));
-  rig.program.keyText = Text("p8");  // the 8 only raises the repeat count
+  rig.program.state.keyText = Text("p8");  // the 8 only raises the repeat count
   rig.frontEnd.lines = {{Key::Character("r")}};
   EXPECT_EQ(DispatchKey(rig.program), CycleEntry::PlanAndSweep);
   ExpectSettings(With(500, 0, 6), "p");

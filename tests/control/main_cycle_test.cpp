@@ -10,7 +10,7 @@
 #include "runtime/conversions.h"
 #include "runtime/program_end.h"
 #include "link/link.h"
-#include "support/fakes.h"
+#include "support/program_rig.h"
 #include "support/shipped_base_dat.h"
 #include "runtime/sjis_literal.h"
 
@@ -18,7 +18,7 @@ namespace dsa98 {
 namespace {
 
 using testing::ShippedBaseDat;
-using testing::TestRig;
+using testing::ProgramRig;
 
 // The shipped BASE.DAT with the display offset 222 instead of its own.
 std::string BaseDatWithOffset222() { return " 222" + ShippedBaseDat().bytes.substr(4); }
@@ -45,43 +45,43 @@ std::vector<int> IdleRunsBeforeFrames(const std::vector<uint8_t>& writes) {
 // ---- PollKeys
 
 TEST(PollKeys, TenKeysAreGatheredTheRestDropped) {
-  TestRig rig;
+  ProgramRig rig;
   for (char c : std::string("ABCDEFGHIJKL")) rig.keys.Push(Key::Character(std::string(1, c)));
-  PollKeys(rig.program);
-  EXPECT_EQ(rig.program.keyText, "ABCDEFGHIJ");
+  PollKeys(rig.console, rig.program.state.keyText);
+  EXPECT_EQ(rig.program.state.keyText, "ABCDEFGHIJ");
   EXPECT_TRUE(rig.keys.Empty());
 }
 
 TEST(PollKeys, KeysOfTheTurnAreGatheredInOrder) {
-  TestRig rig;
-  rig.program.keyText = Text("old");
+  ProgramRig rig;
+  rig.program.state.keyText = Text("old");
   rig.frontEnd.onTurn = [](Turn turn, KeyBuffer& keys) {
     if (turn != Turn::KeyPoll) return;
     keys.Push(Key::Character("あ"_sj));  // a two-byte key adds two bytes
     keys.Push(Key::Character("6"));
   };
-  PollKeys(rig.program);
-  EXPECT_EQ(rig.program.keyText, "あ"_sj + "6");
-  EXPECT_EQ(TextLength(rig.program.keyText), 3);
+  PollKeys(rig.console, rig.program.state.keyText);
+  EXPECT_EQ(rig.program.state.keyText, "あ"_sj + "6");
+  EXPECT_EQ(TextLength(rig.program.state.keyText), 3);
   EXPECT_EQ(rig.frontEnd.turns, std::vector<Turn>{Turn::KeyPoll});
 }
 
 TEST(PollKeys, NoKeyLeavesTheTextEmpty) {
-  TestRig rig;
-  rig.program.keyText = Text("8");
-  PollKeys(rig.program);
-  EXPECT_EQ(rig.program.keyText, "");
+  ProgramRig rig;
+  rig.program.state.keyText = Text("8");
+  PollKeys(rig.console, rig.program.state.keyText);
+  EXPECT_EQ(rig.program.state.keyText, "");
 }
 
 // ---- Banner
 
 TEST(Banner, ThreeLinesJoinedByCrAndBuiltAfresh) {
-  TestRig rig;
-  rig.program.bannerText = "left over";
-  BuildBanner(rig.program);
-  const Text banner = rig.program.bannerText;
-  BuildBanner(rig.program);
-  EXPECT_EQ(rig.program.bannerText, banner);
+  ProgramRig rig;
+  rig.program.state.bannerText = "left over";
+  BuildBanner(rig.program.state.bannerText);
+  const Text banner = rig.program.state.bannerText;
+  BuildBanner(rig.program.state.bannerText);
+  EXPECT_EQ(rig.program.state.bannerText, banner);
   const std::string title = "Digital   Spectrum  Analyzer   for NEC PC-9800 Series\r";
   EXPECT_EQ(banner.substr(0, title.size()), title);
   std::vector<std::string> lines;
@@ -105,10 +105,10 @@ TEST(Banner, ThreeLinesJoinedByCrAndBuiltAfresh) {
 // ---- Full start
 
 TEST(FullStart, ShowsBannerAndLoadingTextAndSetsBatchDrawing) {
-  TestRig rig;
+  ProgramRig rig;
   rig.folder.Write("BASE.DAT", ShippedBaseDat().bytes);
   rig.clock.secondsPerPass = 1.0 / 40000.0;
-  rig.program.sweep.sweepMode = SweepMode::Sequential;
+  rig.program.state.sweep.sweepMode = SweepMode::Sequential;
   RunFullStart(rig.program);
   const Screen& screen = rig.console.screen();
   EXPECT_EQ(screen.RowText(1).substr(0, 54), "Digital   Spectrum  Analyzer   for NEC PC-9800 Series ");
@@ -120,9 +120,9 @@ TEST(FullStart, ShowsBannerAndLoadingTextAndSetsBatchDrawing) {
   EXPECT_EQ(screen.RowText(7), std::string(80, ' '));
   EXPECT_EQ(screen.cursorRow, 8);
   EXPECT_EQ(screen.cursorColumn, 1);
-  EXPECT_EQ(rig.program.sweep.delayCount, 100);
-  EXPECT_EQ(rig.program.sweep.sweepMode, SweepMode::Batch);
-  EXPECT_EQ(rig.program.calFileName, "BASE.DAT");
+  EXPECT_EQ(rig.program.state.sweep.delayCount, 100);
+  EXPECT_EQ(rig.program.state.sweep.sweepMode, SweepMode::Batch);
+  EXPECT_EQ(rig.program.state.calFileName, "BASE.DAT");
 }
 
 // ---- MainCycle
@@ -153,8 +153,8 @@ class MainCycleTest : public ::testing::Test {
       return end.status;
     }
   }
-  TestRig rig;
-  SweepSettings& s = rig.program.sweep;
+  ProgramRig rig;
+  SweepSettings& s = rig.program.state.sweep;
   int polls = 0;
 };
 

@@ -11,13 +11,13 @@
 #include "control/main_cycle.h"
 #include "runtime/number_text_memo.h"
 #include "runtime/program_end.h"
-#include "support/fakes.h"
+#include "support/program_rig.h"
 #include "support/shipped_base_dat.h"
 
 namespace dsa98 {
 namespace {
 
-using testing::TestRig;
+using testing::ProgramRig;
 
 std::vector<Key> Typed(const std::string& typed, bool enter) {
   std::vector<Key> keys;
@@ -49,8 +49,8 @@ struct Screens {
 };
 
 Screens SweepThrough(const NumberTextMemo& memo) {
-  TestRig rig;
-  rig.program.panelNumbers = memo;
+  ProgramRig rig;
+  rig.program.caches.panelNumbers = memo;
   rig.clock.secondsPerPass = 25e-6;
   rig.folder.Write("BASE.DAT", testing::ShippedBaseDat().bytes);
   for (const auto& [typed, enter] : kLines) rig.frontEnd.lines.push_back(Typed(typed, enter));

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "support/fakes.h"
+#include "support/program_rig.h"
 #include "runtime/sjis_literal.h"
 
 namespace dsa98 {
 namespace {
 
-using testing::TestRig;
+using testing::ProgramRig;
 
 // What the operator types at one prompt: the characters, then Enter.
 std::vector<Key> Entry(const std::string& typed) {
@@ -30,14 +30,14 @@ class EnterParametersTest : public ::testing::Test {
     for (const std::string& e : entries) rig.frontEnd.lines.push_back(Entry(e));
   }
   std::string RowText(int row) const { return rig.console.screen().RowText(row); }
-  TestRig rig;
-  SweepSettings& s = rig.program.sweep;
+  ProgramRig rig;
+  SweepSettings& s = rig.program.state.sweep;
 };
 
 TEST_F(EnterParametersTest, DelayRowThenBothPrompts) {
   s.delayCount = 123;
   Type({"500", "100"});
-  EnterParameters(rig.program);
+  EnterParameters(rig.console, rig.program.state.sweep);
   EXPECT_EQ(RowText(1), Row("Delay =  123 "));
   EXPECT_EQ(RowText(2), Row("Center MHz ? 500"));
   EXPECT_EQ(RowText(3), Row("Span   MHz ? 100"));
@@ -69,7 +69,7 @@ TEST_F(EnterParametersTest, ValuesAndBand) {
     s = SweepSettings{};
     s.spanRequestMHz = 77.0f;
     Type({c.center, c.span});
-    EnterParameters(rig.program);
+    EnterParameters(rig.console, rig.program.state.sweep);
     EXPECT_EQ(s.centerMHz, c.centerMHz) << c.center;
     EXPECT_EQ(s.spanRequestMHz, c.spanRequestMHz) << c.span;
     EXPECT_EQ(s.band, c.band) << c.center;
@@ -77,9 +77,9 @@ TEST_F(EnterParametersTest, ValuesAndBand) {
   }
 }
 
-TEST_F(EnterParametersTest, TwoValuesAtTheCentrePromptAreAskedAgain) {
+TEST_F(EnterParametersTest, TwoValuesAtTheCenterPromptAreAskedAgain) {
   Type({"500,100", "500", "100"});
-  EnterParameters(rig.program);
+  EnterParameters(rig.console, rig.program.state.sweep);
   EXPECT_EQ(RowText(2), Row("Center MHz ? 500,100"));
   EXPECT_EQ(RowText(3), Row(""));
   EXPECT_EQ(RowText(4), "再入力してください"_sj + std::string(62, ' '));
@@ -92,7 +92,7 @@ TEST_F(EnterParametersTest, TwoValuesAtTheCentrePromptAreAskedAgain) {
 // A negative span is turned away with the same rows as an entry that is not a number.
 TEST_F(EnterParametersTest, NegativeSpanIsAskedAgain) {
   Type({"500", "-100", "-0.5", "100"});
-  EnterParameters(rig.program);
+  EnterParameters(rig.console, rig.program.state.sweep);
   EXPECT_EQ(RowText(3), Row("Span   MHz ? -100"));
   EXPECT_EQ(RowText(4), Row(""));
   EXPECT_EQ(RowText(5), "再入力してください"_sj + std::string(62, ' '));
@@ -106,28 +106,28 @@ TEST_F(EnterParametersTest, NegativeSpanIsAskedAgain) {
 
 // A centre the planning cannot hold would end the run at its first sweep with the overflow
 // error; it is asked again with the rows of a bad entry.
-TEST_F(EnterParametersTest, ACentreThatCannotBePlannedIsAskedAgain) {
-  for (const char* centre : {"32767", "40000", "1E30", "-33000", "31968"}) {
-    TestRig bad;
-    for (const char* e : {centre, "500", "100"}) bad.frontEnd.lines.push_back(Entry(e));
-    EnterParameters(bad.program);
-    TestRig other;
+TEST_F(EnterParametersTest, ACenterThatCannotBePlannedIsAskedAgain) {
+  for (const char* center : {"32767", "40000", "1E30", "-33000", "31968"}) {
+    ProgramRig bad;
+    for (const char* e : {center, "500", "100"}) bad.frontEnd.lines.push_back(Entry(e));
+    EnterParameters(bad.console, bad.program.state.sweep);
+    ProgramRig other;
     for (const char* e : {"1x", "500", "100"}) other.frontEnd.lines.push_back(Entry(e));
-    EnterParameters(other.program);
+    EnterParameters(other.console, other.program.state.sweep);
     for (int row = 3; row <= 6; ++row)
-      EXPECT_EQ(bad.console.screen().RowText(row), other.console.screen().RowText(row)) << centre << " row " << row;
-    EXPECT_EQ(bad.program.sweep.centerMHz, 500.0f) << centre;
+      EXPECT_EQ(bad.console.screen().RowText(row), other.console.screen().RowText(row)) << center << " row " << row;
+    EXPECT_EQ(bad.program.state.sweep.centerMHz, 500.0f) << center;
   }
 }
 
 TEST_F(EnterParametersTest, NegativeSpanRowsMatchABadEntry) {
   Type({"500", "-100", "100"});
-  EnterParameters(rig.program);
+  EnterParameters(rig.console, rig.program.state.sweep);
   const Screen negative = rig.console.screen();
 
-  TestRig other;
+  ProgramRig other;
   for (const char* e : {"500", "1x", "100"}) other.frontEnd.lines.push_back(Entry(e));
-  EnterParameters(other.program);
+  EnterParameters(other.console, other.program.state.sweep);
   for (int row = 4; row <= 6; ++row) EXPECT_EQ(negative.RowText(row), other.console.screen().RowText(row)) << row;
 }
 
@@ -138,7 +138,7 @@ TEST_F(EnterParametersTest, BlanksRowsOneToSixFirst) {
   }
   rig.console.SetForeground(2);
   Type({"1", "2"});
-  EnterParameters(rig.program);
+  EnterParameters(rig.console, rig.program.state.sweep);
   EXPECT_EQ(RowText(1), Row("Delay =  0 "));
   for (int row = 4; row <= 6; ++row) EXPECT_EQ(RowText(row), Row("")) << row;
   EXPECT_EQ(RowText(7), std::string(80, 'X'));

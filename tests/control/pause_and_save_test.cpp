@@ -9,12 +9,12 @@
 #include <string>
 
 #include "runtime/program_end.h"
-#include "support/fakes.h"
+#include "support/program_rig.h"
 
 namespace dsa98 {
 namespace {
 
-using testing::TestRig;
+using testing::ProgramRig;
 
 constexpr char kTitle[] = "Digital   Spectrum  Analyzer   for NEC PC-9800 Series";
 
@@ -50,12 +50,12 @@ class PauseTest : public ::testing::Test {
     for (const char* k : keys) rig.frontEnd.lines.push_back({Key::Character(k)});
   }
   std::string RowText(int row) const { return rig.console.screen().RowText(row); }
-  TestRig rig;
+  ProgramRig rig;
 };
 
 TEST_F(PauseTest, OtherKeysAreIgnoredUntilR) {
   Answer({"x", "5", "r"});
-  PauseSweep(rig.program);
+  PauseSweep(rig.console, rig.files, rig.program.state);
   EXPECT_TRUE(rig.frontEnd.lines.empty());
   EXPECT_EQ(RowText(1), Row(std::string(14, ' ') + kTitle));
   EXPECT_EQ(RowText(2), std::string(17, ' ') + std::string(63, 'B'));
@@ -66,7 +66,7 @@ TEST_F(PauseTest, OtherKeysAreIgnoredUntilR) {
 // With no answer to come the wait ends the run; the screen shows the prompt as the operator saw it.
 TEST_F(PauseTest, PromptFillsRowOneAndTheStartOfRowTwo) {
   rig.frontEnd.lines.push_back({});  // a wait in which nothing is typed, then none at all
-  EXPECT_THROW(PauseSweep(rig.program), ScriptExhausted);
+  EXPECT_THROW(PauseSweep(rig.console, rig.files, rig.program.state), ScriptExhausted);
   EXPECT_EQ(RowText(1), Row("Pause [R:Restart / ?:End of Excute]  "));
   EXPECT_EQ(RowText(2), std::string(17, ' ') + std::string(63, 'B'));
   EXPECT_EQ(rig.console.screen().cursorRow, 2);
@@ -77,32 +77,32 @@ TEST_F(PauseTest, KeysWaitingBeforeThePauseAreDrained) {
   rig.keys.Push(Key::Character("?"));
   rig.keys.Push(Key::Character("8"));
   Answer({"r"});
-  PauseSweep(rig.program);  // the waiting "?" would have saved and ended
+  PauseSweep(rig.console, rig.files, rig.program.state);  // the waiting "?" would have saved and ended
   EXPECT_TRUE(rig.frontEnd.lines.empty());
   EXPECT_TRUE(rig.folder.Read("TEST.PRN").empty());
 }
 
 TEST_F(PauseTest, QuestionMarkSavesAndEnds) {
-  rig.program.sweep.centerMHz = 500.0f;
+  rig.program.state.sweep.centerMHz = 500.0f;
   Answer({"?"});
-  EXPECT_EQ(ExitStatusOf([&] { PauseSweep(rig.program); }), kExitNormal);
+  EXPECT_EQ(ExitStatusOf([&] { PauseSweep(rig.console, rig.files, rig.program.state); }), kExitNormal);
   EXPECT_EQ(rig.folder.Read("TEST.PRN").substr(0, 6), " 500\r\n");
 }
 
 TEST_F(PauseTest, BreakDuringThePause) {
   rig.frontEnd.lines.push_back({});
   rig.keys.RequestBreak();
-  EXPECT_THROW(PauseSweep(rig.program), BreakSignal);
+  EXPECT_THROW(PauseSweep(rig.console, rig.files, rig.program.state), BreakSignal);
 }
 
 class SaveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SweepSettings& s = rig.program.sweep;
+    SweepSettings& s = rig.program.state.sweep;
     s.centerMHz = 500.0f;
     s.spanMHz = 100.0f;
     s.bias = 100;
-    auto& trace = rig.program.trace;
+    auto& trace = rig.program.state.trace;
     for (int i = 0; i <= 500; ++i) trace[i] = static_cast<int16_t>(i * 3 - 700);
     trace[0] = 9999;  // column 0 is never saved
     trace[1] = 312;
@@ -114,14 +114,14 @@ class SaveTest : public ::testing::Test {
   }
   std::string ExpectedFile() const {
     std::string bytes = " 500\r\n 100\r\n 100\r\n\r\n";
-    for (int i = 1; i <= 500; ++i) bytes += Signed(rig.program.trace[i]) + "\r\n";
+    for (int i = 1; i <= 500; ++i) bytes += Signed(rig.program.state.trace[i]) + "\r\n";
     return bytes;
   }
-  TestRig rig;
+  ProgramRig rig;
 };
 
 TEST_F(SaveTest, FileHoldsHeaderAndFiveHundredValues) {
-  SaveTrace(rig.program);
+  SaveTrace(rig.console, rig.files, rig.program.state);
   const std::string bytes = rig.folder.Read("TEST.PRN");
   EXPECT_EQ(bytes, ExpectedFile());
   EXPECT_EQ(bytes.substr(0, 26), " 500\r\n 100\r\n 100\r\n\r\n 312\r\n");
@@ -132,21 +132,21 @@ TEST_F(SaveTest, FileHoldsHeaderAndFiveHundredValues) {
   EXPECT_EQ(lines, 504);
 }
 
-TEST_F(SaveTest, SingleTextsOfCentreAndSpan) {
-  rig.program.sweep.centerMHz = 123.45f;
-  rig.program.sweep.spanMHz = 12.5f;
-  rig.program.sweep.bias = -3;
-  SaveTrace(rig.program);
+TEST_F(SaveTest, SingleTextsOfCenterAndSpan) {
+  rig.program.state.sweep.centerMHz = 123.45f;
+  rig.program.state.sweep.spanMHz = 12.5f;
+  rig.program.state.sweep.bias = -3;
+  SaveTrace(rig.console, rig.files, rig.program.state);
   EXPECT_EQ(rig.folder.Read("TEST.PRN").substr(0, 22), " 123.45\r\n 12.5\r\n-3\r\n\r\n");
 }
 
 // The listing starts on a fresh row, 20 cells of 4 to a row; 25 rows scroll the first one away.
 TEST_F(SaveTest, ListingOnTheScreen) {
-  SaveTrace(rig.program);
+  SaveTrace(rig.console, rig.files, rig.program.state);
   const Screen& screen = rig.console.screen();
   auto rowOf = [&](int first) {
     std::string row;
-    for (int i = first; i < first + 20; ++i) row += Cell(rig.program.trace[i]);
+    for (int i = first; i < first + 20; ++i) row += Cell(rig.program.state.trace[i]);
     return row;
   };
   EXPECT_EQ(screen.RowText(1), rowOf(21));
@@ -162,7 +162,7 @@ TEST_F(SaveTest, ListingOnTheScreen) {
 TEST_F(SaveTest, ABreakDuringTheSaveLeavesTheOldFile) {
   rig.folder.Write("TEST.PRN", "old\r\n");
   rig.keys.RequestBreak();
-  EXPECT_THROW(SaveTrace(rig.program), BreakSignal);
+  EXPECT_THROW(SaveTrace(rig.console, rig.files, rig.program.state), BreakSignal);
   rig.files.AbandonOutput();
   EXPECT_EQ(rig.folder.Read("TEST.PRN"), "old\r\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(rig.folder.path()), {}), 1);
@@ -174,7 +174,7 @@ TEST_F(SaveTest, ReplacesTheOldFileClearsAndEnds) {
   rig.console.SetPixel(10, 10, 7);
   rig.console.MoveCursor(25, 1);
   rig.console.WriteText("row 25", TextEnd::Stay);
-  EXPECT_EQ(ExitStatusOf([&] { SaveTraceAndEnd(rig.program); }), kExitNormal);
+  EXPECT_EQ(ExitStatusOf([&] { SaveTraceAndEnd(rig.console, rig.files, rig.program.state); }), kExitNormal);
   EXPECT_EQ(rig.folder.Read("TEST.PRN"), ExpectedFile());
   // The clip was reset before the clear: the whole screen is blank.
   const Screen& screen = rig.console.screen();

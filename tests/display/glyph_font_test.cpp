@@ -8,14 +8,15 @@
 #include "display/glyph_pictures.h"
 #include "display/graticule.h"
 #include "support/case_names.h"
-#include "support/fakes.h"
+#include "model/analyzer_state.h"
+#include "support/console_rig.h"
 
 namespace dsa98 {
 namespace {
 
 using testing::kGlyphPictures;
 using testing::PaintLabel;
-using testing::TestRig;
+using testing::ConsoleRig;
 
 std::string RowFromPicture(const char* picture) {
   std::string row(picture);
@@ -59,9 +60,9 @@ TEST(GlyphRows, ShapesOfTheZeroThePointAndTheBlank) {
 
 class GlyphDrawing : public ::testing::Test {
  protected:
-  GlyphDrawing() { InitDisplayTables(p); }
-  TestRig rig;
-  Program& p = rig.program;
+  GlyphDrawing() { InitDisplayTables(a.plot, a.glyphRows); }
+  ConsoleRig rig;
+  AnalyzerState a;
   const Screen& screen() { return rig.console.screen(); }
 };
 
@@ -75,7 +76,7 @@ class GlyphLabels : public GlyphDrawing, public ::testing::WithParamInterface<La
 
 TEST_P(GlyphLabels, SetsExactlyThePixelsOfTheCells) {
   const LabelCase& c = GetParam();
-  DrawGlyphNumber(p, c.value, c.width, 200, 100, 5);
+  DrawGlyphNumber(rig.console, a.glyphRows, c.value, c.width, 200, 100, 5);
   std::array<uint8_t, kPixelWidth * kPixelHeight> expected{};
   PaintLabel(expected, c.cells, 200, 100, 5);
   for (int y = 0; y < kPixelHeight; ++y)
@@ -101,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Values, GlyphLabels,
                          });
 
 TEST_F(GlyphDrawing, MinusTenLandsInTheCellsOfItsLabel) {
-  DrawGlyphNumber(p, -10.0f, 4, 35, 96, 7);
+  DrawGlyphNumber(rig.console, a.glyphRows, -10.0f, 4, 35, 96, 7);
   int minX = kPixelWidth, maxX = -1, minY = kPixelHeight, maxY = -1;
   for (int y = 0; y < kPixelHeight; ++y)
     for (int x = 0; x < kPixelWidth; ++x)
@@ -118,17 +119,17 @@ TEST_F(GlyphDrawing, MinusTenLandsInTheCellsOfItsLabel) {
 TEST_F(GlyphDrawing, HasNoBackgroundAndDrawingTwiceChangesNothing) {
   // A red pixel under a clear pixel of the glyph "0" stays.
   rig.console.DrawLine(0, 0, 639, 399, 2, LineKind::FilledBox);
-  DrawGlyphNumber(p, 0.0f, 4, 35, 56, 7);
+  DrawGlyphNumber(rig.console, a.glyphRows, 0.0f, 4, 35, 56, 7);
   const Screen once = screen();
   EXPECT_EQ(once.Pixel(35 + 32 + 1, 56 - 10), 2);  // top-left corner of the zero is clear
   EXPECT_EQ(once.Pixel(35 + 32 + 2, 56 - 10), 7);
-  DrawGlyphNumber(p, 0.0f, 4, 35, 56, 7);
+  DrawGlyphNumber(rig.console, a.glyphRows, 0.0f, 4, 35, 56, 7);
   EXPECT_TRUE(screen().pixels == once.pixels);
 }
 
 TEST_F(GlyphDrawing, PixelsOutsideTheClipAreSkipped) {
   rig.console.SetClip(80, 50, 580, 370);
-  DrawGlyphNumber(p, -10.0f, 4, 35, 96, 7);
+  DrawGlyphNumber(rig.console, a.glyphRows, -10.0f, 4, 35, 96, 7);
   for (uint8_t pixel : screen().pixels) ASSERT_EQ(pixel, 0);
 }
 

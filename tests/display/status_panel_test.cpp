@@ -3,16 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
+#include "runtime/number_text_memo.h"
 #include "runtime/text.h"
 #include "display/graticule.h"
 #include "support/case_names.h"
-#include "support/fakes.h"
+#include "model/analyzer_state.h"
+#include "support/console_rig.h"
 #include "runtime/sjis_literal.h"
 
 namespace dsa98 {
 namespace {
 
-using testing::TestRig;
+using testing::ConsoleRig;
 
 std::string Padded(std::string row) {
   row.resize(kTextColumns, ' ');
@@ -28,10 +30,10 @@ class StatusPanel : public ::testing::Test {
  protected:
   // The state of a running program: graticule drawn, clip on the plot box.
   StatusPanel() {
-    InitDisplayTables(p);
-    DrawGraticule(p);
+    InitDisplayTables(a.plot, a.glyphRows);
+    DrawGraticule(rig.console, a.plot, a.glyphRows);
     rig.console.SetClip(80, 50, 580, 370);
-    SweepSettings& s = p.sweep;
+    SweepSettings& s = a.sweep;
     s.sweepMode = SweepMode::Batch;
     s.stepMultiple = 4;
     s.stepMHz = 0.1f;
@@ -46,12 +48,13 @@ class StatusPanel : public ::testing::Test {
     s.stopMHz = 125;
   }
   const Screen& screen() { return rig.console.screen(); }
-  TestRig rig;
-  Program& p = rig.program;
+  ConsoleRig rig;
+  AnalyzerState a;
+  NumberTextMemo numbers;
 };
 
 TEST_F(StatusPanel, TheExampleCellForCell) {
-  ShowStatusPanel(p);
+  ShowStatusPanel(rig.console, numbers, a.sweep);
   const char* rule = "....+....1....+....2....+....3....+....4....+....5....+....6....+....7....+....8";
   ASSERT_EQ(std::string(rule).size(), 80u);
   EXPECT_EQ(screen().RowText(1), Padded("              Digital   Spectrum  Analyzer   for NEC PC-9800 Series"));
@@ -64,7 +67,7 @@ TEST_F(StatusPanel, TheExampleCellForCell) {
 }
 
 TEST_F(StatusPanel, KeyLegendAndModeTag) {
-  ShowStatusPanel(p);
+  ShowStatusPanel(rig.console, numbers, a.sweep);
   const std::string strip = std::string(73, ' ');
   const std::pair<int, Text> legend[] = {
       {4, "8 Span+"}, {5, "2 Span-"},  {6, "6 Fcnt+"},      {7, "4 Fcnt-"},      {8, "1 Fix"},
@@ -81,8 +84,8 @@ TEST_F(StatusPanel, KeyLegendAndModeTag) {
 }
 
 TEST_F(StatusPanel, SequentialTag) {
-  p.sweep.sweepMode = SweepMode::Sequential;
-  ShowStatusPanel(p);
+  a.sweep.sweepMode = SweepMode::Sequential;
+  ShowStatusPanel(rig.console, numbers, a.sweep);
   EXPECT_EQ(Cells(screen(), 23, 74, 6), "[順次]"_sj);
 }
 
@@ -94,8 +97,8 @@ struct ZstepCase {
 class ZstepPattern : public StatusPanel, public ::testing::WithParamInterface<ZstepCase> {};
 
 TEST_P(ZstepPattern, PatternChosenAtTen) {
-  p.sweep.stepMHz = GetParam().stepMHz;
-  ShowStatusPanel(p);
+  a.sweep.stepMHz = GetParam().stepMHz;
+  ShowStatusPanel(rig.console, numbers, a.sweep);
   EXPECT_EQ(Cells(screen(), 2, 29, 14), GetParam().shown);
   EXPECT_EQ(Cells(screen(), 2, 43, 6), "Times=");
 }
@@ -105,35 +108,35 @@ INSTANTIATE_TEST_SUITE_P(Steps, ZstepPattern,
                                            ZstepCase{10.5f, "Zstep=  10.50 "}, ZstepCase{100.0f, "Zstep= 100.00 "}),
                          [](const auto& info) { return "Step" + testing::NumberName(info.param.stepMHz); });
 
-TEST_F(StatusPanel, FrequencyLabelsAreCentred) {
-  p.sweep.startMHz = 75;     // " 75": h = 1
-  p.sweep.centerMHz = 100;   // " 100": h = 2
-  p.sweep.stopMHz = 999.5f;  // " 999.5": h = 3
-  ShowStatusPanel(p);
+TEST_F(StatusPanel, FrequencyLabelsAreCentered) {
+  a.sweep.startMHz = 75;     // " 75": h = 1
+  a.sweep.centerMHz = 100;   // " 100": h = 2
+  a.sweep.stopMHz = 999.5f;  // " 999.5": h = 3
+  ShowStatusPanel(rig.console, numbers, a.sweep);
   EXPECT_EQ(Cells(screen(), 25, 4, 11), "      75   ");
   EXPECT_EQ(Cells(screen(), 25, 36, 11), "     100   ");
   EXPECT_EQ(Cells(screen(), 25, 67, 11), "    999.5  ");
 }
 
 TEST_F(StatusPanel, LongLabelsAreNotCut) {
-  p.sweep.startMHz = 1234.5f;  // " 1234.5": h = 3
-  p.sweep.spanMHz = 1000;
-  ShowStatusPanel(p);
+  a.sweep.startMHz = 1234.5f;  // " 1234.5": h = 3
+  a.sweep.spanMHz = 1000;
+  ShowStatusPanel(rig.console, numbers, a.sweep);
   EXPECT_EQ(Cells(screen(), 25, 4, 11), "    1234.5 ");
   EXPECT_EQ(Cells(screen(), 24, 14, 7), "(- 400)");
   EXPECT_EQ(Cells(screen(), 24, 64, 7), "(+ 400)");
 }
 
 TEST_F(StatusPanel, SequentialModeLeavesTheTailsOfLongerTexts) {
-  p.sweep.spanMHz = 1000;
-  p.sweep.pllStartWord = 59000;
-  p.sweep.stopMHz = 999.5f;
-  ShowStatusPanel(p);
-  p.sweep.sweepMode = SweepMode::Sequential;
-  p.sweep.spanMHz = 50;
-  p.sweep.pllStartWord = 400;  // Zstart= 10
-  p.sweep.stopMHz = 125;
-  ShowStatusPanel(p);
+  a.sweep.spanMHz = 1000;
+  a.sweep.pllStartWord = 59000;
+  a.sweep.stopMHz = 999.5f;
+  ShowStatusPanel(rig.console, numbers, a.sweep);
+  a.sweep.sweepMode = SweepMode::Sequential;
+  a.sweep.spanMHz = 50;
+  a.sweep.pllStartWord = 400;  // Zstart= 10
+  a.sweep.stopMHz = 125;
+  ShowStatusPanel(rig.console, numbers, a.sweep);
   EXPECT_EQ(Cells(screen(), 2, 57, 12), "Zspan= 50 0 ");
   EXPECT_EQ(Cells(screen(), 3, 57, 14), "Zstart= 10 5  ");
   EXPECT_EQ(Cells(screen(), 24, 14, 7), "(- 20))");
@@ -143,17 +146,17 @@ TEST_F(StatusPanel, SequentialModeLeavesTheTailsOfLongerTexts) {
 }
 
 TEST_F(StatusPanel, BatchModeStartsFromBlankRows) {
-  p.sweep.spanMHz = 1000;
-  ShowStatusPanel(p);
-  p.sweep.spanMHz = 50;
-  ShowStatusPanel(p);
+  a.sweep.spanMHz = 1000;
+  ShowStatusPanel(rig.console, numbers, a.sweep);
+  a.sweep.spanMHz = 50;
+  ShowStatusPanel(rig.console, numbers, a.sweep);
   EXPECT_EQ(Cells(screen(), 2, 57, 24), Padded("Zspan= 50").substr(0, 24));
   EXPECT_EQ(Cells(screen(), 24, 14, 7), "(- 20) ");
 }
 
 TEST_F(StatusPanel, BatchClearWipesThePlotButNotTheLabels) {
   rig.console.DrawLine(300, 100, 300, 367, -1, LineKind::Segment);
-  ShowStatusPanel(p);
+  ShowStatusPanel(rig.console, numbers, a.sweep);
   for (int y = 50; y <= 370; ++y)
     for (int x = 80; x <= 580; ++x) ASSERT_EQ(screen().Pixel(x, y), 0) << x << ", " << y;
   EXPECT_EQ(screen().Pixel(69, 56 - 10), 7);  // top of the "0" label
@@ -161,10 +164,10 @@ TEST_F(StatusPanel, BatchClearWipesThePlotButNotTheLabels) {
 }
 
 TEST_F(StatusPanel, SequentialModeLeavesThePlotAlone) {
-  p.sweep.sweepMode = SweepMode::Sequential;
+  a.sweep.sweepMode = SweepMode::Sequential;
   rig.console.DrawLine(300, 100, 300, 367, -1, LineKind::Segment);
   const Screen before = screen();
-  ShowStatusPanel(p);
+  ShowStatusPanel(rig.console, numbers, a.sweep);
   EXPECT_TRUE(screen().pixels == before.pixels);
   EXPECT_EQ(screen().RowText(1), Padded("              Digital   Spectrum  Analyzer   for NEC PC-9800 Series"));
 }

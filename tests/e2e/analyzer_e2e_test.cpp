@@ -40,7 +40,7 @@ TEST_F(Analyzer, EntersAndSweepsShowingThePanel) {
   EXPECT_THAT(r.err, Not(HasSubstr("protocol")));
 }
 
-TEST_F(Analyzer, KeysRetuneCentreAndSpanWithTheirRepeatCounts) {
+TEST_F(Analyzer, KeysRetuneCenterAndSpanWithTheirRepeatCounts) {
   struct Case {
     std::string keys;
     std::string row, expected;

@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "e2e/x_display.h"
-#include "support/fakes.h"
+#include "support/temp_folder.h"
 
 namespace dsa98::e2e {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/fakes.h"
+#include "support/temp_folder.h"
 
 namespace dsa98::e2e {
 

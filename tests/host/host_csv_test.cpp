@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <sstream>
 
-#include "control/planning.h"
+#include "model/planning.h"
 #include "host/output_files.h"
 #include "runtime/host_error.h"
-#include "support/fakes.h"
+#include "support/temp_folder.h"
 #include "support/file_size_limit.h"
 
 namespace dsa98 {
@@ -87,6 +87,23 @@ TEST(HostCsvTest, ATestPrnReadsBackAsAReference) {
   EXPECT_DOUBLE_EQ(reference.mhz[249], 500.0) << "column 250";
   EXPECT_NEAR(reference.db[249], -29.99, 0.01);
   EXPECT_NEAR(reference.db[0], -79.99, 0.01);
+}
+
+// Rows in any order are looked up by frequency; rows of the same frequency keep their order. A row
+// without its frequency or level is named by its line.
+TEST(HostCsvTest, TheRowsOfAReferenceAreTakenInTheOrderOfTheirFrequencies) {
+  const ReferenceTrace reference =
+      ParseReference("# dsa98 sweep 1\r\ncolumn,level_db,frequency_mhz\r\n1,-1,300\r\n2,-2,100\r\n\r\n"
+                     "# note\r\n3,-3,200\r\n4,-4,100",
+                     "mixed.csv");
+  EXPECT_EQ(reference.mhz, (std::vector<double>{100, 100, 200, 300}));
+  EXPECT_EQ(reference.db, (std::vector<double>{-2, -4, -3, -1}));
+  try {
+    ParseReference("column,frequency_mhz,level_db\n1,100,-1\n2,200\n", "short.csv");
+    FAIL() << "accepted";
+  } catch (const HostError& error) {
+    EXPECT_STREQ(error.what(), "reference short.csv: line 3 has no frequency and level");
+  }
 }
 
 TEST(HostCsvTest, AFileThatIsNeitherIsRefused) {

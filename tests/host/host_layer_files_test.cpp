@@ -22,10 +22,10 @@
 #include <thread>
 #include <vector>
 
-#include "control/planning.h"
+#include "model/planning.h"
 #include "host/output_files.h"
 #include "render/screenshot.h"
-#include "support/fakes.h"
+#include "support/temp_folder.h"
 
 namespace dsa98 {
 namespace {
@@ -113,10 +113,10 @@ TEST(HostLayerFilesTest, AReaderThatDoesNotReadHoldsUpNoSweepAndTheBreakEndsTheW
   const std::string block(4096, 'x');
   while (::write(reader, block.data(), block.size()) > 0) {
   }
-  std::atomic<bool> stop{false};
+  StopFlag stop;
   HostSettings settings = InFolder(folder.path());
   settings.csv = fifo;
-  settings.stopWaiting = &stop;
+  settings.stop = &stop;
   HostLayer layer(settings);
   Sweeps sweeps;
 
@@ -124,7 +124,7 @@ TEST(HostLayerFilesTest, AReaderThatDoesNotReadHoldsUpNoSweepAndTheBreakEndsTheW
     for (int16_t n = 1; n <= 20; ++n) sweeps.Show(layer, 600);
   });
   const bool sweptOn = sweeping.wait_for(30s) == std::future_status::ready;
-  stop = true;  // ends the wait either way, so that the test ends
+  stop.Request();  // ends the wait either way, so that the test ends
   sweeping.wait();
   EXPECT_TRUE(sweptOn) << "a sweep waited for the CSV's reader";
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <memory>
 
-#include "control/planning.h"
+#include "model/planning.h"
 #include "support/case_names.h"
 
 namespace dsa98 {

@@ -10,9 +10,6 @@
 #include <vector>
 
 #include "host/host_layer.h"
-#include "platform/sim/scene.h"
-#include "support/simulated_rig.h"
-#include "sweep/trace_drawing.h"
 
 namespace dsa98 {
 namespace {
@@ -38,7 +35,7 @@ TEST_F(InputRouterTest, KeysGoToTheAnalyzerAndHostCommandsToTheLayer) {
   router.Take(std::vector{Char("8"), Host(HostCommand::MaxHold), OperatorInput::Typed(Key::Editing(Key::Kind::Enter))});
   EXPECT_EQ(Drain(keys), (std::vector<Key>{Key::Character("8"), Key::Editing(Key::Kind::Enter)}));
   EXPECT_TRUE(layer.View()->maxHoldOn);
-  EXPECT_FALSE(keys.BreakRequested());
+  EXPECT_FALSE(keys.stop().Requested());
 }
 
 TEST_F(InputRouterTest, WhileTheHelpIsShownTheNextInputOnlyTakesItAway) {
@@ -58,7 +55,7 @@ TEST_F(InputRouterTest, WhileTheHelpIsShownTheNextInputOnlyTakesItAway) {
 TEST_F(InputRouterTest, TheBreakComesFirstAndLeavesTheHelpShown) {
   router.Take(Host(HostCommand::Help));
   router.Take(OperatorInput::Break());
-  EXPECT_TRUE(keys.BreakRequested());
+  EXPECT_TRUE(keys.stop().Requested());
   EXPECT_TRUE(layer.View()->helpShown);
 }
 
@@ -73,22 +70,6 @@ TEST_F(InputRouterTest, TheScreenshotKeyIsTheFrontEndsWhileItShowsTheScreen) {
   EXPECT_TRUE(layer.messages().empty()) << "the layer itself writes nothing for it";
 }
 
-TEST_F(InputRouterTest, TheMouseSetsTheMarkerOnceThereIsASweep) {
-  router.Take(OperatorInput::MarkerAt(200));
-  EXPECT_FALSE(layer.View()->marker);
-  Scene scene;
-  scene.carriers = {{450.0, -30.0}};
-  testing::SimulatedRig rig(scene);
-  rig.StartUp();
-  rig.Plan(500.0f, 200.0f);
-  SweepBatch(rig.p);
-  layer.SweepDrawn(ViewOf(rig.p));
-  router.Take(OperatorInput::MarkerAt(200));
-  ASSERT_TRUE(layer.View()->marker);
-  EXPECT_EQ(layer.View()->marker->column, 200);
-  EXPECT_TRUE(keys.Empty());
-}
-
 TEST(InputRouterWithoutLayerTest, KeysAndTheBreakStillGoWhereTheyGo) {
   KeyBuffer keys;
   InputRouter router(keys, nullptr);
@@ -97,7 +78,7 @@ TEST(InputRouterWithoutLayerTest, KeysAndTheBreakStillGoWhereTheyGo) {
   router.Take(std::vector{Host(HostCommand::Help), OperatorInput::MarkerAt(5), Host(HostCommand::Screenshot), Char("U"),
                           OperatorInput::Break()});
   EXPECT_EQ(Drain(keys), std::vector<Key>{Key::Character("U")});
-  EXPECT_TRUE(keys.BreakRequested());
+  EXPECT_TRUE(keys.stop().Requested());
   EXPECT_EQ(screenshots, 0);
 }
 

@@ -13,7 +13,7 @@
 
 #include "render/screenshot.h"
 #include "runtime/host_error.h"
-#include "support/fakes.h"
+#include "support/temp_folder.h"
 
 namespace dsa98 {
 namespace {

@@ -2,20 +2,23 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "runtime/program_end.h"
-#include "model/program.h"
+#include "model/sweep_settings.h"
 #include "link/link.h"
 #include "link/ports.h"
 #include "support/case_names.h"
-#include "support/fakes.h"
+#include "support/console_fakes.h"
+#include "support/recording_ports.h"
+#include "support/link_rig.h"
 
 namespace dsa98 {
 namespace {
 
-using testing::TestRig;
+using testing::LinkRig;
 
 // The writes of one byte, bit by bit: 10, 8 for a 1 bit, 11, 9 for a 0 bit, then 11.
 std::vector<uint8_t> ByteWrites(unsigned byte) {
@@ -53,7 +56,7 @@ std::vector<unsigned> DecodeBytes(const std::vector<uint8_t>& writes) {
 }
 
 TEST(SendByte, WritesOf159ArePairsMostSignificantFirst) {
-  TestRig rig;
+  LinkRig rig;
   SendByte(rig.Link(), 159);
   EXPECT_EQ(rig.ports.Writes(),
             (std::vector<uint8_t>{10, 8, 11, 9, 11, 9, 10, 8, 10, 8, 10, 8, 10, 8, 10, 8, 11}));
@@ -67,7 +70,7 @@ struct ByteCase {
 class SendByteValues : public ::testing::TestWithParam<ByteCase> {};
 
 TEST_P(SendByteValues, SendsTheLowEightBits) {
-  TestRig rig;
+  LinkRig rig;
   SendByte(rig.Link(), GetParam().value);
   EXPECT_EQ(rig.ports.Writes(), ByteWrites(GetParam().sentAs));
   for (const auto& access : rig.ports.accesses) EXPECT_EQ(access.port, DataPort);
@@ -80,10 +83,11 @@ INSTANTIATE_TEST_SUITE_P(Values, SendByteValues,
                          [](const auto& info) { return "Value" + testing::NumberName(info.param.value); });
 
 TEST(SendByte, BandOneTenthByteIsSixZerosThenTwoOnes) {
-  TestRig rig;
-  rig.program.sweep.autoStep = 1;
-  rig.program.sweep.band = 1;
-  SendSetupFrame(rig.Link(), rig.program.sweep);
+  LinkRig rig;
+  SweepSettings s;
+  s.autoStep = 1;
+  s.band = 1;
+  SendSetupFrame(rig.Link(), s);
   std::vector<uint8_t> w = rig.ports.Writes();
   std::vector<uint8_t> tenth(w.end() - 18, w.end() - 1);
   EXPECT_EQ(tenth, (std::vector<uint8_t>{11, 9, 11, 9, 11, 9, 11, 9, 11, 9, 11, 9, 10, 8, 10, 8, 11}));
@@ -108,9 +112,9 @@ class TimedPorts : public Ports {
   testing::InstantClock& clock_;
 };
 
-struct FrameRig : TestRig {
+struct FrameRig : LinkRig {
   FrameRig() {
-    SweepSettings& s = program.sweep;
+    SweepSettings& s = sweep;
     s.pllByteHigh = 1;
     s.pllByteMid = 33;
     s.pllByteLow = 16;
@@ -122,13 +126,15 @@ struct FrameRig : TestRig {
     s.band = 0;
     s.delayCount = 100;
   }
+  SweepSettings sweep;
   TimedPorts timed{clock};
-  LinkContext TimedLink() { return LinkOver(timed); }
+  LinkContext Link() { return LinkRig::Link(sweep.delayCount); }
+  LinkContext TimedLink() { return LinkOver(timed, sweep.delayCount); }
 };
 
 TEST(SendSetupFrame, PulseWaitTenBytesAndIdle) {
   FrameRig rig;
-  SendSetupFrame(rig.TimedLink(), rig.program.sweep);
+  SendSetupFrame(rig.TimedLink(), rig.sweep);
   std::vector<uint8_t> w = rig.timed.inner.Writes();
   ASSERT_EQ(w.size(), 173u);
   EXPECT_EQ(w[0], 15);
@@ -146,9 +152,9 @@ TEST(SendSetupFrame, PulseWaitTenBytesAndIdle) {
 
 TEST(SendSetupFrame, ZeroSpanSendsStepMultipleZeroAnd244) {
   FrameRig rig;
-  rig.program.sweep.stepMultiple = 0;
-  rig.program.sweep.stepCount = 500;
-  SendSetupFrame(rig.Link(), rig.program.sweep);
+  rig.sweep.stepMultiple = 0;
+  rig.sweep.stepCount = 500;
+  SendSetupFrame(rig.Link(), rig.sweep);
   std::vector<uint8_t> w = rig.ports.Writes();
   std::vector<unsigned> bytes = DecodeBytes({w.begin() + 2, w.end() - 1});
   ASSERT_EQ(bytes.size(), 10u);
@@ -159,7 +165,7 @@ TEST(SendSetupFrame, ZeroSpanSendsStepMultipleZeroAnd244) {
 TEST(SendSetupFrame, BreakStopsTheFrameBeforeTheFirstWrite) {
   FrameRig rig;
   rig.keys.RequestBreak();
-  EXPECT_THROW(SendSetupFrame(rig.Link(), rig.program.sweep), BreakSignal);
+  EXPECT_THROW(SendSetupFrame(rig.Link(), rig.sweep), BreakSignal);
   EXPECT_TRUE(rig.ports.accesses.empty());
 }
 
@@ -172,7 +178,7 @@ struct ReadCase {
 class ReadSampleCases : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadSampleCases, SumsTheBitsTimesFour) {
-  TestRig rig;
+  LinkRig rig;
   for (uint8_t b : GetParam().status) rig.ports.statusBytes.push_back(b);
   EXPECT_EQ(ReadSample(rig.Link()), GetParam().expected);
 }
@@ -195,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReadSample, ReadsFollowEachRisingWriteInsideTheLoop) {
   FrameRig rig;
-  rig.program.sweep.delayCount = 100;
+  rig.sweep.delayCount = 100;
   ReadSample(rig.TimedLink());
   std::vector<testing::RecordingPorts::Access> expected = {{true, DataPort, 10}, {true, DataPort, 8}};
   for (int bit = 0; bit < 10; ++bit) {
@@ -232,7 +238,7 @@ class BreakingPorts : public testing::RecordingPorts {
 // The break is looked at before every access of the read, also in the middle of its bits.
 TEST(ReadSample, ABreakStopsTheReadBeforeTheNextAccess) {
   for (size_t after : {1u, 2u, 3u, 4u, 5u, 31u}) {
-    TestRig rig;
+    LinkRig rig;
     BreakingPorts ports(rig.keys, after);
     EXPECT_THROW(ReadSample(rig.LinkOver(ports)), BreakSignal) << after;
     EXPECT_EQ(ports.accesses.size(), after);
@@ -240,14 +246,13 @@ TEST(ReadSample, ABreakStopsTheReadBeforeTheNextAccess) {
 }
 
 TEST(ReadSample, DelayCountBelowTenWaitsNothing) {
-  TestRig rig;
-  rig.program.sweep.delayCount = 9;
-  ReadSample(rig.Link());
+  LinkRig rig;
+  ReadSample(rig.Link(9));
   EXPECT_EQ(rig.clock.passes, 0);
 }
 
 TEST(Delay, NoPassForZeroOrNegative) {
-  TestRig rig;
+  LinkRig rig;
   Delay(rig.Link(), 0);
   Delay(rig.Link(), -5);
   Delay(rig.Link(), -32768);
@@ -257,7 +262,7 @@ TEST(Delay, NoPassForZeroOrNegative) {
 }
 
 TEST(Delay, BreakEndsTheDelay) {
-  TestRig rig;
+  LinkRig rig;
   rig.keys.RequestBreak();
   EXPECT_THROW(Delay(rig.Link(), 100), BreakSignal);
   EXPECT_EQ(rig.clock.passes, 0);
@@ -272,7 +277,7 @@ struct CalibrationCase {
 class CalibrateDelayCases : public ::testing::TestWithParam<CalibrationCase> {};
 
 TEST_P(CalibrateDelayCases, CountIsHundredOverTheLoopTime) {
-  TestRig rig;
+  LinkRig rig;
   rig.clock.seconds = GetParam().startSeconds;
   rig.clock.secondsPerPass = GetParam().loopSeconds / 40000.0;
   EXPECT_EQ(CalibrateDelay(rig.Link()), GetParam().delayCount);
@@ -305,16 +310,101 @@ class MidnightClock : public testing::InstantClock {
 };
 
 TEST(CalibrateDelay, AcrossMidnightMeasuresTheTrueLoopTime) {
-  testing::TestRig rig;
+  testing::LinkRig rig;
   MidnightClock clock;
   clock.seconds = 86399.0;
   clock.secondsPerPass = 2.5 / 40000.0;
-  LinkContext link{rig.ports, clock, rig.keys.breakFlag(), 0};
+  const LinkContext link = LinkOf(rig.console, rig.ports, clock, 0);
   EXPECT_EQ(CalibrateDelay(link), 40);
 }
 
+// A real clock whose time of day and steady time run together, until a stop of the program or a
+// change of the time of day comes at a pass of the timed loop.
+class DisturbedClock : public testing::InstantClock {
+ public:
+  bool IsReal() const override { return true; }
+  uint32_t Resumes() const override { return resumes; }
+  int64_t Nanoseconds() override { return std::llround(steadySeconds * 1e9); }
+  void Pass() override {
+    InstantClock::Pass();
+    steadySeconds += secondsPerPass;
+    if (passes % 40000 != 20000 || disturbances == 0) return;
+    --disturbances;
+    if (stop) {
+      ++resumes;
+      seconds += 2.0;
+      steadySeconds += 2.0;
+    } else {
+      seconds += 3600.0;  // summer time
+    }
+  }
+
+  bool stop = true;
+  int disturbances = 0;  // how many measurements in turn are disturbed halfway
+  uint32_t resumes = 0;
+  double steadySeconds = 0;
+};
+
+struct Disturbance {
+  const char* name;
+  bool stop;
+  int disturbances;
+  int measurements;
+  int16_t delayCount;
+  const char* told;
+};
+void PrintTo(const Disturbance& d, std::ostream* out) { *out << d.name; }
+
+class CalibrateDelayDisturbed : public ::testing::TestWithParam<Disturbance> {};
+
+// On the real clock a stop of the program or a change of the time of day during the timed loop
+// would give a wrong count (2 s of stop in a loop of 1 s: 33 for 100); the loop is measured again,
+// and stderr says so. Simulated time has neither.
+TEST_P(CalibrateDelayDisturbed, IsMeasuredAgain) {
+  const Disturbance& d = GetParam();
+  testing::LinkRig rig;
+  DisturbedClock clock;
+  clock.secondsPerPass = 25e-6;
+  clock.stop = d.stop;
+  clock.disturbances = d.disturbances;
+  const LinkContext link = LinkOf(rig.console, rig.ports, clock, 0);
+  ::testing::internal::CaptureStderr();
+  const int16_t count = CalibrateDelay(link);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), d.told);
+  EXPECT_EQ(count, d.delayCount);
+  EXPECT_EQ(clock.passes, 40000 * d.measurements);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CalibrateDelayDisturbed,
+    ::testing::Values(
+        Disturbance{"Undisturbed", true, 0, 1, 100, ""},
+        Disturbance{"AStop", true, 1, 2, 100, "dsa98: the program was stopped during the delay calibration; measuring again\n"},
+        Disturbance{"SummerTime", false, 1, 2, 100,
+                    "dsa98: the time of day was changed during the delay calibration; measuring again\n"},
+        Disturbance{"AStopEveryTime", true, 5, 5, 33,
+                    "dsa98: the program was stopped during the delay calibration; measuring again\n"
+                    "dsa98: the program was stopped during the delay calibration; measuring again\n"
+                    "dsa98: the program was stopped during the delay calibration; measuring again\n"
+                    "dsa98: the program was stopped during the delay calibration; measuring again\n"
+                    "dsa98: the program was stopped during the delay calibration each of 5 times; the delay count "
+                    "may be wrong (restart with key 9 to measure again)\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CalibrateDelay, ASimulatedClockIsMeasuredOnce) {
+  testing::LinkRig rig;
+  // A disturbed clock, but simulated.
+  class Simulated : public DisturbedClock {
+    bool IsReal() const override { return false; }
+  } simulated;
+  simulated.secondsPerPass = 25e-6;
+  simulated.disturbances = 1;
+  EXPECT_EQ(CalibrateDelay(LinkOf(rig.console, rig.ports, simulated, 0)), 33);  // 3 s
+  EXPECT_EQ(simulated.passes, 40000);
+}
+
 TEST(CalibrateDelay, BreakDuringTheTimedLoopEndsIt) {
-  TestRig rig;
+  LinkRig rig;
   rig.frontEnd.onTurn = nullptr;
   rig.keys.RequestBreak();
   EXPECT_THROW(CalibrateDelay(rig.Link()), BreakSignal);

@@ -71,7 +71,7 @@ TEST(FontRom, KanjiIsItsSixteenBySixteenGlyph) {
   EXPECT_EQ(Rows(FullGlyph(shu)), Source(0x5468).rows);
 }
 
-TEST(FontRom, NarrowSymbolIsCentredInSixteenPixels) {
+TEST(FontRom, NarrowSymbolIsCenteredInSixteenPixels) {
   const uint16_t times = SjisCode(0xD7);  // ×, which Unifont draws 8 pixels wide
   ASSERT_EQ(times, 0x817E);
   ASSERT_EQ(Source(0xD7).width, 8);

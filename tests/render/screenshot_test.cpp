@@ -11,7 +11,7 @@
 
 #include "render/renderer.h"
 #include "render/text_dump.h"
-#include "support/fakes.h"
+#include "support/temp_folder.h"
 
 namespace dsa98 {
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "runtime/files.h"
-#include "support/fakes.h"
+#include "support/temp_folder.h"
 #include "support/fatal_code.h"
 
 namespace dsa98 {

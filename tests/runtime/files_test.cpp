@@ -12,7 +12,7 @@
 
 #include "runtime/program_end.h"
 #include "support/child_process.h"
-#include "support/fakes.h"
+#include "support/temp_folder.h"
 #include "support/file_size_limit.h"
 #include "support/fatal_code.h"
 

@@ -18,7 +18,7 @@
 
 #include "runtime/temporary_file.h"
 #include "support/child_process.h"
-#include "support/fakes.h"
+#include "support/temp_folder.h"
 
 namespace dsa98 {
 namespace {
@@ -231,7 +231,8 @@ TEST(OutputFile, AWriteThatWaitsForItsReaderEndsWhenTheFlagIsSet) {
   const std::string chunk(4096, 'x');
   while (::write(held, chunk.data(), chunk.size()) > 0) {
   }
-  std::atomic<bool> stop{true};
+  StopFlag stop;
+  stop.Request();
   EXPECT_FALSE(WriteOutputFile(folder.path() / "plain.txt", "a file never waits", &stop));
   EXPECT_EQ(WriteOutputFile(fifo, "x", &stop).value(), ECANCELED);
   ::close(held);

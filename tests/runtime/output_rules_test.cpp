@@ -20,7 +20,7 @@
 #include "runtime/output_file.h"
 #include "runtime/output_target.h"
 #include "support/child_process.h"
-#include "support/fakes.h"
+#include "support/temp_folder.h"
 
 namespace dsa98 {
 namespace {

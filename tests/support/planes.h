@@ -9,9 +9,7 @@
 #include <cstdint>
 
 #include "console/screen.h"
-#include "model/program.h"
 #include "display/glyph_pictures.h"
-#include "sweep/trace_drawing.h"
 
 namespace dsa98::testing {
 
@@ -32,9 +30,8 @@ inline void PaintLevelLabels(Plane& plane) {
   for (int i = 0; i <= 8; ++i) PaintLabel(plane, labels[i], 35, 50 + 40 * i + 6, 7);
 }
 
-// The bar of a column from the base row 367 to the row of the value, cut by the box.
-inline void PaintBar(Plane& plane, const Program& p, int column, int16_t value) {
-  const int row = BarRow(p, value);
+// The bar of a column from the base row 367 to `row`, cut by the box.
+inline void PaintBar(Plane& plane, int column, int row) {
   const int top = std::max(50, std::min(row, 367)), bottom = std::min(370, std::max(row, 367));
   for (int y = top; y <= bottom; ++y) plane[y * kPixelWidth + 80 + column] = 7;
 }

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "control/main_cycle.h"
-#include "control/planning.h"
+#include "model/planning.h"
 #include "display/graticule.h"
 #include "link/link.h"
 #include "link/ports.h"
@@ -21,10 +21,10 @@ void SimulatedRig::StartUp() {
 }
 
 void SimulatedRig::Plan(float centerMHz, float spanMHz) {
-  p.sweep.centerMHz = centerMHz;
-  p.sweep.spanRequestMHz = spanMHz;
-  ChooseBand(p.sweep);
-  PlanNextSweep(p.sweep);
+  p.state.sweep.centerMHz = centerMHz;
+  p.state.sweep.spanRequestMHz = spanMHz;
+  ChooseBand(p.state.sweep);
+  PlanNextSweep(p.state.sweep);
   p.ports.WritePort(DataPort, LinesIdle);
 }
 

@@ -4,11 +4,12 @@
 
 #include "console/console.h"
 #include "runtime/files.h"
-#include "model/program.h"
+#include "control/program.h"
 #include "platform/sim/scene.h"
 #include "platform/sim/simulated_rf_unit.h"
 #include "platform/clock/virtual_clock.h"
-#include "support/fakes.h"
+#include "support/temp_folder.h"
+#include "support/console_fakes.h"
 
 namespace dsa98::testing {
 
@@ -20,6 +21,9 @@ class SimulatedRig {
   void StartUp();
   // The band from the centre as entered, then the plan, then the lines at rest, as before a sweep.
   void Plan(float centerMHz, float spanMHz);
+
+  // What the next sweep works with, as the main cycle makes it.
+  SweepRun Run() { return SweepRunOf(p); }
 
   const Screen& screen() const { return console_.screen(); }
   Console& console() { return console_; }

@@ -9,14 +9,17 @@
 #include "runtime/program_end.h"
 #include "link/link.h"
 #include "link/ports.h"
+#include "model/analyzer_state.h"
+#include "sweep/sweep_run.h"
 #include "support/case_names.h"
-#include "support/fakes.h"
+#include "support/recording_ports.h"
+#include "support/sweep_rig.h"
 
 namespace dsa98 {
 namespace {
 
 using testing::RecordingPorts;
-using testing::TestRig;
+using testing::SweepRig;
 
 // The status bytes of one sample read: its 10 bits, most significant first, on bit 2.
 void QueueSample(RecordingPorts& ports, int value10) {
@@ -29,27 +32,38 @@ int64_t Reads(const RecordingPorts& ports) {
 
 class Acquisition : public ::testing::Test {
  protected:
-  TestRig rig;
-  Program& p = rig.program;
+  SweepRig rig;
+  AnalyzerState& a = rig.state;
 
   void SetUp() override {
-    p.sweep.delayCount = 20;
-    p.sweep.startMHz = 450;
-    p.sweep.stepMHz = 0.05f;
+    a.sweep.delayCount = 20;
+    a.sweep.startMHz = 450;
+    a.sweep.stepMHz = 0.05f;
   }
 
   void Sweep() {
-    BeginSweep(p);
-    for (int16_t i = 0; i <= 500; ++i) AcquireColumn(p, i);
+    SweepRun run = rig.Run();
+    BeginSweep(run);
+    for (int16_t i = 0; i <= 500; ++i) AcquireColumn(run, i);
+  }
+
+  void Begin() {
+    SweepRun run = rig.Run();
+    BeginSweep(run);
+  }
+
+  void Acquire(int16_t column) {
+    SweepRun run = rig.Run();
+    AcquireColumn(run, column);
   }
 
   // One column of q samples with the given values (each a multiple of 4), at frequency c MHz.
   int16_t Column(std::initializer_list<int> samples, float c = 450) {
-    p.samplesPerColumn = static_cast<int16_t>(samples.size());
-    p.sweep.startMHz = c;
+    a.samplesPerColumn = static_cast<int16_t>(samples.size());
+    a.sweep.startMHz = c;
     for (int s : samples) QueueSample(rig.ports, s / 4);
-    AcquireColumn(p, 0);
-    return p.trace[0];
+    Acquire(0);
+    return a.trace[0];
   }
 };
 
@@ -62,9 +76,9 @@ class SampleCounts : public Acquisition, public ::testing::WithParamInterface<Co
 
 TEST_P(SampleCounts, ReadQSamplesAndADelayForEachColumn) {
   const CountCase& c = GetParam();
-  p.sweep.stepCount = c.stepCount;
+  a.sweep.stepCount = c.stepCount;
   Sweep();
-  EXPECT_EQ(p.samplesPerColumn, c.q);
+  EXPECT_EQ(a.samplesPerColumn, c.q);
   EXPECT_EQ(Reads(rig.ports), c.samplesRead * 10);
   // The frame's 2 x delayCount, then delayCount \ 10 in each read and delayCount after each sample.
   EXPECT_EQ(rig.clock.passes, 2 * 20 + c.samplesRead * (2 + 20));
@@ -76,9 +90,9 @@ INSTANTIATE_TEST_SUITE_P(Acquisition, SampleCounts,
                          [](const auto& info) { return testing::NumberName(info.param.stepCount) + "Steps"; });
 
 TEST_F(Acquisition, BeginSweepShowsNowLoadingAndIdlesTheLinesOnceMore) {
-  p.sweep.stepCount = 2000;
+  a.sweep.stepCount = 2000;
   rig.console.MoveCursor(12, 30);
-  BeginSweep(p);
+  Begin();
   EXPECT_EQ(rig.console.screen().RowText(1), "Now loading" + std::string(80 - 11, ' '));
   EXPECT_EQ(rig.console.screen().cursorRow, 2);
   const std::vector<uint8_t> writes = rig.ports.Writes();
@@ -87,14 +101,14 @@ TEST_F(Acquisition, BeginSweepShowsNowLoadingAndIdlesTheLinesOnceMore) {
   EXPECT_EQ(writes[172], LinesIdle);
   EXPECT_EQ(writes[173], LinesIdle);
   EXPECT_EQ(Reads(rig.ports), 0);
-  EXPECT_EQ(p.samplesPerColumn, 4);
+  EXPECT_EQ(a.samplesPerColumn, 4);
 }
 
 TEST_F(Acquisition, OneColumnIsTheReadsAndDelaysOfItsSamplesAndNothingElse) {
-  p.samplesPerColumn = 2;
+  a.samplesPerColumn = 2;
   QueueSample(rig.ports, 0x3FF);
   QueueSample(rig.ports, 0);
-  AcquireColumn(p, 7);
+  Acquire(7);
 
   std::vector<RecordingPorts::Access> one{{true, DataPort, 10}, {true, DataPort, 8}};
   for (int bit = 0; bit < 10; ++bit) {
@@ -111,30 +125,30 @@ TEST_F(Acquisition, OneColumnIsTheReadsAndDelaysOfItsSamplesAndNothingElse) {
   }
   EXPECT_EQ(rig.ports.accesses, expected);
   EXPECT_EQ(rig.clock.passes, 2 * (2 + 20));
-  EXPECT_EQ(p.samples[15], 4092);
-  EXPECT_EQ(p.samples[16], 0);
+  EXPECT_EQ(a.samples[15], 4092);
+  EXPECT_EQ(a.samples[16], 0);
 }
 
 TEST_F(Acquisition, KeepsThePeakOfTheColumn) {
   EXPECT_EQ(Column({100, 300, 300, 200}), 300);
-  EXPECT_EQ(p.samples[1], 100);
-  EXPECT_EQ(p.samples[2], 300);
-  EXPECT_EQ(p.samples[3], 300);
-  EXPECT_EQ(p.samples[4], 200);
+  EXPECT_EQ(a.samples[1], 100);
+  EXPECT_EQ(a.samples[2], 300);
+  EXPECT_EQ(a.samples[3], 300);
+  EXPECT_EQ(a.samples[4], 200);
 }
 
 TEST_F(Acquisition, AllZeroColumnForgetsAnEarlierPeak) {
-  p.trace[0] = 3000;
+  a.trace[0] = 3000;
   EXPECT_EQ(Column({0, 0, 0}), 0);
 }
 
 TEST_F(Acquisition, NoSamplesLeaveEachColumnItsCorrectionAlone) {
-  p.calTable[0][4] = 120;
-  p.calTable[0][5] = 120;
-  p.sweep.stepCount = 499;
-  p.trace.fill(-7);
+  a.calTable[0][4] = 120;
+  a.calTable[0][5] = 120;
+  a.sweep.stepCount = 499;
+  a.trace.fill(-7);
   Sweep();
-  for (int16_t i = 0; i <= 500; ++i) ASSERT_EQ(p.trace[i], 120) << "column " << i;
+  for (int16_t i = 0; i <= 500; ++i) ASSERT_EQ(a.trace[i], 120) << "column " << i;
 }
 
 struct CorrectionCase {
@@ -149,11 +163,11 @@ class Correction : public Acquisition, public ::testing::WithParamInterface<Corr
 
 TEST_P(Correction, InterpolatesBetweenTheHundredMegahertzEntries) {
   const CorrectionCase& c = GetParam();
-  p.sweep.band = c.band;
+  a.sweep.band = c.band;
   // The other band holds different values, so a lookup in the wrong band shows.
-  for (auto& row : p.calTable) row.fill(-500);
-  p.calTable[c.band].fill(0);
-  for (auto [n, value] : c.entries) p.calTable[c.band][n] = value;
+  for (auto& row : a.calTable) row.fill(-500);
+  a.calTable[c.band].fill(0);
+  for (auto [n, value] : c.entries) a.calTable[c.band][n] = value;
   EXPECT_EQ(Column({c.peak}, c.c), c.expected) << c.what;
 }
 
@@ -177,8 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return testing::TitleName(info.param.what); });
 
 TEST_F(Acquisition, TraceBeyondInt16IsTheOverflowError) {
-  p.calTable[0][1] = 32000;
-  p.calTable[0][2] = 32000;
+  a.calTable[0][1] = 32000;
+  a.calTable[0][2] = 32000;
   try {
     Column({4092}, 100);
     FAIL() << "no fatal error";
@@ -191,22 +205,22 @@ TEST_F(Acquisition, TraceBeyondInt16IsTheOverflowError) {
 // of the entries it interpolates between is seen at once, and an entry that now overflows is
 // the overflow error as it was the first time.
 TEST_F(Acquisition, KeptCorrectionFollowsTheTableAndThePlan) {
-  p.calTable[0][4] = 120;
-  p.calTable[0][5] = 96;
+  a.calTable[0][4] = 120;
+  a.calTable[0][5] = 96;
   EXPECT_EQ(Column({2000}, 437), 2111);
   EXPECT_EQ(Column({2000}, 437), 2111);
-  p.calTable[0][5] = 20;
+  a.calTable[0][5] = 20;
   EXPECT_EQ(Column({2000}, 437), 2083);  // 120 - 0.37 x 100
-  p.calTable[0][4] = 10;
+  a.calTable[0][4] = 10;
   EXPECT_EQ(Column({2000}, 437), 2014);  // 10 + 0.37 x 10
   EXPECT_EQ(Column({2000}, 460), 2016);  // another plan: 10 + 0.6 x 10
-  p.sweep.band = 1;
-  p.calTable[1][4] = 7;
+  a.sweep.band = 1;
+  a.calTable[1][4] = 7;
   EXPECT_EQ(Column({2000}, 1400), 2007);  // band 1 at 400 MHz
-  p.sweep.band = 0;
+  a.sweep.band = 0;
   EXPECT_EQ(Column({2000}, 437), 2014);
-  p.calTable[0][5] = 32767;
-  p.calTable[0][4] = -10;
+  a.calTable[0][5] = 32767;
+  a.calTable[0][4] = -10;
   try {
     Column({2000}, 437);
     FAIL() << "no fatal error";
@@ -226,12 +240,12 @@ class ColumnFrequency : public Acquisition, public ::testing::WithParamInterface
 TEST_P(ColumnFrequency, IsTheFrequencyOfTheColumnsFirstStep) {
   const FrequencyCase& f = GetParam();
   // A table that grows by 1 a MHz makes the correction the column frequency itself.
-  for (int16_t n = 0; n < 16; ++n) p.calTable[0][n] = static_cast<int16_t>(100 * n);
-  p.sweep.startMHz = f.start;
-  p.sweep.stepMHz = f.step;
-  p.samplesPerColumn = f.q;
-  AcquireColumn(p, f.column);
-  EXPECT_EQ(p.trace[f.column], f.c);
+  for (int16_t n = 0; n < 16; ++n) a.calTable[0][n] = static_cast<int16_t>(100 * n);
+  a.sweep.startMHz = f.start;
+  a.sweep.stepMHz = f.step;
+  a.samplesPerColumn = f.q;
+  Acquire(f.column);
+  EXPECT_EQ(a.trace[f.column], f.c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Acquisition, ColumnFrequency,
@@ -245,24 +259,24 @@ INSTANTIATE_TEST_SUITE_P(Acquisition, ColumnFrequency,
                          });
 
 TEST_F(Acquisition, ThirtyNineSamplesAColumnFillTheStoreTo19539) {
-  p.sweep.stepCount = 19500;
-  p.sweep.delayCount = 0;
+  a.sweep.stepCount = 19500;
+  a.sweep.delayCount = 0;
   rig.ports.idleStatus = SampleBit;
   Sweep();
-  EXPECT_EQ(p.samplesPerColumn, 39);
+  EXPECT_EQ(a.samplesPerColumn, 39);
   EXPECT_EQ(Reads(rig.ports), 19539 * 10);
-  EXPECT_EQ(p.samples[19539], 4092);
-  EXPECT_EQ(p.samples[19540], 0);
-  EXPECT_EQ(p.samples[0], 0);
+  EXPECT_EQ(a.samples[19539], 4092);
+  EXPECT_EQ(a.samples[19540], 0);
+  EXPECT_EQ(a.samples[0], 0);
 }
 
 // A plan beyond the sample store is stopped at the first sample with no room, not written past it.
 TEST_F(Acquisition, SampleNumberBeyondTheStoreIsAnIndexError) {
-  p.samplesPerColumn = 40;
-  AcquireColumn(p, 499);  // samples 19961..20000
+  a.samplesPerColumn = 40;
+  Acquire(499);  // samples 19961..20000
   rig.ports.accesses.clear();
   try {
-    AcquireColumn(p, 500);
+    Acquire(500);
     FAIL() << "no fatal error";
   } catch (const FatalErrorSignal& error) {
     EXPECT_EQ(error.code, FatalCode::BadIndex);

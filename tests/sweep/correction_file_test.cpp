@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "model/analyzer_state.h"
 #include "runtime/program_end.h"
 #include "support/case_names.h"
-#include "support/fakes.h"
+#include "support/sweep_rig.h"
 #include "support/shipped_base_dat.h"
 
 namespace dsa98 {
@@ -17,7 +18,7 @@ namespace {
 
 using testing::NumberName;
 using testing::ShippedBaseDat;
-using testing::TestRig;
+using testing::SweepRig;
 using testing::TextName;
 
 // A line with the 4-character field at `position` (1-based) replaced.
@@ -49,19 +50,19 @@ struct Outcome {
 // Runs LoadCorrectionFile on a BASE.DAT of `bytes` (none: no file) with the command-line `tail`,
 // the cursor where the start-up notices leave it (row 8, column 1).
 Outcome Load(const std::optional<std::string>& bytes, std::vector<std::string> tail = {}) {
-  TestRig rig(std::move(tail));
+  SweepRig rig(std::move(tail));
   if (bytes) rig.folder.Write("BASE.DAT", *bytes);
-  Program& p = rig.program;
-  p.calFileName = "BASE.DAT";
+  AnalyzerState& a = rig.state;
+  a.calFileName = "BASE.DAT";
   rig.console.MoveCursor(8, 1);
   Outcome outcome;
   try {
-    LoadCorrectionFile(p);
+    LoadCorrectionFile(rig.files, rig.console, a);
   } catch (const ProgramEndSignal& end) {
     outcome.exitStatus = end.status;
   }
-  outcome.sweep = p.sweep;
-  outcome.calTable = p.calTable;
+  outcome.sweep = a.sweep;
+  outcome.calTable = a.calTable;
   const Screen& screen = rig.console.screen();
   for (int row = 1; row <= kTextRows; ++row) outcome.rows.push_back(screen.RowText(row));
   for (int column = 1; column <= kTextColumns; ++column) outcome.row9Parts.push_back(screen.Cell(9, column).part);

@@ -4,19 +4,24 @@
 
 #include <deque>
 #include <functional>
+#include <tuple>
 
 #include "console/console.h"
 #include "display/graticule.h"
 #include "link/ports.h"
+#include "model/analyzer_state.h"
+#include "model/level_scale.h"
+#include "model/plot_geometry.h"
 #include "support/case_names.h"
-#include "support/fakes.h"
+#include "support/sweep_rig.h"
 #include "support/planes.h"
 #include "runtime/sjis_literal.h"
+#include "sweep/sweep_run.h"
 
 namespace dsa98 {
 namespace {
 
-using testing::TestRig;
+using testing::SweepRig;
 using testing::Plane;
 
 struct BarRowCase {
@@ -28,10 +33,9 @@ struct BarRowCase {
 class BarRowTable : public ::testing::TestWithParam<BarRowCase> {};
 
 TEST_P(BarRowTable, RowOfTheBarTop) {
-  TestRig rig;
-  InitDisplayTables(rig.program);
-  rig.program.sweep.bias = GetParam().bias;
-  EXPECT_EQ(BarRow(rig.program, GetParam().value), GetParam().row);
+  AnalyzerState a;
+  InitDisplayTables(a.plot, a.glyphRows);
+  EXPECT_EQ(BarRow(GetParam().value, GetParam().bias, a.plot), GetParam().row);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -45,6 +49,46 @@ INSTANTIATE_TEST_SUITE_P(
                       BarRowCase{32767, -32768, 367}, BarRowCase{-32768, 32767, -32768}),
     [](const auto& info) {
       return "Bias" + testing::NumberName(info.param.bias) + "_Value" + testing::NumberName(info.param.value);
+    });
+
+// The bar ends where the level scale puts the value: the level that the scale reads for it (what
+// the host layer shows) lies on the bar's row, within half a row, wherever the bar ends inside the
+// plot; a value the scale puts below the plot reads below the bottom edge and its bar is the base
+// row alone. Over plots of other heights too, and biases out to the int16 limits.
+struct ScalePlot {
+  const char* name;
+  int16_t top, bottom;
+};
+
+class BarRowOnTheScale : public ::testing::TestWithParam<std::tuple<int16_t, int16_t, ScalePlot>> {};
+
+TEST_P(BarRowOnTheScale, TheLevelReadForTheValueLiesOnTheBarsRow) {
+  const auto [value, bias, box] = GetParam();
+  PlotGeometry plot = PlotBox();
+  plot.plotTop = box.top, plot.plotBottom = box.bottom, plot.plotHeight = static_cast<int16_t>(box.bottom - box.top);
+  const int16_t bar = BarRow(value, bias, plot);
+  const double db = ScaleDbOfRow(ScaleRowOf(value, bias, plot.plotHeight).exact, plot);
+  const double levelRow = RowOfScaleDb(db, plot);
+  if (levelRow >= 32767.5 || levelRow < -32768.5) {
+    EXPECT_EQ(bar, levelRow < 0 ? -32768 : BaseRow(plot)) << "held within int16";
+  } else if (levelRow > plot.plotBottom + 0.5) {
+    EXPECT_EQ(bar, BaseRow(plot));
+    EXPECT_LT(db, ScaleDbOfRow(plot.plotBottom, plot));
+  } else {
+    EXPECT_NEAR(levelRow, bar, 0.5 + 1e-6);
+  }
+}
+
+constexpr ScalePlot kScalePlots[] = {{"Analyzer", 50, 370}, {"Half", 100, 260}, {"Tall", 0, 2000}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BarRowOnTheScale,
+    ::testing::Combine(::testing::Values<int16_t>(-32768, -4000, -1, 0, 1, 400, 410, 525, 1293, 1754, 4092, 32767),
+                       ::testing::Values<int16_t>(-32768, -24000, -300, 0, 263, 264, 400, 24000, 32767),
+                       ::testing::ValuesIn(kScalePlots)),
+    [](const auto& info) {
+      return "Value" + testing::NumberName(std::get<0>(info.param)) + "_Bias" +
+             testing::NumberName(std::get<1>(info.param)) + "_" + std::get<2>(info.param).name;
     });
 
 // Serves the RF unit's samples on the status port, most significant bit first; when none is left,
@@ -78,10 +122,10 @@ class SamplePorts : public Ports {
 class Sweeps : public ::testing::Test {
  protected:
   Sweeps() {
-    InitDisplayTables(p);
-    DrawGraticule(p);
+    InitDisplayTables(a.plot, a.glyphRows);
+    DrawGraticule(rig.console, a.plot, a.glyphRows);
     rig.console.SetClip(80, 50, 580, 370);
-    SweepSettings& s = p.sweep;
+    SweepSettings& s = a.sweep;
     s.stepCount = 500;  // one sample per column
     s.stepMultiple = 1;
     s.stepMHz = 0.1f;
@@ -115,47 +159,54 @@ class Sweeps : public ::testing::Test {
     return plane;
   }
 
-  void PaintBar(Plane& plane, int column, int16_t value) { testing::PaintBar(plane, p, column, value); }
+  void PaintBar(Plane& plane, int column, int16_t value) {
+    testing::PaintBar(plane, column, BarRow(value, a.sweep.bias, a.plot));
+  }
   void ExpectPlane(const Plane& expected) { testing::ExpectPlane(screen(), expected); }
 
+  // One sweep over the sample ports.
+  void Batch() { testing::SweepBatchOver(Run()); }
+  void Sequential() { testing::SweepSequentialOver(Run()); }
+  SweepRun Run() { return SweepRun{rig.console, rig.LinkOver(ports, a.sweep.delayCount), a, rig.caches}; }
+
   const Screen& screen() { return rig.console.screen(); }
-  TestRig rig;
+  SweepRig rig;
   SamplePorts ports;
-  Program p{rig.console, ports, rig.clock, rig.files};
+  AnalyzerState& a = rig.state;
 };
 
 TEST_F(Sweeps, BatchDrawsColumns1To500OverTheGraticule) {
-  p.sweep.sweepMode = SweepMode::Batch;
+  a.sweep.sweepMode = SweepMode::Batch;
   const auto trace = Trace(1);
   Queue(trace);
-  SweepBatch(p);
-  EXPECT_EQ(p.trace, trace);
+  Batch();
+  EXPECT_EQ(a.trace, trace);
   ExpectPlane(Expected(trace, false));
 }
 
 TEST_F(Sweeps, BatchLeavesTheLeftEdgeRed) {
-  p.sweep.sweepMode = SweepMode::Batch;
+  a.sweep.sweepMode = SweepMode::Batch;
   auto trace = Trace(2);
   trace[0] = 4092;
   Queue(trace);
-  SweepBatch(p);
+  Batch();
   for (int y = 50; y <= 370; ++y) ASSERT_EQ(screen().Pixel(80, y), 2) << y;
 }
 
 // The break, found where the bars of a batch sweep begin, ends the sweep before the first bar.
 TEST_F(Sweeps, BreakBeforeTheBarsLeavesThemUndrawn) {
-  p.trace = Trace(5);
+  a.trace = Trace(5);
   const Plane before = screen().pixels;
   rig.keys.RequestBreak();
-  EXPECT_THROW(DrawBars(p), BreakSignal);
+  EXPECT_THROW(DrawBars(rig.console, a), BreakSignal);
   EXPECT_TRUE(screen().pixels == before);
 }
 
 TEST_F(Sweeps, BatchKeepsTheOldTraceWhileMeasuring) {
-  p.sweep.sweepMode = SweepMode::Batch;
+  a.sweep.sweepMode = SweepMode::Batch;
   const auto first = Trace(3);
   Queue(first);
-  SweepBatch(p);
+  Batch();
   const Plane before = screen().pixels;
   Queue(Trace(4));
   int checked = 0;
@@ -166,17 +217,17 @@ TEST_F(Sweeps, BatchKeepsTheOldTraceWhileMeasuring) {
       ++checked;
     }
   };
-  SweepBatch(p);
+  Batch();
   EXPECT_EQ(checked, 1);
   ExpectPlane(Expected(Trace(4), false));
 }
 
 TEST_F(Sweeps, SequentialDrawsEveryColumnAndRestoresTheVerticalLines) {
-  p.sweep.sweepMode = SweepMode::Sequential;
+  a.sweep.sweepMode = SweepMode::Sequential;
   auto trace = Trace(5);
   trace[0] = 1024;  // row 140: the bar covers the edge line from 140 down
   Queue(trace);
-  SweepSequential(p);
+  Sequential();
   ExpectPlane(Expected(trace, true));
   EXPECT_EQ(screen().Pixel(80, 139), 2);
   EXPECT_EQ(screen().Pixel(80, 140), 7);
@@ -185,18 +236,18 @@ TEST_F(Sweeps, SequentialDrawsEveryColumnAndRestoresTheVerticalLines) {
 }
 
 TEST_F(Sweeps, SequentialAfterBatchShowsTheOldBarsRightOfTheCurrentColumn) {
-  p.sweep.sweepMode = SweepMode::Batch;
+  a.sweep.sweepMode = SweepMode::Batch;
   const auto old = Trace(6);
   Queue(old);
-  SweepBatch(p);
+  Batch();
   const Plane batchPlane = screen().pixels;
 
-  p.sweep.sweepMode = SweepMode::Sequential;
+  a.sweep.sweepMode = SweepMode::Sequential;
   const auto fresh = Trace(7);
   Queue(fresh);
   const int stop = 200;  // column 200's sample never comes
   ports.stopBefore = ports.served + stop;
-  EXPECT_THROW(SweepSequential(p), SamplePorts::OutOfSamples);
+  EXPECT_THROW(Sequential(), SamplePorts::OutOfSamples);
 
   // Right of the current column: the old bars, under the graticule lines drawn before column 0.
   Plane expected = Expected(fresh, true);
@@ -212,12 +263,12 @@ TEST_F(Sweeps, SequentialAfterBatchShowsTheOldBarsRightOfTheCurrentColumn) {
 }
 
 TEST_F(Sweeps, SequentialOnAClearedPlotShowsNothingRightOfTheCurrentColumn) {
-  p.sweep.sweepMode = SweepMode::Sequential;
+  a.sweep.sweepMode = SweepMode::Sequential;
   rig.console.ClearScreen();
   const auto trace = Trace(8);
   Queue(trace);
   ports.stopBefore = 100;
-  EXPECT_THROW(SweepSequential(p), SamplePorts::OutOfSamples);
+  EXPECT_THROW(Sequential(), SamplePorts::OutOfSamples);
   Plane expected = Expected(trace, true);
   // Right of column 100 only the graticule of the redraw stands.
   for (int y = 50; y <= 370; ++y)

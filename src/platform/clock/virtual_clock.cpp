@@ -19,15 +19,15 @@ float VirtualClock::SecondsSinceMidnight() {
   return SecondsFromHundredths(static_cast<int32_t>(hundredths % kHundredthsPerDay));
 }
 
-void VirtualClock::RunPasses(int32_t n, const std::atomic<bool>& breakRequested) {
+void VirtualClock::RunPasses(int32_t n, const StopFlag& stop) {
   // A run of passes takes no time of the computer's here: a break set while it runs is one set
   // just after it. So one look stands for the n looks, and the run is all of its n passes, or none.
-  if (n <= 0 || breakRequested.load(std::memory_order_relaxed)) return;
+  if (n <= 0 || stop.Requested()) return;
   Advance(static_cast<int64_t>(n) * pass_);
 }
 
-void VirtualClock::RunPassesFromNow(int32_t n, const std::atomic<bool>& breakRequested) {
-  RunPasses(n, breakRequested);
+void VirtualClock::RunPassesFromNow(int32_t n, const StopFlag& stop) {
+  RunPasses(n, stop);
 }
 
 void VirtualClock::Wait(double seconds) {

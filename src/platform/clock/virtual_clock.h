@@ -16,9 +16,9 @@ class VirtualClock final : public Clock {
   void BeginPasses() override {}
   void Pass() override { Advance(pass_); }
   // n passes in one step, after one look at the break flag (see the .cpp).
-  void RunPasses(int32_t n, const std::atomic<bool>& breakRequested) override;
+  void RunPasses(int32_t n, const StopFlag& stop) override;
   // BeginPasses does nothing here, so a delay is RunPasses alone.
-  void RunPassesFromNow(int32_t n, const std::atomic<bool>& breakRequested) override;
+  void RunPassesFromNow(int32_t n, const StopFlag& stop) override;
   int64_t Nanoseconds() override { return seconds_ * 1'000'000'000 + picoseconds_ / kPicosecondsPerNanosecond; }
   bool IsReal() const override { return false; }
   void Wait(double seconds) override;

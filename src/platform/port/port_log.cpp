@@ -79,8 +79,8 @@ void PortLog::Put(const char* line) {
   if (char* at = out_.Claim(kLineSize)) std::memcpy(at, line, kLineSize);
 }
 
-int PortLog::ReadSampleBits(SampleStatus& status, const std::atomic<bool>& breakRequested) {
-  const int done = inner_.ReadSampleBits(status, breakRequested);
+int PortLog::ReadSampleBits(SampleStatus& status, const StopFlag& stop) {
+  const int done = inner_.ReadSampleBits(status, stop);
   if (done == kSampleBitAccesses) [[likely]] {
     // The thirty lines at once: the fixed ones, and the status bytes put into their reads.
     char* text = out_.Claim(kBitLines.size());

@@ -1,7 +1,6 @@
 // --port-log: every port access, one line each, "W 40 0A" or "R 42 04" (hex, upper case).
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 
 #include "link/ports.h"
@@ -15,7 +14,7 @@ class PortLog : public Ports {
   void WritePort(PortAddress port, uint8_t value) override;
   uint8_t ReadPort(PortAddress port) override;
   // The inner port's transaction, then a line for each access it made, as if each had come here.
-  int ReadSampleBits(SampleStatus& status, const std::atomic<bool>& breakRequested) override;
+  int ReadSampleBits(SampleStatus& status, const StopFlag& stop) override;
 
  private:
   static constexpr size_t kLineSize = 8;  // "W 40 0A\n"

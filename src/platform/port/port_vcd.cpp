@@ -56,9 +56,9 @@ uint8_t PortVcd::ReadPort(PortAddress port) {
   return value;
 }
 
-int PortVcd::ReadSampleBits(SampleStatus& status, const std::atomic<bool>& breakRequested) {
-  if (clock_.IsReal()) return Ports::ReadSampleBits(status, breakRequested);
-  const int done = inner_.ReadSampleBits(status, breakRequested);
+int PortVcd::ReadSampleBits(SampleStatus& status, const StopFlag& stop) {
+  if (clock_.IsReal()) return Ports::ReadSampleBits(status, stop);
+  const int done = inner_.ReadSampleBits(status, stop);
   // The accesses in the order the transaction makes them, as far as it got, all at this time.
   const int64_t now = clock_.Nanoseconds();
   int k = 0;

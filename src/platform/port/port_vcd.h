@@ -12,7 +12,6 @@
 // port answers the transaction and its accesses are recorded after it, the same steps.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "console/clock.h"
@@ -26,7 +25,7 @@ class PortVcd : public Ports {
   PortVcd(Ports& inner, Clock& clock, TraceWriter& out);
   void WritePort(PortAddress port, uint8_t value) override;
   uint8_t ReadPort(PortAddress port) override;
-  int ReadSampleBits(SampleStatus& status, const std::atomic<bool>& breakRequested) override;
+  int ReadSampleBits(SampleStatus& status, const StopFlag& stop) override;
 
  private:
   void Header();

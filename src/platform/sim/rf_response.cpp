@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "model/sweep_settings.h"
 #include "runtime/conversions.h"
 
 namespace dsa98 {
@@ -35,7 +36,8 @@ double FilterLossDb(double offsetMHz) {
 }  // namespace
 
 double ResponseUnits(int band, double rfMHz) {
-  double c = (rfMHz - (band == 1 ? 1000.0 : 0.0)) / 100.0;
+  // Band 1's table counts from its lower edge.
+  double c = (rfMHz - (band == 1 ? double{kBandOneFromMHz} : 0.0)) / 100.0;
   // Below the base the first step is extrapolated, as the program's own correction does.
   int d = c < 0 ? 0 : static_cast<int>(std::floor(c));
   double share = c - d;

@@ -1,12 +1,12 @@
 #include "platform/sim/simulated_rf_unit.h"
 
+#include "model/sweep_settings.h"
+
 namespace dsa98 {
 
 namespace {
 
-constexpr double kChannelMHz = 0.025;
-
-double IfOffsetMHz(int band) { return band == 1 ? 480.0 : 1400.0; }
+double IfOffsetMHz(int band) { return kIfOffsetMHz[band == 1 ? 1 : 0]; }
 
 }  // namespace
 
@@ -22,12 +22,12 @@ uint8_t SimulatedRfUnit::ReadPort(PortAddress port) {
   return port == StatusPort ? status_ : 0xFF;
 }
 
-int SimulatedRfUnit::ReadSampleBits(SampleStatus& status, const std::atomic<bool>& breakRequested) {
+int SimulatedRfUnit::ReadSampleBits(SampleStatus& status, const StopFlag& stop) {
   // The accesses take no time here, so one look at the break stands for the thirty: a break
   // comes before all of them or after them.
-  if (breakRequested.load(std::memory_order_relaxed)) return 0;
+  if (stop.Requested()) return 0;
   Receiver receiver(*this);
-  if (!lines_.ReadAllBits(receiver)) return Ports::ReadSampleBits(status, breakRequested);
+  if (!lines_.ReadAllBits(receiver)) return Ports::ReadSampleBits(status, stop);
   for (size_t k = 0; k < status.size(); ++k) status[k] = StatusOf((sample_ >> (status.size() - 1 - k)) & 1);
   return kSampleBitAccesses;
 }

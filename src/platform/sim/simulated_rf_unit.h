@@ -43,7 +43,7 @@ class SimulatedRfUnit final : public Ports {
   uint8_t ReadPort(PortAddress port) override;
   // Right after a read start the ten bits are answered at once, with the decoder and the checker
   // left as the thirty accesses leave them; anywhere else they are made one by one.
-  int ReadSampleBits(SampleStatus& status, const std::atomic<bool>& breakRequested) override;
+  int ReadSampleBits(SampleStatus& status, const StopFlag& stop) override;
 
   bool HasFrame() const { return lines_.lines().framesSeen() > 0; }
   const UnitSettings& settings() const { return settings_; }

@@ -18,7 +18,7 @@ TEST(VirtualClock, FortyThousandPassesOf25MicrosecondsAreOneSecondExactly) {
   VirtualClock clock(25e-6);
   EXPECT_FALSE(clock.IsReal());
   EXPECT_EQ(clock.SecondsSinceMidnight(), 43200.0f);
-  std::atomic<bool> noBreak{false};
+  const StopFlag noBreak;
   clock.BeginPasses();
   clock.RunPasses(39999, noBreak);
   clock.Pass();
@@ -28,7 +28,7 @@ TEST(VirtualClock, FortyThousandPassesOf25MicrosecondsAreOneSecondExactly) {
 
 TEST(VirtualClock, TimeOfDayIsTruncatedToHundredths) {
   VirtualClock clock(1e-3);
-  std::atomic<bool> noBreak{false};
+  const StopFlag noBreak;
   clock.RunPasses(9, noBreak);  // 9 ms
   EXPECT_EQ(clock.SecondsSinceMidnight(), 43200.0f);
   clock.Pass();
@@ -47,7 +47,7 @@ TEST(VirtualClock, TheDayPassesMidnight) {
 
 TEST(VirtualClock, ALongRunDoesNotDrift) {
   VirtualClock clock(25e-6);
-  std::atomic<bool> noBreak{false};
+  const StopFlag noBreak;
   for (int k = 0; k < 100; ++k) clock.RunPasses(40000, noBreak);
   EXPECT_EQ(clock.Nanoseconds(), int64_t{100} * 1'000'000'000);
   EXPECT_EQ(clock.SecondsSinceMidnight(), 43300.0f);
@@ -55,15 +55,16 @@ TEST(VirtualClock, ALongRunDoesNotDrift) {
 
 TEST(VirtualClock, ABreakStopsARunOfPasses) {
   VirtualClock clock(25e-6);
-  std::atomic<bool> breakRequested{true};
-  clock.RunPasses(1000, breakRequested);
+  StopFlag stop;
+  stop.Request();
+  clock.RunPasses(1000, stop);
   EXPECT_EQ(clock.Nanoseconds(), 0);
 }
 
 // A delay is one step of simulated time, however many passes it has.
 TEST(VirtualClock, ARunOfPassesIsOneStep) {
   VirtualClock clock(25e-6);
-  std::atomic<bool> noBreak{false};
+  const StopFlag noBreak;
   const auto before = std::chrono::steady_clock::now();
   for (int k = 0; k < 10; ++k) clock.RunPassesFromNow(2'000'000'000, noBreak);
   EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(100));
@@ -76,7 +77,7 @@ TEST(VirtualClock, ARunOfPassesIsOneStep) {
 // Years of simulated time: the count neither overflows nor drifts.
 TEST(VirtualClock, YearsOfPassesKeepCounting) {
   VirtualClock clock(25e-6);
-  std::atomic<bool> noBreak{false};
+  const StopFlag noBreak;
   const int32_t passesPerHour = 3600 * 40000;
   for (int hour = 0; hour < 3 * 365 * 24; ++hour) clock.RunPasses(passesPerHour, noBreak);
   EXPECT_EQ(clock.Nanoseconds(), int64_t{3 * 365} * 86400 * 1'000'000'000);
@@ -96,7 +97,7 @@ TEST(VirtualClock, WaitAdvancesSimulatedTimeOnly) {
 TEST(RealClock, TwoHundredPassesOf25MicrosecondsTakeAtLeast5Milliseconds) {
   RealClock clock(25e-6);
   EXPECT_TRUE(clock.IsReal());
-  std::atomic<bool> noBreak{false};
+  const StopFlag noBreak;
   // Read before the run starts: the deadlines count from BeginPasses, which comes after.
   const int64_t start = clock.Nanoseconds();
   clock.BeginPasses();
@@ -108,7 +109,7 @@ TEST(RealClock, TwoHundredPassesOf25MicrosecondsTakeAtLeast5Milliseconds) {
 
 TEST(RealClock, DeadlinesCountFromTheStartOfTheRun) {
   RealClock clock(25e-6);
-  std::atomic<bool> noBreak{false};
+  const StopFlag noBreak;
   const int64_t start = clock.Nanoseconds();
   clock.BeginPasses();
   clock.RunPasses(100, noBreak);
@@ -118,10 +119,11 @@ TEST(RealClock, DeadlinesCountFromTheStartOfTheRun) {
 
 TEST(RealClock, ABreakStopsARunOfPassesAtOnce) {
   RealClock clock(1.0);
-  std::atomic<bool> breakRequested{true};
+  StopFlag stop;
+  stop.Request();
   clock.BeginPasses();
   const int64_t start = clock.Nanoseconds();
-  clock.RunPasses(10, breakRequested);
+  clock.RunPasses(10, stop);
   EXPECT_LT(clock.Nanoseconds() - start, 100'000'000);
 }
 

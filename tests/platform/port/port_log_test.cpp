@@ -6,7 +6,8 @@
 #include "link/ports.h"
 #include "platform/port/port_log.h"
 #include "platform/port/trace_writer.h"
-#include "support/fakes.h"
+#include "support/temp_folder.h"
+#include "support/recording_ports.h"
 
 namespace dsa98 {
 namespace {
@@ -40,9 +41,9 @@ class BreakAfter : public testing::RecordingPorts {
   explicit BreakAfter(size_t accesses) : accesses_(accesses) {}
   void WritePort(uint16_t port, uint8_t value) override {
     RecordingPorts::WritePort(port, value);
-    if (accesses.size() == accesses_) breakRequested.store(true);
+    if (accesses.size() == accesses_) stop.Request();
   }
-  std::atomic<bool> breakRequested{false};
+  StopFlag stop;
 
  private:
   size_t accesses_;
@@ -52,7 +53,7 @@ class BreakAfter : public testing::RecordingPorts {
 TEST(PortLog, TheSampleBitsAreLoggedAccessByAccess) {
   LogRig rig;
   rig.inner.statusBytes = {0x04, 0x00, 0xFB, 0x04, 0x00, 0x00, 0x04, 0x04, 0x00, 0x1F};
-  std::atomic<bool> noBreak{false};
+  const StopFlag noBreak;
   SampleStatus status{};
   EXPECT_EQ(rig.log.ReadSampleBits(status, noBreak), kSampleBitAccesses);
   std::string expected;
@@ -70,7 +71,7 @@ TEST(PortLog, TheSampleBitsStoppedByTheBreakAreLoggedAsFarAsTheyCame) {
   TraceWriter trace((folder.path() / "ports.log").string(), "--port-log ports.log", 1'000'000);
   PortLog log(inner, trace);
   SampleStatus status{};
-  EXPECT_EQ(log.ReadSampleBits(status, inner.breakRequested), 5);
+  EXPECT_EQ(log.ReadSampleBits(status, inner.stop), 5);
   EXPECT_EQ(trace.Close(), "");
   EXPECT_EQ(folder.Read("ports.log"), "W 40 08\nW 40 0A\nR 42 04\nW 40 08\nW 40 0A\n");
   EXPECT_EQ(inner.accesses.size(), 5u);

@@ -8,7 +8,9 @@
 #include "link/ports.h"
 #include "platform/port/port_vcd.h"
 #include "platform/port/trace_writer.h"
-#include "support/fakes.h"
+#include "support/temp_folder.h"
+#include "support/console_fakes.h"
+#include "support/recording_ports.h"
 
 namespace dsa98 {
 namespace {
@@ -71,14 +73,14 @@ class BreakAfter : public testing::RecordingPorts {
   explicit BreakAfter(size_t accesses) : accesses_(accesses) {}
   void WritePort(PortAddress port, uint8_t value) override {
     RecordingPorts::WritePort(port, value);
-    if (accesses.size() == accesses_) breakRequested.store(true);
+    if (accesses.size() == accesses_) stop.Request();
   }
   uint8_t ReadPort(PortAddress port) override {
     const uint8_t value = RecordingPorts::ReadPort(port);
-    if (accesses.size() == accesses_) breakRequested.store(true);
+    if (accesses.size() == accesses_) stop.Request();
     return value;
   }
-  std::atomic<bool> breakRequested{false};
+  StopFlag stop;
 
  private:
   size_t accesses_;
@@ -99,7 +101,7 @@ TEST(PortVcd, TheSampleBitsAreRecordedAsTheAccessesTheyMade) {
     atOnce.WritePort(DataPort, LinesIdle);
     atOnce.WritePort(DataPort, LinesClockLow);
     SampleStatus read{};
-    const int done = atOnce.ReadSampleBits(read, inner.breakRequested);
+    const int done = atOnce.ReadSampleBits(read, inner.stop);
     EXPECT_EQ(done, std::min<int>(static_cast<int>(after) - 2, kSampleBitAccesses)) << after;
     EXPECT_EQ(trace.Close(), "");
 

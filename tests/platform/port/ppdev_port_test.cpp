@@ -7,15 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "control/planning.h"
+#include "link/link.h"
 #include "link/ports.h"
-#include "model/program.h"
+#include "model/planning.h"
+#include "model/sweep_settings.h"
+#include "model/trace.h"
 #include "platform/port/ppdev_port.h"
 #include "runtime/host_error.h"
 #include "support/case_names.h"
-#include "support/fakes.h"
 #include "support/fatal_code.h"
-#include "sweep/acquisition.h"
+#include "support/link_rig.h"
 
 namespace dsa98 {
 namespace {
@@ -173,16 +174,23 @@ TEST_P(MidSweepFailures, AreDeviceError57WithThePortReleased) {
   device.failLaterRequest = GetParam().request;
   device.callsBeforeFailure = GetParam().callsBeforeFailure;
   PpdevPort port("/dev/parport0", StatusPin::Busy, 0.0, device);
-  testing::TestRig rig;
-  Program p(rig.console, port, rig.clock, rig.files);
-  p.sweep.delayCount = 100;
-  p.sweep.centerMHz = 500.0f;
-  p.sweep.spanRequestMHz = 100.0f;
-  ChooseBand(p.sweep);
-  PlanNextSweep(p.sweep);
+  testing::LinkRig rig;
+  SweepSettings s;
+  s.delayCount = 100;
+  s.centerMHz = 500.0f;
+  s.spanRequestMHz = 100.0f;
+  ChooseBand(s);
+  PlanNextSweep(s);
+  const LinkContext link = rig.LinkOver(port, s.delayCount);
+  // The traffic of a sweep: the frame, the lines at rest, then the samples, each followed by the
+  // delay.
   const int code = testing::FatalCodeOf([&] {
-    BeginSweep(p);
-    for (int16_t column = 0; column <= 500; ++column) AcquireColumn(p, column);
+    SendSetupFrame(link, s);
+    port.WritePort(DataPort, LinesIdle);
+    for (int k = 0; k < kColumns * (s.stepCount / kLastColumn); ++k) {
+      ReadSample(link);
+      Delay(link, link.delayCount);
+    }
   });
   EXPECT_EQ(code, 57);
   ASSERT_GE(device.calls.size(), 2u);

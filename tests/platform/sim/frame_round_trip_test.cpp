@@ -12,7 +12,7 @@
 #include "platform/sim/simulated_rf_unit.h"
 #include "protocol/frame_layout.h"
 #include "protocol/protocol_checker.h"
-#include "support/fakes.h"
+#include "support/console_fakes.h"
 
 namespace dsa98 {
 namespace {
@@ -43,7 +43,7 @@ struct FrameThroughTheUnit {
 
   SweepSettings settings;
   testing::InstantClock clock;
-  std::atomic<bool> noBreak{false};
+  const StopFlag noBreak;
   SimulatedRfUnit unit{DefaultScene()};
 };
 

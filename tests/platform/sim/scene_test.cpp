@@ -7,7 +7,7 @@
 #include "platform/sim/scene.h"
 #include "runtime/host_error.h"
 #include "support/case_names.h"
-#include "support/fakes.h"
+#include "support/temp_folder.h"
 
 namespace dsa98 {
 namespace {

@@ -3,15 +3,15 @@
 #include <cmath>
 #include <vector>
 
-#include "control/planning.h"
-#include "model/program.h"
 #include "link/link.h"
 #include "link/ports.h"
+#include "model/planning.h"
+#include "model/sweep_settings.h"
 #include "protocol/protocol_checker.h"
 #include "platform/sim/rf_response.h"
 #include "platform/sim/simulated_rf_unit.h"
 #include "support/case_names.h"
-#include "support/fakes.h"
+#include "support/link_rig.h"
 
 namespace dsa98 {
 namespace {
@@ -25,11 +25,10 @@ Scene QuietScene(std::vector<Carrier> carriers = {}) {
   return scene;
 }
 
-// A program wired to the simulated unit, planned for centre and span as entered.
+// The link to the simulated unit, with settings planned for centre and span as entered.
 struct SimRig {
-  SimRig(const Scene& scene, float centre, float span) : unit(scene) {
-    SweepSettings& s = rig.program.sweep;
-    s.centerMHz = centre;
+  SimRig(const Scene& scene, float center, float span) : unit(scene) {
+    s.centerMHz = center;
     s.spanRequestMHz = span;
     s.attCs = 20;
     s.attUv = 10;
@@ -40,9 +39,9 @@ struct SimRig {
   }
   // The lines at rest, the frame, the rest again, then samples each followed by the delay.
   std::vector<int16_t> Sweep(int count) {
-    const LinkContext link = rig.LinkOver(unit);
+    const LinkContext link = rig.LinkOver(unit, s.delayCount);
     unit.WritePort(DataPort, LinesIdle);
-    SendSetupFrame(link, program.sweep);
+    SendSetupFrame(link, s);
     unit.WritePort(DataPort, LinesIdle);
     std::vector<int16_t> samples;
     for (int k = 0; k < count; ++k) {
@@ -51,14 +50,14 @@ struct SimRig {
     }
     return samples;
   }
-  testing::TestRig rig;
+  testing::LinkRig rig;
   SimulatedRfUnit unit;
-  Program& program = rig.program;
+  SweepSettings s;
 };
 
 TEST(SimulatedRfUnit, DecodesTheFrameIntoTheSettingsSent) {
   SimRig sim(QuietScene(), 1500.0f, 100.0f);
-  sim.program.sweep.attUv = 13;
+  sim.s.attUv = 13;
   sim.Sweep(0);
   ASSERT_TRUE(sim.unit.HasFrame());
   const UnitSettings& u = sim.unit.settings();
@@ -113,8 +112,8 @@ TEST(SimulatedRfUnit, NoiseFloorAloneGivesTheFloorsLevel) {
 TEST(SimulatedRfUnit, AttenuatorsAboveTheShippedValuesLowerTheLevel) {
   SimRig plain(QuietScene({{800.0, -20.0}}), 800.0f, 0.0f);
   SimRig attenuated(QuietScene({{800.0, -20.0}}), 800.0f, 0.0f);
-  attenuated.program.sweep.attUv = 15;  // 5 dB
-  attenuated.program.sweep.attCs = 25;  // 5 dB
+  attenuated.s.attUv = 15;  // 5 dB
+  attenuated.s.attCs = 25;  // 5 dB
   int16_t a = plain.Sweep(1)[0];
   int16_t b = attenuated.Sweep(1)[0];
   // 10 dB at 3.84 counts per dB, within the A/D converter's step, times 4.
@@ -144,7 +143,7 @@ int DrawnRow(int16_t fourSamples, double correction) {
 }
 
 struct LawCase {
-  float centre;  // zero span on a carrier there
+  float center;  // zero span on a carrier there
   double level;
 };
 
@@ -152,10 +151,10 @@ class LevelLaw : public ::testing::TestWithParam<LawCase> {};
 
 TEST_P(LevelLaw, CarrierIsDrawnOnTheGraticuleRowOfItsLevel) {
   const LawCase c = GetParam();
-  SimRig sim(QuietScene({{c.centre, c.level}}), c.centre, 0.0f);
+  SimRig sim(QuietScene({{c.center, c.level}}), c.center, 0.0f);
   int16_t sample = sim.Sweep(1)[0];
-  int band = c.centre < 1000.0f ? 0 : 1;
-  int row = DrawnRow(sample, ResponseUnits(band, c.centre));
+  int band = c.center < 1000.0f ? 0 : 1;
+  int row = DrawnRow(sample, ResponseUnits(band, c.center));
   EXPECT_NEAR(row, 50 - 4 * c.level, 1.0) << "sample " << sample;
 }
 
@@ -164,12 +163,12 @@ INSTANTIATE_TEST_SUITE_P(BothBands, LevelLaw,
                                            LawCase{1200, -10}, LawCase{1500, -40}, LawCase{2000, -70},
                                            LawCase{2400, -30}),
                          [](const auto& info) {
-                           return "At" + testing::NumberName(info.param.centre) + "MHz" +
+                           return "At" + testing::NumberName(info.param.center) + "MHz" +
                                   testing::NumberName(info.param.level) + "dBm";
                          });
 
 TEST(SimulatedRfUnit, ReadBeforeAnyFrameGivesZeroAndIsReported) {
-  testing::TestRig rig;
+  testing::LinkRig rig;
   SimulatedRfUnit unit(DefaultScene());
   EXPECT_EQ(ReadSample(rig.LinkOver(unit)), 0);
   EXPECT_EQ(unit.checker().Count(ProtocolChecker::ReadBeforeFrame), 1);
@@ -179,7 +178,7 @@ TEST(SimulatedRfUnit, ReadBeforeAnyFrameGivesZeroAndIsReported) {
 TEST(SimulatedRfUnit, CheckerIsSilentForTheProgramsSequences) {
   SimRig sim(DefaultScene(), 500.0f, 100.0f);
   sim.Sweep(1002);
-  sim.program.sweep.band = 1;
+  sim.s.band = 1;
   sim.Sweep(10);
   EXPECT_EQ(sim.unit.checker().Total(), 0);
   EXPECT_EQ(sim.unit.ProtocolSummary(), "");

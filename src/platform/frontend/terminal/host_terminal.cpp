@@ -6,18 +6,17 @@
 
 #include "host/host_help.h"
 #include "host/host_readout.h"
+#include "model/level_scale.h"
 
 namespace dsa98 {
 
 namespace {
 
-constexpr int kCellWidth = kPixelWidth / kTextColumns;
-constexpr int kCellHeight = kPixelHeight / kTextRows;
-constexpr int kLabels = 9;               // 0 dB to -80 dB, one a graticule line and the bottom edge
-constexpr int kLabelColumns = 5;         // "-80dB" in the five columns left of the plot
+constexpr int kLabels = kScaleDivisions + 1;  // 0 dB to -80 dB, one a graticule line and the bottom edge
+constexpr int kLabelColumns = 5;              // "-80dB" in the five columns left of the plot
 constexpr int kLabelColour = 7;
-constexpr int kPeakTextColour = 6;       // yellow
-constexpr int kMarkerTextColour = 5;     // cyan
+constexpr int kPeakTextColour = 6;            // yellow
+constexpr int kMarkerTextColour = 5;          // cyan
 
 int RowOfPixel(int y) { return y / kCellHeight + 1; }
 int ColumnOfPixel(int x) { return x / kCellWidth + 1; }

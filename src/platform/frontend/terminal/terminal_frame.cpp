@@ -10,10 +10,8 @@ namespace dsa98 {
 
 namespace {
 
-constexpr int kCellWidth = kPixelWidth / kTextColumns;   // 8
-constexpr int kCellHeight = kPixelHeight / kTextRows;    // 16
-constexpr int kBlockWidth = kCellWidth / 2;              // 4
-constexpr int kBlockHeight = kCellHeight / 4;            // 4
+constexpr int kBlockWidth = kCellWidth / 2;    // 4
+constexpr int kBlockHeight = kCellHeight / 4;  // 4
 
 // The bit of a braille dot at (dot column 0..1, dot row 0..3) of U+2800..U+28FF.
 constexpr std::array<std::array<uint8_t, 4>, 2> kDotBit = {{{0x01, 0x02, 0x04, 0x40}, {0x08, 0x10, 0x20, 0x80}}};

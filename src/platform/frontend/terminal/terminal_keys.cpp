@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "runtime/text.h"
+#include "runtime/utf8.h"
 
 namespace dsa98 {
 
@@ -14,14 +15,6 @@ constexpr uint8_t kCtrlC = 0x03;
 constexpr uint8_t kEsc = 0x1B;
 
 OperatorInput Editing(Key::Kind kind) { return OperatorInput::Typed(Key::Editing(kind)); }
-
-// How many continuation bytes follow a UTF-8 lead byte; -1 for a byte that starts no character.
-int ContinuationCount(uint8_t byte) {
-  if (byte >= 0xC2 && byte <= 0xDF) return 1;
-  if (byte >= 0xE0 && byte <= 0xEF) return 2;
-  if (byte >= 0xF0 && byte <= 0xF4) return 3;
-  return -1;
-}
 
 }  // namespace
 
@@ -124,10 +117,10 @@ void TerminalKeyDecoder::Ground(uint8_t byte, std::vector<OperatorInput>& out) {
     out.push_back(OperatorInput::Break());
   } else if (byte == kEsc) {
     state_ = State::Escape;
-  } else if (int missing = ContinuationCount(byte); missing > 0) {
+  } else if (const std::size_t length = Utf8SequenceLength(byte); length > 1) {
     state_ = State::Utf8;
     pending_.assign(1, static_cast<char>(byte));
-    utf8Missing_ = missing;
+    utf8Missing_ = static_cast<int>(length - 1);
   }
   // Any other control byte, or a stray continuation byte, is no key.
 }

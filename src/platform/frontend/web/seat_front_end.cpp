@@ -39,7 +39,7 @@ void SeatFrontEnd::Pace() {
   if (turnSimulatedNs_ >= 0) {
     const auto due = turnWall_ + std::chrono::nanoseconds(simulatedNs - turnSimulatedNs_);
     KeyBuffer& keys = input_.keys();
-    while (std::chrono::steady_clock::now() < due && keys.Empty() && !keys.BreakRequested() && !seat_.LineWaits())
+    while (std::chrono::steady_clock::now() < due && keys.Empty() && !keys.stop().Requested() && !seat_.LineWaits())
       keys.WaitForKey(std::min(kPaceSlice, std::chrono::duration_cast<std::chrono::milliseconds>(
                                                due - std::chrono::steady_clock::now()) + std::chrono::milliseconds(1)));
   }

@@ -2,10 +2,13 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <stdexcept>
 #include <string_view>
 
 #include "runtime/text.h"
+#include "runtime/utf8.h"
 
 namespace dsa98 {
 
@@ -35,16 +38,7 @@ const char* KeypadText(SDL_Scancode code) {
   }
 }
 
-// The length of the UTF-8 character that starts with this byte (1 for a stray byte).
-std::size_t Utf8Length(unsigned char lead) {
-  if (lead >= 0xF0) return 4;
-  if (lead >= 0xE0) return 3;
-  if (lead >= 0xC0) return 2;
-  return 1;
-}
-
 WindowInput Editing(Key::Kind kind) { return WindowInput::Of(Key::Editing(kind)); }
-
 
 }  // namespace
 
@@ -117,7 +111,9 @@ std::vector<WindowInput> WindowKeyTranslator::TextInput(const char* utf8) {
   std::vector<WindowInput> keys;
   std::string_view rest(utf8);
   while (!rest.empty()) {
-    const std::size_t length = std::min(Utf8Length(static_cast<unsigned char>(rest[0])), rest.size());
+    // A byte that starts no character is one on its own (and no key).
+    const std::size_t length =
+        std::min(std::max<std::size_t>(1, Utf8SequenceLength(static_cast<unsigned char>(rest[0]))), rest.size());
     const std::string_view character = rest.substr(0, length);
     rest.remove_prefix(length);
     // Control characters are no text; SDL sends none, but a text of any origin is checked.

@@ -17,13 +17,6 @@
 
 namespace dsa98 {
 
-namespace {
-
-constexpr int kCellWidth = 8;
-constexpr int kCellHeight = 16;
-
-}  // namespace
-
 PictureRect FitPicture(int outputWidth, int outputHeight) {
   return FitPicture(outputWidth, outputHeight, kPixelWidth, kPixelHeight);
 }

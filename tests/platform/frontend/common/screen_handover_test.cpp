@@ -10,18 +10,12 @@
 #include <thread>
 
 #include "host/host_layer.h"
-#include "platform/sim/scene.h"
-#include "support/fakes.h"
-#include "support/simulated_rig.h"
-#include "sweep/trace_drawing.h"
+#include "support/console_fakes.h"
 
 namespace dsa98 {
 namespace {
 
-class RealInstantClock : public testing::InstantClock {
- public:
-  bool IsReal() const override { return true; }
-};
+using testing::RealInstantClock;
 
 // Each screen the writer shows is filled with one value; the reader must never see two values in
 // one frame, nor an older frame after a newer.
@@ -97,38 +91,6 @@ TEST(ScreenHandoverTest, ThePromptsCursorBelongsToTheScreenOfItsWait) {
   EXPECT_TRUE(handover.Newest()->promptWaiting);
   handover.AwaitKeys(Turn::KeyPoll);
   EXPECT_FALSE(handover.Newest()->promptWaiting);
-}
-
-// The analyzer draws a sweep, gives it to the host layer, and shows the screen after that: until the
-// screen of that sweep comes, the readout beside the screen before it is that screen's own; a host
-// key is drawn at once all the same.
-TEST(ScreenHandoverTest, TheViewDrawnOverAFrameHoldsNoSweepItsScreenDoesNotShow) {
-  Scene scene;
-  scene.carriers = {{450.0, -30.0}};
-  testing::SimulatedRig rig(scene);
-  rig.StartUp();
-  rig.Plan(500.0f, 200.0f);
-  HostLayer layer(HostSettings{});
-  KeyBuffer keys;
-  RealInstantClock clock;
-  ScreenHandover handover(keys, clock, &layer, nullptr);
-
-  handover.Present(rig.screen());  // the screen before the first sweep
-  const std::shared_ptr<const HandedFrame> before = handover.Newest();
-  ASSERT_TRUE(before->view);
-  EXPECT_EQ(ViewToDraw(*before, &layer), layer.View());
-  layer.Apply(HostCommand::Help);
-  EXPECT_TRUE(ViewToDraw(*before, &layer)->helpShown) << "a host key waits for no screen";
-  layer.Apply(HostCommand::Help);
-
-  SweepBatch(rig.p);
-  layer.SweepDrawn(ViewOf(rig.p));
-  EXPECT_FALSE(ViewToDraw(*before, &layer)->peak) << "the peak of a sweep beside a screen without it";
-
-  handover.Present(rig.screen());  // the key poll after the sweep
-  const std::shared_ptr<const HandedFrame> after = handover.Newest();
-  EXPECT_TRUE(ViewToDraw(*after, &layer)->peak);
-  EXPECT_EQ(ViewToDraw(*after, &layer), layer.View());
 }
 
 TEST(ScreenHandoverTest, WithoutAHostLayerThereIsNoViewToDraw) {

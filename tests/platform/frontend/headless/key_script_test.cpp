@@ -14,7 +14,7 @@
 #include "platform/frontend/headless/headless_front_end.h"
 #include "host/host_layer.h"
 #include "host/preset_entry.h"
-#include "support/fakes.h"
+#include "support/temp_folder.h"
 
 namespace dsa98 {
 namespace {
@@ -176,7 +176,7 @@ TEST_F(HeadlessFrontEndTest, KeyPollTypesALineWhileOneIsLeft) {
   EXPECT_TRUE(keys.Empty());
   op.BeginTurn(Turn::KeyPoll);  // used up: the analyzer sweeps on
   EXPECT_TRUE(keys.Empty());
-  EXPECT_FALSE(keys.BreakRequested());
+  EXPECT_FALSE(keys.stop().Requested());
 }
 
 TEST_F(HeadlessFrontEndTest, PauseAndKeyWaitTypeWithoutEnter) {
@@ -193,7 +193,7 @@ TEST_F(HeadlessFrontEndTest, PauseAndKeyWaitTypeWithoutEnter) {
 TEST_F(HeadlessFrontEndTest, BreakRequestsTheBreak) {
   HeadlessFrontEnd op(input, KeyScript("1{break}\n"));
   op.AwaitKeys(Turn::Prompt);
-  EXPECT_TRUE(keys.BreakRequested());
+  EXPECT_TRUE(keys.stop().Requested());
   EXPECT_EQ(Drain(keys), (std::vector<Key>{Key::Character("1"), enter}));
 }
 
@@ -256,11 +256,11 @@ TEST_F(HeadlessFrontEndTest, PresetEntriesAreTypedAtTheFirstPrompts) {
   HeadlessFrontEnd script(input, KeyScript("7\n"));
   PresetEntry op(script, keys, {"433.92", "10"});
   op.AwaitKeys(Turn::Prompt);
-  const std::vector<Key> centre = Drain(keys);
-  ASSERT_EQ(centre.size(), 7u);
-  EXPECT_EQ(centre.front(), Key::Character("4"));
-  EXPECT_EQ(centre[3], Key::Character("."));
-  EXPECT_EQ(centre.back(), enter);
+  const std::vector<Key> center = Drain(keys);
+  ASSERT_EQ(center.size(), 7u);
+  EXPECT_EQ(center.front(), Key::Character("4"));
+  EXPECT_EQ(center[3], Key::Character("."));
+  EXPECT_EQ(center.back(), enter);
   op.AwaitKeys(Turn::Prompt);
   EXPECT_EQ(Drain(keys), (std::vector<Key>{Key::Character("1"), Key::Character("0"), enter}));
   EXPECT_EQ(script.linesLeft(), 1u) << "the script starts at the first key poll";

@@ -21,7 +21,7 @@
 #include "host/input_router.h"
 #include "platform/frontend/common/signals.h"
 #include "platform/frontend/terminal/terminal_frame.h"
-#include "support/fakes.h"
+#include "support/console_fakes.h"
 
 namespace dsa98 {
 namespace {
@@ -136,7 +136,7 @@ TEST(TerminalFrontEndTest, RawWhileItLivesRestoredAfterwards) {
                                      Key::Editing(Key::Kind::Enter)}));
     pty.Type("\x03");
     keys.WaitForKey(std::chrono::seconds(5));
-    EXPECT_TRUE(keys.BreakRequested());
+    EXPECT_TRUE(keys.stop().Requested());
     EXPECT_TRUE(keys.Empty());
   }
   pty.ReadUntil(kLeave);

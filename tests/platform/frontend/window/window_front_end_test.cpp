@@ -20,7 +20,8 @@
 #include "host/host_layer.h"
 #include "host/input_router.h"
 #include "render/screenshot.h"
-#include "support/fakes.h"
+#include "support/temp_folder.h"
+#include "support/console_fakes.h"
 
 namespace dsa98 {
 namespace {
@@ -153,9 +154,9 @@ TEST_F(WindowFrontEndTest, CtrlCIsTheBreak) {
     event.key.keysym.mod = KMOD_LCTRL;
     SDL_PushEvent(&event);
     const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!keys_.BreakRequested() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    while (!keys_.stop().Requested() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
   });
-  EXPECT_TRUE(keys_.BreakRequested());
+  EXPECT_TRUE(keys_.stop().Requested());
   EXPECT_TRUE(keys_.Empty());
 }
 

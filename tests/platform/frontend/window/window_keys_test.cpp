@@ -72,6 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
              {Char(">"), Char("+"), Char("?")}},
         Case{"JapaneseTextIsShiftJis", {TextInput("漢a")}, {Char("\x8A\xBF"), Char("a")}},
         Case{"UnencodableCharactersAreDropped", {TextInput("€😀5")}, {Char("5")}},
+        // A byte that starts no character is dropped alone, not with the bytes after it.
+        Case{"AStrayByteTakesNothingWithIt", {TextInput("\xC0" "A\xFF" "bcd")}, {Char("A"), Char("b"), Char("c"), Char("d")}},
         Case{"EditingKeys",
              {KeyDown(SDLK_RETURN, SDL_SCANCODE_RETURN), KeyDown(SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER),
               KeyDown(SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE), KeyDown(SDLK_DELETE, SDL_SCANCODE_DELETE),

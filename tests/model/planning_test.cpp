@@ -1,4 +1,4 @@
-#include "control/planning.h"
+#include "model/planning.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +104,7 @@ TEST(Planning, LargestSpanStepsByOneHundredKilohertz) {
   EXPECT_EQ(s.stopMHz, 1600.0f);
 }
 
-TEST(Planning, ZeroSpanStaysOnTheCentre) {
+TEST(Planning, ZeroSpanStaysOnTheCenter) {
   const SweepSettings s = Planned(433.92f, 0, 4);
   EXPECT_EQ(s.stepMultiple, 0);
   EXPECT_EQ(s.stepCount, 500);
@@ -146,30 +146,30 @@ TEST(Planning, ZeroStepCountIsTheDivisionError) {
   }
 }
 
-struct CentreCase {
+struct CenterCase {
   float entered;
   int16_t band;
   float ifOffset;
   float planned;
 };
 
-class CentreGrid : public ::testing::TestWithParam<CentreCase> {};
+class CenterGrid : public ::testing::TestWithParam<CenterCase> {};
 
-TEST_P(CentreGrid, BandFromTheEntryThenTheNearestGridPoint) {
-  const CentreCase& c = GetParam();
+TEST_P(CenterGrid, BandFromTheEntryThenTheNearestGridPoint) {
+  const CenterCase& c = GetParam();
   const SweepSettings s = Planned(c.entered, 100);
   EXPECT_EQ(s.band, c.band);
   EXPECT_EQ(s.ifOffsetMHz, c.ifOffset);
   EXPECT_FLOAT_EQ(s.centerMHz, c.planned);
 }
 
-INSTANTIATE_TEST_SUITE_P(Planning, CentreGrid,
-                         ::testing::Values(CentreCase{123.4567f, 0, 1400, 123.45f},
+INSTANTIATE_TEST_SUITE_P(Planning, CenterGrid,
+                         ::testing::Values(CenterCase{123.4567f, 0, 1400, 123.45f},
                                            // Halfway between two grid points goes upward.
-                                           CentreCase{123.4625f, 0, 1400, 123.475f},
+                                           CenterCase{123.4625f, 0, 1400, 123.475f},
                                            // The band is chosen on the centre as entered.
-                                           CentreCase{999.99f, 0, 1400, 1000.0f}, CentreCase{1000, 1, 480, 1000},
-                                           CentreCase{0, 0, 1400, 0}),
+                                           CenterCase{999.99f, 0, 1400, 1000.0f}, CenterCase{1000, 1, 480, 1000},
+                                           CenterCase{0, 0, 1400, 0}),
                          [](const auto& info) { return "Entered" + testing::NumberName(info.param.entered); });
 
 TEST(Planning, RequestIsQuantisedOnlyOnce) {

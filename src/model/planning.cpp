@@ -1,22 +1,17 @@
-#include "control/planning.h"
+#include "model/planning.h"
 
 #include <cstdint>
 #include <cstdlib>
 
+#include "model/correction_table.h"
+#include "model/trace.h"
 #include "runtime/checked_arith.h"
 #include "runtime/conversions.h"
 #include "runtime/program_end.h"
-#include "sweep/acquisition.h"
 
 namespace dsa98 {
 
 namespace {
-
-// The PLL grid: the single nearest to 25 kHz in MHz (0.02500000037252903).
-constexpr float kGridMHz = 0.025f;
-
-// The largest span the sample store holds: 16000 steps of 100 kHz, 32 samples a column.
-constexpr float kLargestSpanMHz = 1600.0f;
 
 // The number of the nearest grid point, halves upward. A frequency whose channel number is beyond
 // the single range (a centre above about 8.5E+36 MHz) is the overflow error right here.
@@ -33,13 +28,8 @@ float CutToGrid(float r, int32_t grid) {
 }  // namespace
 
 void ChooseBand(SweepSettings& s) {
-  if (s.centerMHz < 1000.0f) {
-    s.band = 0;
-    s.ifOffsetMHz = 1400.0f;
-  } else {
-    s.band = 1;
-    s.ifOffsetMHz = 480.0f;
-  }
+  s.band = s.centerMHz < kBandOneFromMHz ? 0 : 1;
+  s.ifOffsetMHz = kIfOffsetMHz[s.band];
 }
 
 void QuantiseSpan(SweepSettings& s) {
@@ -59,7 +49,7 @@ void QuantiseSpan(SweepSettings& s) {
     r = CutToGrid(r, 25);
     s.stepMultiple = 1;
   } else if (r > 0.0f) {
-    r = 12.5f;
+    r = kSmallestSpanMHz;
     s.stepMultiple = 1;
   } else if (r == 0.0f) {
     s.stepMultiple = 0;
@@ -73,7 +63,7 @@ void QuantiseSpan(SweepSettings& s) {
 
 void ChooseStepCount(SweepSettings& s) {
   if (s.stepMultiple == 0) {
-    s.stepCount = 500;
+    s.stepCount = kLastColumn;  // one sample a column
     return;
   }
   const float step = static_cast<float>(s.stepMultiple) * kGridMHz;
@@ -102,7 +92,7 @@ void PlanNextSweep(SweepSettings& s) {
   PlanSweep(s);
 }
 
-bool CentreCanBePlanned(SweepSettings s) {
+bool CenterCanBePlanned(SweepSettings s) {
   s.spanRequestMHz = kLargestSpanMHz;
   try {
     PlanNextSweep(s);
@@ -115,11 +105,11 @@ bool CentreCanBePlanned(SweepSettings s) {
   return true;
 }
 
-float CentreWithinPlan(const SweepSettings& s, float wanted) {
+float CenterWithinPlan(const SweepSettings& s, float wanted) {
   SweepSettings at = s;
-  auto plannable = [&at](float centre) {
-    at.centerMHz = centre;
-    return CentreCanBePlanned(at);
+  auto plannable = [&at](float center) {
+    at.centerMHz = center;
+    return CenterCanBePlanned(at);
   };
   if (plannable(wanted) || !plannable(s.centerMHz)) return wanted;
   // Halving between the grid channel that can be planned and the one that cannot.

@@ -7,15 +7,16 @@
 
 #include "console/console.h"
 #include "runtime/conversions.h"
-#include "model/program.h"
+#include "control/program.h"
 #include "display/glyph_pictures.h"
 #include "display/graticule.h"
 #include "platform/sim/scene.h"
 #include "render/screenshot.h"
 #include "sweep/trace_drawing.h"
-#include "support/fakes.h"
+#include "support/temp_folder.h"
 #include "support/planes.h"
 #include "support/simulated_rig.h"
+#include "support/sweep_rig.h"
 #include "runtime/sjis_literal.h"
 
 namespace dsa98 {
@@ -38,7 +39,7 @@ class Analyzer : public testing::SimulatedRig {
  public:
   Analyzer() : SimulatedRig(CarrierScene()) {
     StartUp();
-    DrawGraticule(p);
+    DrawGraticule(console(), p.state.plot, p.state.glyphRows);
     console().SetClip(80, 50, 580, 370);
   }
 
@@ -50,7 +51,7 @@ Plane ExpectedPlane(const Program& p, bool withColumn0) {
   Plane plane{};
   testing::PaintLevelLabels(plane);
   testing::PaintGraticule(plane);
-  for (int i = withColumn0 ? 0 : 1; i <= 500; ++i) testing::PaintBar(plane, p, i, p.trace[i]);
+  for (int i = withColumn0 ? 0 : 1; i <= 500; ++i) testing::PaintBar(plane, i, BarRow(p.state.trace[i], p.state.sweep.bias, p.state.plot));
   return plane;
 }
 
@@ -60,7 +61,7 @@ std::string Padded(std::string row) {
 }
 
 void ExpectPanel(const Program& p, const Screen& screen, const Text& tag) {
-  const SweepSettings& s = p.sweep;
+  const SweepSettings& s = p.state.sweep;
   EXPECT_EQ(screen.RowText(1), Padded("              Digital   Spectrum  Analyzer   for NEC PC-9800 Series"));
   EXPECT_EQ(screen.RowText(2).substr(14, 14), "Nstep= 2      ");
   EXPECT_EQ(s.stepMHz, 0.05f);
@@ -86,29 +87,29 @@ void ExpectPicture(const Screen& screen) {
 
 TEST(SweepScreens, BatchSweepOfTwoCarriers) {
   Analyzer a;
-  ASSERT_EQ(a.p.sweep.sweepMode, SweepMode::Batch);
+  ASSERT_EQ(a.p.state.sweep.sweepMode, SweepMode::Batch);
   a.Plan();
-  SweepBatch(a.p);
+  testing::SweepBatchOver(a.Run());
   EXPECT_EQ(a.unit().checker().Total(), 0) << a.unit().checker().Summary();
   ExpectPlane(a.screen(), ExpectedPlane(a.p, false));
   ExpectPanel(a.p, a.screen(), "[一括]"_sj);
   // The carrier of -30 dBm at 520 MHz stands at column 350, up to about the row of -30 dB.
-  EXPECT_NEAR(BarRow(a.p, a.p.trace[350]), 170, 2);
-  EXPECT_EQ(a.screen().Pixel(430, BarRow(a.p, a.p.trace[350])), 7);
+  EXPECT_NEAR(BarRow(a.p.state.trace[350], a.p.state.sweep.bias, a.p.state.plot), 170, 2);
+  EXPECT_EQ(a.screen().Pixel(430, BarRow(a.p.state.trace[350], a.p.state.sweep.bias, a.p.state.plot)), 7);
   ExpectPicture(a.screen());
 }
 
 TEST(SweepScreens, SequentialSweepAfterABatchSweep) {
   Analyzer a;
   a.Plan();
-  SweepBatch(a.p);
-  a.p.sweep.sweepMode = SweepMode::Sequential;
+  testing::SweepBatchOver(a.Run());
+  a.p.state.sweep.sweepMode = SweepMode::Sequential;
   a.Plan();
-  SweepSequential(a.p);
+  testing::SweepSequentialOver(a.Run());
   EXPECT_EQ(a.unit().checker().Total(), 0) << a.unit().checker().Summary();
   ExpectPlane(a.screen(), ExpectedPlane(a.p, true));
   ExpectPanel(a.p, a.screen(), "[順次]"_sj);
-  EXPECT_NEAR(BarRow(a.p, a.p.trace[100]), 290, 2);  // the -60 dBm carrier at 470 MHz
+  EXPECT_NEAR(BarRow(a.p.state.trace[100], a.p.state.sweep.bias, a.p.state.plot), 290, 2);  // the -60 dBm carrier at 470 MHz
   ExpectPicture(a.screen());
 }
 

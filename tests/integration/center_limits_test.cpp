@@ -2,7 +2,7 @@
 // and the next grid point beyond is the overflow error the entry and the keys 6 and 4 keep away.
 #include <gtest/gtest.h>
 
-#include "control/planning.h"
+#include "model/planning.h"
 #include "display/graticule.h"
 #include "platform/sim/scene.h"
 #include "runtime/program_end.h"
@@ -15,57 +15,59 @@ namespace {
 
 struct Edge {
   const char* name;
-  float enteredCentre;  // chooses the band
+  float enteredCenter;  // chooses the band
   float towards;        // the side of the range
 };
 
-class CentreLimits : public ::testing::TestWithParam<Edge> {};
+class CenterLimits : public ::testing::TestWithParam<Edge> {};
 
-TEST_P(CentreLimits, TheLastCentreSweepsAtEverySpanAndTheNextOneCannotBePlanned) {
+TEST_P(CenterLimits, TheLastCenterSweepsAtEverySpanAndTheNextOneCannotBePlanned) {
   testing::SimulatedRig rig(DefaultScene());
   rig.StartUp();
   Program& p = rig.p;
-  DrawGraticule(p);
-  p.sweep.centerMHz = GetParam().enteredCentre;
-  ChooseBand(p.sweep);
-  const float last = CentreWithinPlan(p.sweep, GetParam().towards);
+  DrawGraticule(p.console, p.state.plot, p.state.glyphRows);
+  p.state.sweep.centerMHz = GetParam().enteredCenter;
+  ChooseBand(p.state.sweep);
+  const float last = CenterWithinPlan(p.state.sweep, GetParam().towards);
   const float next = last + (GetParam().towards > 0 ? 0.025f : -0.025f);
 
   for (float span : {0.0f, 12.5f, 100.0f, 1600.0f}) {
     for (SweepMode mode : {SweepMode::Batch, SweepMode::Sequential}) {
-      p.sweep.centerMHz = last;
-      p.sweep.spanRequestMHz = span;
-      p.sweep.sweepMode = mode;
+      p.state.sweep.centerMHz = last;
+      p.state.sweep.spanRequestMHz = span;
+      p.state.sweep.sweepMode = mode;
       EXPECT_EQ(testing::FatalCodeOf([&] {
-                  PlanNextSweep(p.sweep);
-                  if (mode == SweepMode::Batch) SweepBatch(p);
-                  else SweepSequential(p);
+                  PlanNextSweep(p.state.sweep);
+                  SweepRun run = SweepRunOf(p);
+                  if (mode == SweepMode::Batch) SweepBatch(run);
+                  else SweepSequential(run);
                 }),
                 -1)
           << "centre " << last << " span " << span;
     }
   }
-  SweepSettings beyond = p.sweep;
+  SweepSettings beyond = p.state.sweep;
   beyond.centerMHz = next;
-  EXPECT_FALSE(CentreCanBePlanned(beyond)) << next;
+  EXPECT_FALSE(CenterCanBePlanned(beyond)) << next;
   beyond.spanRequestMHz = 1600.0f;
   EXPECT_EQ(testing::FatalCodeOf([&] {
-              p.sweep = beyond;
-              PlanNextSweep(p.sweep);
-              SweepBatch(p);
+              p.state.sweep = beyond;
+              PlanNextSweep(p.state.sweep);
+              SweepRun run = SweepRunOf(p);
+              SweepBatch(run);
             }),
             6)
       << next;
 }
 
-INSTANTIATE_TEST_SUITE_P(Bands, CentreLimits,
+INSTANTIATE_TEST_SUITE_P(Bands, CenterLimits,
                          ::testing::Values(Edge{"Band0Top", 500.0f, 1e6f}, Edge{"Band0Bottom", 500.0f, -1e6f},
                                            Edge{"Band1Top", 1500.0f, 1e6f}, Edge{"Band1Bottom", 1500.0f, -1e6f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CentreCanBePlanned, TheRangeOfEachBand) {
+TEST(CenterCanBePlanned, TheRangeOfEachBand) {
   struct Case {
-    float centre;
+    float center;
     int16_t band;
     bool plannable;
   };
@@ -75,10 +77,10 @@ TEST(CentreCanBePlanned, TheRangeOfEachBand) {
                         Case{-31969.0f, 0, false}, Case{32767.0f, 0, false}, Case{-33000.0f, 0, false},
                         Case{1e30f, 0, false}, Case{-30968.0f, 1, true}, Case{-30969.0f, 1, false}}) {
     SweepSettings s{};
-    s.centerMHz = c.centre;
+    s.centerMHz = c.center;
     s.band = c.band;
     s.ifOffsetMHz = c.band == 0 ? 1400.0f : 480.0f;
-    EXPECT_EQ(CentreCanBePlanned(s), c.plannable) << c.centre << " band " << c.band;
+    EXPECT_EQ(CenterCanBePlanned(s), c.plannable) << c.center << " band " << c.band;
   }
 }
 

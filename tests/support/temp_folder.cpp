@@ -1,4 +1,4 @@
-#include "support/fakes.h"
+#include "support/temp_folder.h"
 
 #include <atomic>
 #include <fstream>
@@ -34,7 +34,5 @@ std::string TempFolder::Read(const std::string& name) const {
   content << in.rdbuf();
   return content.str();
 }
-
-TestRig::TestRig(std::vector<std::string> tail) : files(folder.path(), std::move(tail)) {}
 
 }  // namespace dsa98::testing

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/program_end.h"
-#include "control/planning.h"
+#include "model/planning.h"
 
 namespace dsa98 {
 namespace {
@@ -21,7 +21,7 @@ int16_t FatalCodeOfQuantising(float center) {
   return 0;
 }
 
-TEST(PlanningOverflow, CentreWhoseGridChannelLeavesTheSingleRangeIsError6) {
+TEST(PlanningOverflow, CenterWhoseGridChannelLeavesTheSingleRangeIsError6) {
   struct Case {
     float center;
     int16_t code;
@@ -31,7 +31,7 @@ TEST(PlanningOverflow, CentreWhoseGridChannelLeavesTheSingleRangeIsError6) {
     EXPECT_EQ(FatalCodeOfQuantising(c.center), c.code) << "centre " << c.center;
 }
 
-TEST(PlanningOverflow, LargeButHoldableCentreIsTheInt32ErrorOfThePllWord) {
+TEST(PlanningOverflow, LargeButHoldableCenterIsTheInt32ErrorOfThePllWord) {
   SweepSettings s;
   s.centerMHz = 1.0e30f;
   s.spanRequestMHz = 100;

@@ -23,22 +23,22 @@ std::vector<std::string> Rows(const std::string& dump) {
   return rows;
 }
 
-TEST(Centre, ThatCannotBePlannedIsAskedAgain) {
-  for (const char* centre : {"32767", "40000", "1e30", "-33000"}) {
-    WorkFolder work(std::string(centre) + "\n500\n");
+TEST(Center, ThatCannotBePlannedIsAskedAgain) {
+  for (const char* center : {"32767", "40000", "1e30", "-33000"}) {
+    WorkFolder work(std::string(center) + "\n500\n");
     LiveRun run(work.Args({"--text-dump", work.At("screen.txt")}), work.path());
     // The key script ends at the span prompt.
-    EXPECT_EQ(run.Wait(), 2) << centre;
+    EXPECT_EQ(run.Wait(), 2) << center;
     std::vector<std::string> rows = Rows(work.dir.Read("screen.txt"));
     ASSERT_EQ(rows.size(), 25u);
-    EXPECT_THAT(rows[1], StartsWith(std::string("Center MHz ? ") + centre));
+    EXPECT_THAT(rows[1], StartsWith(std::string("Center MHz ? ") + center));
     EXPECT_THAT(rows[3], StartsWith("再入力してください"));
     EXPECT_THAT(rows[4], StartsWith("Center MHz ? 500"));
     EXPECT_THAT(rows[5], StartsWith("Span   MHz ? "));
   }
 }
 
-TEST(Centre, KeysSixAndFourStopAtTheLastCentreThatCanBePlanned) {
+TEST(Center, KeysSixAndFourStopAtTheLastCenterThatCanBePlanned) {
   for (const char* keys : {"31900\n1600\n6666666666\n6666666666\n", "-31900\n1600\n4444444444\n4444444444\n"}) {
     WorkFolder work(keys);
     LiveRun run(work.Args({"--sweeps", "3", "--text-dump", work.At("screen.txt")}), work.path());

@@ -9,7 +9,7 @@
 
 #include "console/console.h"
 #include "display/graticule.h"
-#include "support/fakes.h"
+#include "support/program_rig.h"
 
 namespace dsa98 {
 namespace {
@@ -44,14 +44,14 @@ std::vector<std::string> Cells(const std::string& shown) {
 class HostTerminalTest : public ::testing::Test {
  protected:
   HostTerminalTest() {
-    InitDisplayTables(rig.program);
-    DrawGraticule(rig.program);
+    InitDisplayTables(rig.program.state.plot, rig.program.state.glyphRows);
+    DrawGraticule(rig.console, rig.program.state.plot, rig.program.state.glyphRows);
   }
   const Screen& screen() const { return rig.console.screen(); }
   std::string Row(const HostView& view, int row) { return Shown(ComposeHostTerminalRow(screen(), view, row)); }
   std::string CellAt(const HostView& view, int row, int column) { return Cells(Row(view, row)).at(column - 1); }
 
-  testing::TestRig rig;
+  testing::ProgramRig rig;
 };
 
 TEST_F(HostTerminalTest, TheLevelLabelsReadAsText) {

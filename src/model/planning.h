@@ -17,9 +17,9 @@ void PlanNextSweep(SweepSettings& s);
 // Whether a sweep can be planned and measured at the settings' centre, in their band, at every
 // span the planning gives (up to 1600 MHz): the plan and the frequency of every column fit their
 // integers. A centre that cannot is never taken, so no later span key can make one.
-bool CentreCanBePlanned(SweepSettings s);
+bool CenterCanBePlanned(SweepSettings s);
 // `wanted` when it can be planned, else the last centre on the 25 kHz grid from the settings'
 // centre towards `wanted` that can (the keys 6 and 4 stop there).
-float CentreWithinPlan(const SweepSettings& s, float wanted);
+float CenterWithinPlan(const SweepSettings& s, float wanted);
 
 }  // namespace dsa98
