@@ -336,10 +336,11 @@ int Run(const Options& o) {
   ClearStaleTemporaries(files, runStart);
 
   KeyBuffer keys;
-  std::unique_ptr<PortChain> ports = MakePorts(o, *clock, std::move(inputs.scene), keys.stop());
   std::unique_ptr<HostLayer> host = MakeHostLayer(o, workdir, plan.kind, keys, std::move(inputs.reference));
   InputRouter input(keys, host.get());
+  // Its token file and TLS files are read before the port traces are opened.
   std::unique_ptr<RemoteSeatRun> seat = OpenRemoteSeat(o, input, *clock, plan.kind == DisplayChoice::Headless);
+  std::unique_ptr<PortChain> ports = MakePorts(o, *clock, std::move(inputs.scene), keys.stop());
   SignalEndings signals(keys);
   RunOutcome outcome;
   {

@@ -65,11 +65,14 @@ class Access(unittest.TestCase):
         with open(token_file, "w") as out:
             out.write("my-own-token-of-the-shack-1234\n")
         os.chmod(token_file, 0o644)
-        run = self.start(["--display", "headless", "--serve", "0.0.0.0:0", "--serve-token-file", token_file],
-                         serve=False)
+        port_log = os.path.join(self.folder, "port.log")
+        run = self.start(["--display", "headless", "--serve", "0.0.0.0:0", "--serve-token-file", token_file,
+                          "--port-log", port_log], serve=False)
         self.assertEqual(run.wait(), 2)
         self.assertIn("chmod 600", run.stderr())
         self.assertNotIn("my-own-token", run.stderr())
+        # Refused before any output is opened.
+        self.assertFalse(os.path.exists(port_log))
 
     def test_a_signal_ends_the_run_and_the_viewers_are_told(self):
         run = self.start(["--display", "headless", "--serve", "0", "--center", "100", "--span", "12.5"])
