@@ -12,7 +12,8 @@
 #include <utility>
 
 #include "model/sweep_settings.h"
-#include "platform/frontend/scpi/listen_address.h"
+#include "platform/frontend/net/listen_address.h"
+#include "platform/frontend/net/address_blocks.h"
 #include "runtime/host_error.h"
 #include "runtime/number_scan.h"
 #include "version.h"
@@ -132,6 +133,17 @@ int AverageCount(const std::string& value) {
   return *n;
 }
 
+// --serve and --scpi: [ADDR:]PORT, checked by the servers' own reading of it.
+std::string ListenAddressText(const std::string& value) {
+  try {
+    ParseListenAddress(value, "--serve");
+  } catch (const HostError& error) {
+    const std::string message = error.what();
+    throw BadValue{message.substr(message.find(": ") + 2)};
+  }
+  return value;
+}
+
 // A number as the operator types it at the prompt, within the range; kept as typed.
 std::string Entry(const std::string& value, double lowest, double highest, const std::string& range) {
   const bool plain = !value.empty() && std::all_of(value.begin(), value.end(), [](char c) {
@@ -248,16 +260,21 @@ std::unique_ptr<CLI::App> MakeParser(Options& o) {
   AddValue(*app, "--span", "MHZ", "type this span at the first entry (0 to 1600; needs --center)",
            [&o](const std::string& v) { o.span = Entry(v, 0, kLargestSpanMHz, "from 0 to 1600"); });
   AddValue(*app, "--scpi", "[ADDR:]PORT", "serve SCPI over TCP (default 127.0.0.1:5025; see docs/scpi.md)",
-           [&o](const std::string& v) {
-             if (!ParseListenAddress(v)) throw BadValue{"must be PORT or ADDRESS:PORT ([::1]:PORT for IPv6)"};
-             o.scpi = v;
-           });
+           [&o](const std::string& v) { o.scpi = v.empty() ? v : ListenAddressText(v); });
   app->get_option("--scpi")->expected(0, 1);
   AddValue(*app, "--scpi-allow", "CIDR", "let only these SCPI clients in (192.168.1.0/24, comma-separated)",
            [&o](const std::string& v) {
              if (!ParseAddressBlocks(v)) throw BadValue{"must be address blocks such as 192.168.1.0/24,10.0.0.5"};
              o.scpiAllow = v;
            });
+  AddValue(*app, "--serve", "[ADDR:]PORT", "serve the screen, the keys and the data API (default address 127.0.0.1)",
+           [&o](const std::string& v) { o.serve = ListenAddressText(v); });
+  AddValue(*app, "--serve-token-file", "FILE", "the remote seat's access token from FILE (mode 600)",
+           [&o](const std::string& v) { o.serveTokenFile = FileName(v); });
+  AddValue(*app, "--tls-cert", "FILE", "the remote seat over https: the certificate chain (PEM)",
+           [&o](const std::string& v) { o.tlsCert = FileName(v); });
+  AddValue(*app, "--tls-key", "FILE", "the remote seat over https: the certificate's key (PEM)",
+           [&o](const std::string& v) { o.tlsKey = FileName(v); });
   AddFlag(*app, "-h,--help", "show this help and exit", o.help);
   AddFlag(*app, "--version", "show the version and exit", o.version);
   return app;
@@ -327,6 +344,11 @@ Options ParseOptions(const std::vector<std::string>& args) {
   if (!options.span.empty() && options.center.empty())
     throw HostError(HostErrorKind::Usage, "--span needs --center");
   if (!options.scpiAllow.empty() && !options.scpi) throw HostError(HostErrorKind::Usage, "--scpi-allow needs --scpi");
+  for (const auto& [value, name] : {std::pair{&options.serveTokenFile, "--serve-token-file"},
+                                    std::pair{&options.tlsCert, "--tls-cert"}, std::pair{&options.tlsKey, "--tls-key"}})
+    if (!value->empty() && options.serve.empty()) throw HostError(HostErrorKind::Usage, std::string(name) + " needs --serve");
+  if (options.tlsCert.empty() != options.tlsKey.empty())
+    throw HostError(HostErrorKind::Usage, options.tlsCert.empty() ? "--tls-key needs --tls-cert" : "--tls-cert needs --tls-key");
   if (mark != args.end()) options.tail.insert(options.tail.end(), std::next(mark), args.end());
   return options;
 }

@@ -55,6 +55,10 @@ struct Options {
   // (CIDR blocks, comma-separated; empty: every client that reaches it).
   std::optional<std::string> scpi;
   std::string scpiAllow;
+  // The remote seat.
+  std::string serve;                  // [ADDR:]PORT of the web server; empty: none
+  std::string serveTokenFile;         // the access token from this file instead of a new one
+  std::string tlsCert, tlsKey;        // PEM files: https and wss
   bool help = false;
   bool version = false;
   std::vector<std::string> tail;  // the words that are not options: the command-line tail
