@@ -100,6 +100,8 @@ class WindowRun {
     if (!status) ADD_FAILURE() << "the run did not end within 30 s; its threads:\n" << ThreadReport(child_->pid());
     return status;
   }
+  // Ctrl+C from the terminal that started it.
+  void Break() const { child_->Signal(SIGINT); }
   std::string Err() const { return folder_.Read("stderr.txt"); }
   const std::filesystem::path& folder() const { return folder_.path(); }
   testing::TempFolder& files() { return folder_; }
@@ -205,6 +207,27 @@ TEST_F(WindowE2eTest, ALostWindowEndsTheRunAsClosingItDoes) {
     for (const auto& entry : std::filesystem::directory_iterator(run.folder()))
       EXPECT_FALSE(entry.path().extension() == ".tmp") << entry.path();
   }
+}
+
+// The break from the terminal at the first prompt, then the X server gone while the analyzer waits
+// for the key that ends the run: the loss is noticed within a moment, on whichever thread meets it
+// first (the analyzer's wake-up of the window's thread went over a second connection of SDL's,
+// which Xlib made an exit with status 1), and the run ends as with the window closed.
+TEST_F(WindowE2eTest, TheServerGoneWhileTheRunWaitsForItsLastKeyEndsTheRun) {
+  WindowRun run(*display_, {"--csv", "s.csv", "--text-dump", "screen.txt"});
+  const unsigned long window = run.Window();
+  ASSERT_NE(window, 0u) << run.Err();
+  ASSERT_TRUE(display_->AwaitNewPicture(window, {}, 30s)) << run.Err();
+  run.Break();
+  std::this_thread::sleep_for(1s);
+  display_.reset();  // the server is told to end and waited for
+  const auto gone = std::chrono::steady_clock::now();
+  EXPECT_EQ(run.Wait(), 130) << run.Err();
+  EXPECT_LT(std::chrono::steady_clock::now() - gone, 5s);
+  EXPECT_THAT(run.Err(), HasSubstr("stopped by the break"));
+  EXPECT_THAT(run.files().Read("screen.txt"), HasSubstr("Break*"));
+  for (const auto& entry : std::filesystem::directory_iterator(run.folder()))
+    EXPECT_FALSE(entry.path().extension() == ".tmp") << entry.path();
 }
 
 // While a prompt waits the cell after "Center MHz ? " blinks: the window alternates between two

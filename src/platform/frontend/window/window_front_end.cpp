@@ -1,7 +1,10 @@
 #include "platform/frontend/window/window_front_end.h"
 
 #include <SDL.h>
+#include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -119,6 +122,7 @@ void WindowFrontEnd::OpenWindow() {
   }
   SDL_SetWindowMinimumSize(window_, kPixelWidth / 2, ShownHeight(layout_, 1) / 2);
   WatchWindow(window_);
+  xConnection_ = XConnectionOf(window_);
 }
 
 // The first size: --scale, or the largest whole scale at which the window and its frame fit the
@@ -211,6 +215,24 @@ void WindowFrontEnd::Wake() {
   SDL_Event event{};
   event.type = wakeEvent_;
   SDL_PushEvent(&event);
+  wakeUp_->Send();
+}
+
+WindowFrontEnd::WakeUp::WakeUp() : fd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+WindowFrontEnd::WakeUp::~WakeUp() {
+  if (fd >= 0) close(fd);
+}
+
+// A counter already at its top is a wake-up already sent, so a failed write loses nothing.
+void WindowFrontEnd::WakeUp::Send() const {
+  const uint64_t one = 1;
+  if (fd >= 0 && write(fd, &one, sizeof one) != sizeof one) return;
+}
+
+void WindowFrontEnd::WakeUp::Clear() const {
+  uint64_t count = 0;
+  if (fd >= 0 && read(fd, &count, sizeof count) != sizeof count) return;
 }
 
 // ---- The window's side ----
@@ -223,7 +245,7 @@ void WindowFrontEnd::ShowUntilDone() {
       TakeChanges();
     }
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, MillisecondsToNextChange())) {
+    if (AwaitEvent(event, MillisecondsToNextChange())) {
       Handle(event);
       while (SDL_PollEvent(&event)) Handle(event);
     }
@@ -237,6 +259,19 @@ void WindowFrontEnd::ShowUntilDone() {
     }
     if (redraw_ && pacer_.Due(now)) Draw();
   }
+}
+
+// The next event, or none within the timeout. On X the window's thread waits on the connection
+// itself and on the wake-ups of the other threads: SDL's own wait would have the thread that
+// wakes it send an event to the window over a second connection, whose loss Xlib makes an exit
+// with status 1 on that thread, and a broken connection is noticed here, by the pumping of
+// events that its end of file wakes, however idle the screen.
+bool WindowFrontEnd::AwaitEvent(SDL_Event& event, int timeoutMs) {
+  if (xConnection_ < 0 || wakeUp_->fd < 0) return SDL_WaitEventTimeout(&event, timeoutMs) != 0;
+  if (SDL_PollEvent(&event)) return true;
+  pollfd waits[] = {{xConnection_, POLLIN, 0}, {wakeUp_->fd, POLLIN, 0}};
+  if (poll(waits, 2, timeoutMs) > 0 && (waits[1].revents & POLLIN)) wakeUp_->Clear();
+  return SDL_PollEvent(&event) != 0;
 }
 
 // The newest frame and the host layer's changes since the picture on show.
@@ -363,7 +398,7 @@ PictureRect WindowFrontEnd::PictureInWindow(int outputWidth, int outputHeight) c
 void WindowFrontEnd::TakeScreenshots() {
   const std::shared_ptr<const HandedFrame> frame = handover_.Newest();
   if (!frame) return;
-  host_->QueueScreenshots(frame->screen, [note = screenshotNote_, wakeEvent = wakeEvent_](
+  host_->QueueScreenshots(frame->screen, [note = screenshotNote_, wakeEvent = wakeEvent_, wakeUp = wakeUp_](
                                              const std::optional<std::filesystem::path>& plain) {
     {
       std::lock_guard lock(note->mutex);
@@ -372,6 +407,7 @@ void WindowFrontEnd::TakeScreenshots() {
     SDL_Event event{};
     event.type = wakeEvent;
     SDL_PushEvent(&event);
+    wakeUp->Send();
   });
 }
 

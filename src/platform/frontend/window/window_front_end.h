@@ -36,6 +36,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+union SDL_Event;
 
 namespace dsa98 {
 
@@ -90,6 +91,7 @@ class WindowFrontEnd : public FrontEnd {
   void PlaceWindow();
   WindowBorders AwaitBorders();
   void ShowUntilDone();
+  bool AwaitEvent(SDL_Event& event, int timeoutMs);
   void TakeChanges();
   void AwaitTheEndWithoutTheWindow();
   void TakeNewestFrame();
@@ -118,12 +120,25 @@ class WindowFrontEnd : public FrontEnd {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   uint32_t wakeEvent_ = 0;
+  int xConnection_ = -1;  // the window's X connection, when it is on one
 
   // Shared between the threads.
   ScreenHandover handover_;
   std::atomic<bool> wakePending_{false};
   std::atomic<bool> sessionDone_{false};
   std::atomic<bool> closed_{false};
+  // The window's thread's wake-up on X (an eventfd); shared with the screenshot writer's job,
+  // which may outlive the window.
+  struct WakeUp {
+    WakeUp();
+    ~WakeUp();
+    WakeUp(const WakeUp&) = delete;
+    WakeUp& operator=(const WakeUp&) = delete;
+    void Send() const;
+    void Clear() const;
+    const int fd;
+  };
+  const std::shared_ptr<WakeUp> wakeUp_ = std::make_shared<WakeUp>();
   // The name of the newest screenshot, from the host layer's writer to the window's thread,
   // which shows it in the title once. Shared with the writer's job, which may outlive the window.
   struct ScreenshotNote {

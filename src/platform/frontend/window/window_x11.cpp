@@ -159,4 +159,9 @@ void WatchWindow(SDL_Window* window) {
 
 bool WindowLost() { return lost.load(); }
 
+int XConnectionOf(SDL_Window* window) {
+  const XWindowOf x = XWindowOfSdl(window);
+  return x.display ? ConnectionNumber(x.display) : -1;
+}
+
 }  // namespace dsa98

@@ -31,4 +31,7 @@ void RequestFrameExtents(SDL_Window* window);
 void WatchWindow(SDL_Window* window);
 bool WindowLost();
 
+// The descriptor of the window's X connection, or -1 when it is not on X.
+int XConnectionOf(SDL_Window* window);
+
 }  // namespace dsa98
