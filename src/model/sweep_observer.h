@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "model/level_model.h"
 #include "model/plot_geometry.h"
 #include "model/sweep_settings.h"
 #include "model/trace.h"
@@ -20,6 +21,7 @@ struct AnalyzerView {
   const Samples& samples;      // the sweep's raw samples, by sample number 1, 2, ...
   int16_t samplesPerColumn;    // column i holds the samples q i + 1 .. q i + q
   const PlotGeometry& plot;
+  const LevelReference& levelReference;  // BASE.DAT's display offset and attenuators as loaded
 };
 
 class SweepObserver {

@@ -52,7 +52,7 @@ class Sweeps {
   void Show(HostLayer& layer, int16_t value) {
     trace_.fill(value);
     samples_.fill(value);
-    layer.SweepDrawn(AnalyzerView{sweep_, trace_, samples_, 4, plot_});
+    layer.SweepDrawn(AnalyzerView{sweep_, trace_, samples_, 4, plot_, reference_});
   }
 
  private:
@@ -60,6 +60,7 @@ class Sweeps {
   std::array<int16_t, 501> trace_{};
   std::array<int16_t, 20001> samples_{};
   PlotGeometry plot_ = AnalyzerPlot();
+  LevelReference reference_{400, 20, 10};
 };
 
 HostSettings InFolder(const std::filesystem::path& folder) {

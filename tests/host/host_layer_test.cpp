@@ -85,9 +85,10 @@ TEST(HostLayerTest, TheWaterfallKeepsTheLevelsOfTheSweepsNewestFirst) {
   std::array<int16_t, 501> trace{};
   std::array<int16_t, 20001> samples{};
   const PlotGeometry plot = AnalyzerPlot();
+  const LevelReference reference{400, 20, 10};
   auto show = [&](int16_t value) {
     trace.fill(value);
-    layer.SweepDrawn(AnalyzerView{sweep, trace, samples, 4, plot});
+    layer.SweepDrawn(AnalyzerView{sweep, trace, samples, 4, plot, reference});
   };
   show(525);
   show(1139);
