@@ -122,6 +122,19 @@ std::string Entry(const std::string& value, double lowest, double highest, const
   return value;
 }
 
+// Sweeps a second at most, or "max" for as fast as the computer goes.
+void SweepRate(const std::string& value, Options& o) {
+  if (value == "max") {
+    o.sweepRateMax = true;
+    o.sweepRate.reset();
+    return;
+  }
+  auto rate = ParseNumber<double>(value);
+  if (!rate || !(*rate > 0 && *rate <= 1000)) throw BadValue{"must be max or a number of sweeps a second above 0 and at most 1000"};
+  o.sweepRate = *rate;
+  o.sweepRateMax = false;
+}
+
 // An option with a value: `take` stores it, or throws BadValue.
 void AddValue(CLI::App& app, const std::string& name, const std::string& argument, const std::string& help,
               std::function<void(const std::string&)> take) {
@@ -215,6 +228,8 @@ std::unique_ptr<CLI::App> MakeParser(Options& o) {
            [&o](const std::string& v) { o.center = Entry(v, 0, 10000, "from 0 to 10000"); });
   AddValue(*app, "--span", "MHZ", "type this span at the first entry (0 to 1600; needs --center)",
            [&o](const std::string& v) { o.span = Entry(v, 0, kLargestSpanMHz, "from 0 to 1600"); });
+  AddValue(*app, "--sweep-rate", "N|max", "window, terminal: sweeps a second at most on the simulated unit",
+           [&o](const std::string& v) { SweepRate(v, o); });
   AddFlag(*app, "-h,--help", "show this help and exit", o.help);
   AddFlag(*app, "--version", "show the version and exit", o.version);
   return app;

@@ -47,6 +47,9 @@ struct Options {
   bool waterfall = false;             // window: the last sweeps as a colour map
   std::string reference;              // an earlier CSV or TEST.PRN shown as the reference trace
   std::string center, span;           // typed at the first parameter entry; empty: not given
+  // The pace of the simulated unit in a window or a terminal.
+  std::optional<double> sweepRate;    // --sweep-rate N: sweeps a second at most; none: the real unit's time
+  bool sweepRateMax = false;          // --sweep-rate max: unpaced
   bool help = false;
   bool version = false;
   std::vector<std::string> tail;  // the words that are not options: the command-line tail

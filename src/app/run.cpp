@@ -24,6 +24,7 @@
 #include "host/preset_entry.h"
 #include "platform/frontend/common/front_end.h"
 #include "platform/frontend/common/signals.h"
+#include "platform/frontend/common/sweep_pacer.h"
 #include "platform/frontend/headless/headless_front_end.h"
 #include "platform/frontend/headless/key_script.h"
 #include "platform/frontend/terminal/terminal_front_end.h"
@@ -155,6 +156,14 @@ KeyScript LoadScript(DisplayChoice kind, const Options& o) {
   return LoadKeyScript(o.keys);
 }
 
+bool Interactive(DisplayChoice kind) { return kind == DisplayChoice::Window || kind == DisplayChoice::Terminal; }
+
+// An interactive front end on the virtual clock sweeps at the pace of the real unit, unless
+// --sweep-rate says otherwise; headless runs go as fast as they can.
+bool Paced(const Options& o, DisplayChoice kind, const Clock& clock) {
+  return Interactive(kind) && !clock.IsReal() && !o.sweepRateMax;
+}
+
 // The host layer beside the analyzer, in every front end; headless it keeps the CSV.
 std::unique_ptr<HostLayer> MakeHostLayer(const Options& o, const std::filesystem::path& workdir, DisplayChoice kind,
                                          const KeyBuffer& keys) {
@@ -283,8 +292,9 @@ void ReportProtocol(const PortChain& ports) {
 
 // The run itself, from the program's first step to the captures, as the front end runs it.
 void RunSession(const Options& o, const std::filesystem::path& workdir, KeyBuffer& keys, Operator& frontEnd,
-                Clock& clock, Ports& ports, HostLayer& host, RunOutcome& outcome) {
-  PresetEntry entry(frontEnd, keys, PresetEntries(o));
+                bool paced, Clock& clock, Ports& ports, HostLayer& host, RunOutcome& outcome) {
+  SweepPacer pacer(frontEnd, keys, clock, o.sweepRate);
+  PresetEntry entry(paced ? static_cast<Operator&>(pacer) : frontEnd, keys, PresetEntries(o));
   Console console(keys, entry, clock);
   Files files(workdir, o.tail, &keys.stop());
   Program program(console, ports, clock, files);
@@ -317,7 +327,8 @@ int Run(const Options& o) {
     // Declared first, so destroyed last: after the front end has given the terminal back.
     DeferredMessages deferred;
     std::unique_ptr<FrontEnd> frontEnd = MakeFrontEnd(plan, std::move(script), o, input, *clock);
-    frontEnd->Run([&] { RunSession(o, workdir, keys, *frontEnd, *clock, *ports->top, *host, outcome); });
+    const bool paced = Paced(o, plan.kind, *clock);
+    frontEnd->Run([&] { RunSession(o, workdir, keys, *frontEnd, paced, *clock, *ports->top, *host, outcome); });
     ReportHost(*host, outcome);
   }
   ReportProtocol(*ports);

@@ -21,7 +21,8 @@ void PrintTo(const Options& o, std::ostream* out) {
   *out << "], files " << o.screenshot << " " << o.textDump << " " << o.scene << " " << o.portLog << " "
        << o.portVcd << ", trace limit " << o.traceLimitMegabytes << ", csv \"" << o.csv << "\", average "
        << o.averageCount << ", waterfall " << o.waterfall << ", reference \"" << o.reference << "\", center \""
-       << o.center << "\", span \"" << o.span << "\"}";
+       << o.center << "\", span \"" << o.span << "\", sweep rate "
+       << (o.sweepRate ? std::to_string(*o.sweepRate) : o.sweepRateMax ? "max" : "none") << "}";
 }
 
 namespace {
@@ -117,6 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
                    o.span = "1e2";
                  }},
         GoodLine{"ACenterAlone", {"--center", "0"}, [](Options& o) { o.center = "0"; }},
+        GoodLine{"SweepRate", {"--sweep-rate", "2.5"}, [](Options& o) { o.sweepRate = 2.5; }},
+        GoodLine{"SweepRateMaxTakesTheLast", {"--sweep-rate", "3", "--sweep-rate=max"},
+                 [](Options& o) { o.sweepRateMax = true; }},
         GoodLine{"ParallelPortWithItsDevice", {"--rf", "ppdev:/dev/parport1", "--clock", "real"},
                  [](Options& o) {
                    o.rf = ParallelPortRf{"/dev/parport1"};
@@ -202,6 +206,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"SpanWithBlanks", {"--center", "500", "--span", "1 00"},
                 "dsa98: --span 1 00: must be a number of MHz from 0 to 1600"},
         BadLine{"SpanWithoutCenter", {"--span", "100"}, "dsa98: --span needs --center"},
+        BadLine{"SweepRateZero", {"--sweep-rate", "0"},
+                "dsa98: --sweep-rate 0: must be max or a number of sweeps a second above 0 and at most 1000"},
+        BadLine{"SweepRateAWord", {"--sweep-rate", "fast"},
+                "dsa98: --sweep-rate fast: must be max or a number of sweeps a second above 0 and at most 1000"},
         BadLine{"WaterfallWithAValue", {"--waterfall=1"}, "dsa98: --waterfall takes no value"},
         BadLine{"HelpWithAValue", {"--help=yes"}, "dsa98: --help takes no value"},
         BadLine{"VersionWithAValue", {"--version=2"}, "dsa98: --version takes no value"}),
@@ -238,6 +246,7 @@ TEST(Options, HelpNamesEveryOptionWithItsArgumentAndItsHelp) {
            Entry{"--reference FILE", "show an earlier CSV or TEST.PRN as the reference trace"},
            Entry{"--center MHZ", "type this centre at the first entry"},
            Entry{"--span MHZ", "type this span at the first entry"},
+           Entry{"--sweep-rate N|max", "window, terminal: sweeps a second at most on the simulated unit"},
            Entry{"-h, --help", "show this help and exit"},
            Entry{"--version", "show the version and exit"},
        }) {
