@@ -42,6 +42,10 @@ std::string RejectedCorrectionFileNote(const Text& calFileName, const std::files
          " was rejected: a value in it is missing, zero or too large";
 }
 
+std::string SavedTraceNote(const Text& traceFileName, const std::filesystem::path& workdir) {
+  return "dsa98: saved " + Utf8FromSjis(traceFileName) + " in " + ShownPath(workdir);
+}
+
 std::string BreakNote() { return "dsa98: stopped by the break (Ctrl+C or the window closed); nothing was saved"; }
 
 }  // namespace dsa98

@@ -17,5 +17,7 @@ std::string FatalEndingNote(FatalCode code, uint32_t place, const Text& lastFile
                             const std::filesystem::path& workdir);
 std::string RejectedCorrectionFileNote(const Text& calFileName, const std::filesystem::path& workdir);
 std::string BreakNote();
+// "dsa98: saved TEST.PRN in /home/me/demo" after key 7 (or ? in the pause).
+std::string SavedTraceNote(const Text& traceFileName, const std::filesystem::path& workdir);
 
 }  // namespace dsa98

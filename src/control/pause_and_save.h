@@ -3,6 +3,8 @@
 
 namespace dsa98 {
 
+inline constexpr char kTraceFileName[] = "TEST.PRN";
+
 class Console;
 class Files;
 struct AnalyzerState;
