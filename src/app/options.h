@@ -47,7 +47,10 @@ struct Options {
   bool waterfall = false;             // window: the last sweeps as a colour map
   std::string reference;              // an earlier CSV or TEST.PRN shown as the reference trace
   std::string center, span;           // typed at the first parameter entry; empty: not given
-  // The pace of the simulated unit in a window or a terminal.
+  // The readings: levels at the input, start and stop, the pace of the simulated unit.
+  std::optional<double> attStepDb;    // --att-step-db: dB per attenuator unit; none: the unit's own, if known
+  double levelOffsetDb = 0;           // --level-offset: added to every level
+  std::string start, stop;            // --start, --stop: typed as centre and span
   std::optional<double> sweepRate;    // --sweep-rate N: sweeps a second at most; none: the real unit's time
   bool sweepRateMax = false;          // --sweep-rate max: unpaced
   bool help = false;

@@ -15,13 +15,15 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "control/main_cycle.h"
+#include "control/pause_and_save.h"
 #include "control/program.h"
 #include "platform/clock/real_clock.h"
 #include "platform/clock/virtual_clock.h"
 #include "host/host_csv.h"
 #include "host/host_layer.h"
 #include "host/input_router.h"
-#include "host/preset_entry.h"
+#include "host/entry_typing.h"
+#include "host/strip_entry.h"
 #include "platform/frontend/common/front_end.h"
 #include "platform/frontend/common/signals.h"
 #include "platform/frontend/common/sweep_pacer.h"
@@ -35,6 +37,7 @@
 #include "platform/port/trace_writer.h"
 #include "render/screenshot.h"
 #include "render/text_dump.h"
+#include "platform/sim/rf_response.h"
 #include "platform/sim/scene.h"
 #include "platform/sim/simulated_rf_unit.h"
 #include "runtime/files.h"
@@ -164,10 +167,34 @@ bool Paced(const Options& o, DisplayChoice kind, const Clock& clock) {
   return Interactive(kind) && !clock.IsReal() && !o.sweepRateMax;
 }
 
+// The levels: the attenuator's step of the simulated unit unless --att-step-db gives one; a real
+// unit's is not known until it is given.
+LevelCalibration LevelsOf(const Options& o) {
+  LevelCalibration levels;
+  levels.offsetDb = o.levelOffsetDb;
+  levels.attStepDb = o.attStepDb;
+  if (!levels.attStepDb && !UsesParallelPort(o)) levels.attStepDb = kAttenuatorDbPerUnit;
+  return levels;
+}
+
+SweepPace PaceOf(const Options& o, DisplayChoice kind, const Clock& clock) {
+  SweepPace pace;
+  pace.passSeconds = o.passTimeMicroseconds * 1e-6;
+  if (clock.IsReal()) pace.kind = SweepPace::Kind::RealTime;
+  else if (!Paced(o, kind, clock)) pace.kind = SweepPace::Kind::Unpaced;
+  else if (o.sweepRate) pace.kind = SweepPace::Kind::Rate;
+  else pace.kind = SweepPace::Kind::RealTime;
+  pace.sweepsPerSecond = o.sweepRate.value_or(0);
+  return pace;
+}
+
 // The host layer beside the analyzer, in every front end; headless it keeps the CSV.
 std::unique_ptr<HostLayer> MakeHostLayer(const Options& o, const std::filesystem::path& workdir, DisplayChoice kind,
-                                         const KeyBuffer& keys) {
+                                         const KeyBuffer& keys, Clock& clock) {
   HostSettings settings;
+  settings.levels = LevelsOf(o);
+  settings.pace = PaceOf(o, kind, clock);
+  settings.clock = &clock;
   settings.stop = &keys.stop();
   settings.averageCount = o.averageCount;
   settings.csv = o.csv;
@@ -192,11 +219,13 @@ std::unique_ptr<FrontEnd> MakeFrontEnd(FrontEndPlan& plan, KeyScript script, con
   return std::make_unique<HeadlessFrontEnd>(input, std::move(script));
 }
 
-// --center and --span, in the order of the prompts.
-std::vector<std::string> PresetEntries(const Options& o) {
+// --center and --span (or --start and --stop), in the order of the prompts; what the analyzer
+// makes of them is told on the readout.
+std::vector<std::string> PresetEntries(const Options& o, HostLayer& host) {
   std::vector<std::string> entries;
   if (!o.center.empty()) entries.push_back(o.center);
   if (!o.span.empty()) entries.push_back(o.span);
+  if (entries.size() == 2) host.ShowStatus("typed " + PlanEntry(std::stod(o.center), std::stod(o.span)).told);
   return entries;
 }
 
@@ -294,7 +323,7 @@ void ReportProtocol(const PortChain& ports) {
 void RunSession(const Options& o, const std::filesystem::path& workdir, KeyBuffer& keys, Operator& frontEnd,
                 bool paced, Clock& clock, Ports& ports, HostLayer& host, RunOutcome& outcome) {
   SweepPacer pacer(frontEnd, keys, clock, o.sweepRate);
-  PresetEntry entry(paced ? static_cast<Operator&>(pacer) : frontEnd, keys, PresetEntries(o));
+  EntryTyping entry(paced ? static_cast<Operator&>(pacer) : frontEnd, keys, &host, PresetEntries(o, host));
   Console console(keys, entry, clock);
   Files files(workdir, o.tail, &keys.stop());
   Program program(console, ports, clock, files);
@@ -302,6 +331,9 @@ void RunSession(const Options& o, const std::filesystem::path& workdir, KeyBuffe
   program.sweepObserver = &host;
   outcome.Ended(RunCycle(program, keys));
   CloseFiles(files, outcome);
+  // The save is the only normal end that writes a file: the one opened last.
+  if (outcome.Status() == kExitNormal && files.lastFileName() == kTraceFileName)
+    std::cerr << SavedTraceNote(files.lastFileName(), workdir) << "\n";
   WriteCaptures(o, console.screen(), keys.stop(), outcome);
   // The host layer's files are written on threads of their own; the run's ending waits for them.
   host.FinishWriting();
@@ -319,7 +351,7 @@ int Run(const Options& o) {
   KeyScript script = LoadScript(plan.kind, o);
 
   KeyBuffer keys;
-  std::unique_ptr<HostLayer> host = MakeHostLayer(o, workdir, plan.kind, keys);
+  std::unique_ptr<HostLayer> host = MakeHostLayer(o, workdir, plan.kind, keys, *clock);
   InputRouter input(keys, host.get());
   SignalEndings signals(keys);
   RunOutcome outcome;

@@ -33,13 +33,6 @@ bool InCi() {
   return ci && std::string(ci) == "true";
 }
 
-std::string Bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 // Keeps a picture of the test where the build's test output is: build/PRESET/test-output/.
 void KeepForTheRecord(const std::filesystem::path& picture, const std::string& name) {
   const std::filesystem::path folder = DSA98_TEST_OUTPUT;
@@ -131,21 +124,26 @@ TEST(HostTerminalE2eTest, TheReadoutNamesTheCarrierAndTheHelpShowsAndGoes) {
   TmuxSession tmux(folder.path(), std::string(DSA98_BINARY) +
                                       " --display terminal --scene quiet.scene --center 500 --span 200 2> err.txt");
   // The readout on row 26 once the first sweep is drawn.
-  const std::string screen = tmux.AwaitText("Peak     450.000 MHz", 20s);
+  const std::string screen = tmux.AwaitText("Peak  450.000 MHz", 20s);
   const std::string peak = LineWith(screen, "Peak ");
   double mhz = 0, db = 0;
-  ASSERT_EQ(std::sscanf(peak.c_str(), "Peak %lf MHz %lf dB", &mhz, &db), 2) << screen;
+  ASSERT_EQ(std::sscanf(peak.c_str(), "Peak %lf MHz %lf dBm", &mhz, &db), 2) << screen;
   EXPECT_DOUBLE_EQ(mhz, 450.0);
   EXPECT_NEAR(db, -30, 1.0);
-  EXPECT_THAT(screen, HasSubstr("Scale: top line 0 dB, 10 dB/div"));
+  EXPECT_THAT(screen, HasSubstr("Scale: top line 0.0 dBm, 10 dB/div"));
   EXPECT_THAT(screen, HasSubstr("-30dB")) << "the level labels as text";
 
-  // F10: the marker on the next peak to the right, the carrier of -50 dBm at 560 MHz.
+  // F10: M1 on the next peak to the right, the carrier of -50 dBm at 560 MHz; Alt+D the reference
+  // there; Alt+2: M2 at the peak, 110 MHz and 20 dB from R.
   tmux.Keys("F10");
-  const std::string marked = tmux.AwaitText("Marker   560.000 MHz", 10s);
-  ASSERT_EQ(std::sscanf(LineWith(marked, "Marker ").c_str(), "Marker %lf MHz %lf dB", &mhz, &db), 2) << marked;
+  const std::string marked = tmux.AwaitText("M1*   560.000 MHz", 10s);
+  ASSERT_EQ(std::sscanf(LineWith(marked, "M1*").c_str(), "M1* %lf MHz %lf dBm", &mhz, &db), 2) << marked;
   EXPECT_NEAR(db, -50, 1.0);
-  EXPECT_THAT(LineWith(marked, "Marker "), HasSubstr("Delta   +110.000 MHz"));
+  tmux.Keys("M-d");
+  tmux.Keys("M-2");
+  const std::string delta = tmux.AwaitText("M2*   450.000 MHz", 10s);
+  EXPECT_THAT(LineWith(delta, "M2*"), HasSubstr("-110.000 MHz  +20.")) << delta;
+  EXPECT_THAT(LineWith(delta, "R "), HasSubstr("560.000 MHz")) << delta;
 
   tmux.Keys("F1");
   EXPECT_THAT(tmux.AwaitText("dsa98 help", 10s), HasSubstr("順次: each column is"));
@@ -179,7 +177,7 @@ TEST(HostTerminalE2eTest, F1DuringALongSweepOnTheRealClockShowsAtOnce) {
   std::filesystem::copy_file(std::filesystem::path(DSA98_EXAMPLES) / "BASE.DAT", folder.path() / "BASE.DAT");
   TmuxSession tmux(folder.path(), std::string(DSA98_BINARY) +
                                       " --display terminal --clock real --center 800 --span 1600 2> err.txt");
-  const std::string waiting = "Peak   (after the first whole sweep)";
+  const std::string waiting = "Peak (after the first whole sweep)";
   ASSERT_THAT(tmux.AwaitText(waiting, 20s), HasSubstr(waiting)) << folder.Read("err.txt");
   tmux.Keys("F1");
   const std::string screen = tmux.AwaitText("dsa98 help", 10s);
@@ -210,7 +208,7 @@ TEST(HostWindowE2eTest, TheStripShowsTheReadoutOfTheLayersScreenshot) {
   std::optional<VirtualDisplay::Image> picture = display.AwaitNewPicture(*window, {}, 30s);
   ASSERT_TRUE(picture);
   ASSERT_EQ(picture->width, 1280);
-  ASSERT_EQ(picture->height, 928) << "400 rows of the screen and 64 of the readout, twice";
+  ASSERT_EQ(picture->height, 992) << "400 rows of the screen and 96 of the readout, twice";
   // A click on the carrier at 560 MHz (column 400 of the plot, x 480 of the screen) puts the
   // marker there.
   ASSERT_TRUE(display.Xdotool({"mousemove", "--window", std::to_string(*window), "960", "300", "click", "1"}));
@@ -222,9 +220,9 @@ TEST(HostWindowE2eTest, TheStripShowsTheReadoutOfTheLayersScreenshot) {
   KeepForTheRecord(*layer, "window-host-layer.png");
   const VirtualDisplay::Image shot = ReadPng(*layer);
   ASSERT_EQ(shot.width, 640);
-  ASSERT_EQ(shot.height, 464);
-  // The window's strip shows the screenshot's readout: the peak, the marker and the traces rows
-  // (the last row tells of the screenshot itself by now).
+  ASSERT_EQ(shot.height, 496);
+  // The window's strip shows the screenshot's readout: the peak and the marker table (the sweep
+  // count goes on, and the last row tells of the screenshot itself by now).
   const VirtualDisplay::Image now = display.Capture(*window);
   EXPECT_TRUE(Rows(now, 800, 96) == ScaledBy(Rows(shot, 400, 48), 2)) << "the strip is not the readout of the screenshot";
   ASSERT_TRUE(display.Type("7"));
@@ -239,7 +237,10 @@ TEST(HostWindowE2eTest, TheStripShowsTheReadoutOfTheLayersScreenshot) {
   ASSERT_EQ(r.status, 0) << r.err;
   const std::optional<std::filesystem::path> expected = AwaitFile(headless.folder(), "-layer.png", 1s);
   ASSERT_TRUE(expected);
-  EXPECT_TRUE(Bytes(*layer) == Bytes(*expected)) << "the window's picture with the layer is not the headless one";
+  // The screen with the markers over it, and the readout's peak and marker rows; the sweep's facts
+  // below them differ: the window sweeps on at the real unit's pace, the headless run stopped.
+  const VirtualDisplay::Image headlessShot = ReadPng(*expected);
+  EXPECT_TRUE(Rows(shot, 0, 448) == Rows(headlessShot, 0, 448)) << "the window's picture with the layer is not the headless one";
 }
 
 }  // namespace

@@ -15,8 +15,6 @@ namespace {
 constexpr int kLabels = kScaleDivisions + 1;  // 0 dB to -80 dB, one a graticule line and the bottom edge
 constexpr int kLabelColumns = 5;              // "-80dB" in the five columns left of the plot
 constexpr int kLabelColour = 7;
-constexpr int kPeakTextColour = 6;            // yellow
-constexpr int kMarkerTextColour = 5;          // cyan
 
 int RowOfPixel(int y) { return y / kCellHeight + 1; }
 int ColumnOfPixel(int x) { return x / kCellWidth + 1; }
@@ -57,15 +55,85 @@ void PutLabels(const Screen& screen, const PlotGeometry& plot, int row, RowOverr
   }
 }
 
-// A marker's letter in the cell above the top of its bar, where that cell is blank.
-void PutMarker(const Screen& screen, const PlotGeometry& plot, const MarkerReading& reading, char letter, int colour,
-               int row, RowOverride& cells) {
-  const double top = std::clamp(RowOfLevel(reading.level.db, plot), static_cast<double>(plot.plotTop), static_cast<double>(plot.plotBottom));
-  const int markerRow = std::max(RowOfPixel(static_cast<int>(std::lround(top))) - 1, RowOfPixel(plot.plotTop));
-  if (row != markerRow) return;
-  const int column = ColumnOfPixel(plot.plotLeft + reading.column);
-  if (column < 1 || column > kTextColumns || !BlankCell(screen, row, column)) return;
-  cells[column - 1] = CellText{letter, colour};
+// The PC-98 colour of a marker's name over the plot.
+int MarkerTextColour(HostColour colour) {
+  switch (colour) {
+    case HostColour::Peak: return 6;     // yellow
+    case HostColour::Marker1: return 5;  // cyan
+    case HostColour::Marker2: return 3;  // magenta
+    case HostColour::Marker3: return 4;  // green
+    default: return 7;
+  }
+}
+
+struct MarkerCell {
+  int row = 0, column = 0;
+  char name = ' ';
+  int colour = 7;
+};
+
+// Each marker's name in the cell above the top of its bar; where that cell is not blank or holds
+// another name, the one above it, up to the plot's top row.
+std::vector<MarkerCell> MarkerCells(const Screen& screen, const HostView& view, const PlotGeometry& plot) {
+  std::vector<MarkerCell> cells;
+  auto place = [&](const MarkerReading& reading, char name, int colour) {
+    if (reading.column < 0 || reading.column > kLastColumn) return;
+    const double top = std::clamp(RowOfLevel(reading.level.dbm, view), static_cast<double>(plot.plotTop), static_cast<double>(plot.plotBottom));
+    const int column = ColumnOfPixel(plot.plotLeft + reading.column);
+    if (column < 1 || column > kTextColumns) return;
+    for (int row = std::max(RowOfPixel(static_cast<int>(std::lround(top))) - 1, RowOfPixel(plot.plotTop));
+         row >= RowOfPixel(plot.plotTop); --row) {
+      const bool taken = std::any_of(cells.begin(), cells.end(),
+                                     [&](const MarkerCell& c) { return c.row == row && c.column == column; });
+      if (taken || !BlankCell(screen, row, column)) continue;
+      cells.push_back(MarkerCell{row, column, name, colour});
+      return;
+    }
+  };
+  if (view.peak) place(*view.peak, 'P', MarkerTextColour(HostColour::Peak));
+  for (const ShownMarker& m : view.markers)
+    place(m.reading, m.number ? static_cast<char>('1' + *m.number) : kReferenceName[0],
+          MarkerTextColour(MarkerColour(m.number)));
+  return cells;
+}
+
+// The SGR colour of a readout colour.
+const char* AnsiOf(HostColour colour) {
+  switch (colour) {
+    case HostColour::Text: return "37";
+    case HostColour::Dim: return "90";
+    case HostColour::Warning: return "91";
+    case HostColour::Gloss: return "96";
+    case HostColour::Entry: return "97";
+    case HostColour::Peak: return "33";
+    case HostColour::Marker1: return "36";
+    case HostColour::Marker2: return "95";
+    case HostColour::Marker3: return "92";
+    case HostColour::Marker4: return "94";
+    case HostColour::ReferenceMarker: return "97";
+    case HostColour::MaxHold: return "33";
+    case HostColour::MinHold: return "34";
+    case HostColour::Average: return "32";
+    case HostColour::ReferenceTrace: return "35";
+    case HostColour::Progress: return "96";
+  }
+  return "37";
+}
+
+// A line of the readout with its spans in their colours. The spans lie in the ASCII part of a
+// line, where a byte is a column.
+std::string ColouredLine(const ReadoutLine& line) {
+  const std::string base = std::string("\x1b[") + AnsiOf(line.colour) + "m";
+  std::string out = base;
+  std::size_t at = 0;
+  for (const ReadoutSpan& span : line.spans) {
+    const auto from = static_cast<std::size_t>(span.column);
+    if (from < at || from >= line.text.size()) continue;
+    out += line.text.substr(at, from - at);
+    out += std::string("\x1b[") + AnsiOf(span.colour) + "m" + line.text.substr(from, span.length) + base;
+    at = std::min(line.text.size(), from + static_cast<std::size_t>(span.length));
+  }
+  return out + line.text.substr(at);
 }
 
 std::string HelpRow(const HostView& view, int row) {
@@ -81,10 +149,9 @@ RowOverride HostRowOverride(const Screen& screen, const HostView& view, int row)
   RowOverride cells{};
   const PlotGeometry plot = view.plot.plotHeight > 0 ? view.plot : AnalyzerPlot();
   PutLabels(screen, plot, row, cells);
-  if (view.layerShown && view.haveSweep) {
-    if (view.peak) PutMarker(screen, plot, *view.peak, 'P', kPeakTextColour, row, cells);
-    if (view.marker) PutMarker(screen, plot, *view.marker, 'M', kMarkerTextColour, row, cells);
-  }
+  if (view.layerShown && view.haveSweep)
+    for (const MarkerCell& cell : MarkerCells(screen, view, plot))
+      if (cell.row == row) cells[cell.column - 1] = CellText{cell.name, cell.colour};
   return cells;
 }
 
@@ -94,14 +161,15 @@ std::string ComposeHostTerminalRow(const Screen& screen, const HostView& view, i
   return ComposeTerminalRow(screen, row, &cells);
 }
 
-std::string ComposeReadoutRow(const HostView& view, int line, int row) {
-  static constexpr const char* kColours[kReadoutLines] = {"33", "36", "37", "37"};
-  const std::vector<std::string> lines = ReadoutLines(view);
-  std::string out = "\x1b[" + std::to_string(row) + ";1H\x1b[0;40m\x1b[80X\x1b[";
-  out += kColours[std::clamp(line, 0, kReadoutLines - 1)];
-  out += 'm';
-  if (line >= 0 && line < static_cast<int>(lines.size())) out += lines[line];
-  return out + "\x1b[0m";
+std::vector<std::string> ComposeReadoutRows(const HostView& view, const Screen& screen, int firstRow, int rows) {
+  const std::vector<ReadoutLine> lines = LinesForRows(ReadoutOf(view, &screen), rows);
+  std::vector<std::string> out;
+  for (int n = 0; n < rows; ++n) {
+    std::string text = "\x1b[" + std::to_string(firstRow + n) + ";1H\x1b[0;40m\x1b[80X";
+    if (n < static_cast<int>(lines.size())) text += ColouredLine(lines[n]);
+    out.push_back(text + "\x1b[0m");
+  }
+  return out;
 }
 
 }  // namespace dsa98

@@ -27,6 +27,9 @@ constexpr char kEnter[] = "\x1b[?1049h\x1b[?25l\x1b[0;40m\x1b[2J";
 constexpr char kLeave[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
 // A frame between these is shown at once by terminals that know synchronized output; the others
 // ignore them.
+// The readout takes at most this many of the rows below the screen.
+constexpr int kTerminalReadoutRows = 10;
+
 constexpr char kBeginFrame[] = "\x1b[?2026h";
 constexpr char kEndFrame[] = "\x1b[?2026l";
 
@@ -192,7 +195,7 @@ void TerminalFrontEnd::Draw(const HandedFrame& handed) {
     shownLines_ = size.ws_row;
     frame += "\x1b[0;40m\x1b[2J";
     for (std::string& row : shownRows_) row.clear();
-    for (std::string& row : shownReadout_) row.clear();
+    shownReadout_.clear();
     tooSmallShown_ = false;
   }
   // A screen that does not fit would wrap into a jumble: one notice instead, until it fits again
@@ -213,11 +216,14 @@ void TerminalFrontEnd::Draw(const HandedFrame& handed) {
     changed = true;
   }
   // The readout on the rows the terminal has below the screen.
-  for (int line = 0; view && line < kReadoutLines && kTextRows + 1 + line <= shownLines_; ++line) {
-    std::string text = ComposeReadoutRow(*view, line, kTextRows + 1 + line);
-    if (text == shownReadout_[line]) continue;
-    frame += text;
-    shownReadout_[line] = std::move(text);
+  const int readoutRows = view ? std::min(std::max(shownLines_ - kTextRows, 0), kTerminalReadoutRows) : 0;
+  const std::vector<std::string> readout =
+      view ? ComposeReadoutRows(*view, screen, kTextRows + 1, readoutRows) : std::vector<std::string>{};
+  shownReadout_.resize(readout.size());
+  for (std::size_t line = 0; line < readout.size(); ++line) {
+    if (readout[line] == shownReadout_[line]) continue;
+    frame += readout[line];
+    shownReadout_[line] = readout[line];
     changed = true;
   }
   if (!changed) return;

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "console/screen.h"
 #include "host/host_readout.h"
@@ -88,7 +89,7 @@ class TerminalFrontEnd : public FrontEnd {
   FramePacer pacer_;
   bool outputBroken_ = false;
   std::array<std::string, kTextRows> shownRows_{};
-  std::array<std::string, kReadoutLines> shownReadout_{};
+  std::vector<std::string> shownReadout_;
   bool tooSmallShown_ = false;  // the terminal shows the notice to enlarge it
   unsigned short shownColumns_ = 0, shownLines_ = 0;
 };
