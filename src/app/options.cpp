@@ -71,8 +71,14 @@ std::optional<Number> ParseNumber(const std::string& text) {
 
 int32_t Sweeps(const std::string& value) {
   auto n = ParseNumber<int32_t>(value);
-  if (!n || *n < 1) throw BadValue{"must be a whole number of at least 1"};
+  if (!n || *n < 1) throw BadValue{"must be a whole number from 1 to 2147483647"};
   return *n;
+}
+
+// A file or folder named by an option: an empty word names none.
+std::string FileName(const std::string& value) {
+  if (value.empty()) throw BadValue{"the name is empty"};
+  return value;
 }
 
 RfChoice Rf(const std::string& value) {
@@ -148,9 +154,12 @@ void AddValue(CLI::App& app, const std::string& name, const std::string& argumen
               std::function<void(const std::string&)> take) {
   auto checked = [name, take = std::move(take)](const std::string& value) {
     try {
+      // "--csv --sweeps 1": the value was left out, and the next option's name is no value.
+      if (value.starts_with("--"))
+        throw BadValue{"a value cannot begin with -- (is the value missing?)"};
       take(value);
     } catch (const BadValue& bad) {
-      throw HostError(HostErrorKind::Usage, name + " " + value + ": " + bad.why);
+      throw HostError(HostErrorKind::Usage, name + (value.empty() ? "" : " " + value) + ": " + bad.why);
     }
   };
   app.add_option_function<std::string>(name, std::move(checked), help)->type_name(argument);
@@ -195,25 +204,25 @@ std::unique_ptr<CLI::App> MakeParser(Options& o) {
   AddValue(*app, "--display", Alternatives(kDisplayNames, "|"), "where the screen is shown (default auto)",
            [&o](const std::string& v) { o.display = OneOf(v, kDisplayNames); });
   AddValue(*app, "--keys", "FILE|-", "key script for the headless front end, one line per operator turn",
-           [&o](const std::string& v) { o.keys = v; });
+           [&o](const std::string& v) { o.keys = FileName(v); });
   AddValue(*app, "--sweeps", "N", "end with status 0 right after the N-th sweep has been drawn",
            [&o](const std::string& v) { o.sweeps = Sweeps(v); });
   AddValue(*app, "--screenshot", "FILE.png", "write the screen as a 640x400 PNG when the run ends",
-           [&o](const std::string& v) { o.screenshot = v; });
+           [&o](const std::string& v) { o.screenshot = FileName(v); });
   AddValue(*app, "--text-dump", "FILE", "write the 25 text rows as UTF-8 when the run ends",
-           [&o](const std::string& v) { o.textDump = v; });
+           [&o](const std::string& v) { o.textDump = FileName(v); });
   AddValue(*app, "--rf", "sim|ppdev:DEVICE", "the RF unit: simulated (default) or on a parallel port",
            [&o](const std::string& v) { o.rf = Rf(v); });
   AddValue(*app, "--scene", "FILE", "scene of the simulated RF unit (seed, noise floor, carriers)",
-           [&o](const std::string& v) { o.scene = v; });
+           [&o](const std::string& v) { o.scene = FileName(v); });
   AddValue(*app, "--clock", Alternatives(kClockNames, "|"), "time base (default virtual with sim, real with ppdev)",
            [&o](const std::string& v) { o.clock = OneOf(v, kClockNames); });
   AddValue(*app, "--pass-time", "MICROSECONDS", "duration of one busy-wait pass (default 25)",
            [&o](const std::string& v) { o.passTimeMicroseconds = PassTime(v); });
   AddValue(*app, "--port-log", "FILE", "log every port access, one line each (W 40 0A, R 42 04)",
-           [&o](const std::string& v) { o.portLog = v; });
+           [&o](const std::string& v) { o.portLog = FileName(v); });
   AddValue(*app, "--port-vcd", "FILE", "trace the lines as a VCD waveform",
-           [&o](const std::string& v) { o.portVcd = v; });
+           [&o](const std::string& v) { o.portVcd = FileName(v); });
   AddValue(*app, "--trace-limit", "MB", "stop the port log and the VCD at this many million bytes (default 1024)",
            [&o](const std::string& v) { o.traceLimitMegabytes = TraceLimit(v); });
   AddValue(*app, "--status-pin", Alternatives(kStatusPinNames, "|"),
@@ -224,14 +233,14 @@ std::unique_ptr<CLI::App> MakeParser(Options& o) {
   AddValue(*app, "--scale", "N", "window: integer scale of the 640x400 screen (default 2)",
            [&o](const std::string& v) { o.scale = Scale(v); });
   AddValue(*app, "--workdir", "DIR", "folder of BASE.DAT and TEST.PRN (default the current folder)",
-           [&o](const std::string& v) { o.workdir = v; });
+           [&o](const std::string& v) { o.workdir = FileName(v); });
   AddValue(*app, "--csv", "FILE", "write every drawn sweep to FILE (column, frequency, trace, level)",
-           [&o](const std::string& v) { o.csv = v; });
+           [&o](const std::string& v) { o.csv = FileName(v); });
   AddValue(*app, "--average", "N", "the average trace takes the last N sweeps (default 8)",
            [&o](const std::string& v) { o.averageCount = AverageCount(v); });
   AddFlag(*app, "--waterfall", "window: the last sweeps as a colour map below the readout", o.waterfall);
   AddValue(*app, "--reference", "FILE", "show an earlier CSV or TEST.PRN as the reference trace",
-           [&o](const std::string& v) { o.reference = v; });
+           [&o](const std::string& v) { o.reference = FileName(v); });
   AddValue(*app, "--center", "MHZ", "type this centre at the first entry (0 to 10000)",
            [&o](const std::string& v) { o.center = Entry(v, 0, 10000, "from 0 to 10000"); });
   AddValue(*app, "--span", "MHZ", "type this span at the first entry (0 to 1600; needs --center)",

@@ -1,15 +1,18 @@
 #include "app/run.h"
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <variant>
 
 #include "app/ending_note.h"
 #include "app/front_end_choice.h"
+#include "app/run_files.h"
 #include "app/run_outcome.h"
 #include "console/clock.h"
 #include "console/console.h"
@@ -85,7 +88,7 @@ std::unique_ptr<Clock> MakeClock(const Options& o) {
     throw HostError(HostErrorKind::Usage,
                     "--clock virtual cannot drive a real parallel port; the RF unit needs real time");
   double passSeconds = o.passTimeMicroseconds * 1e-6;
-  if (kind == ClockChoice::Real) return std::make_unique<RealClock>(passSeconds);
+  if (kind == ClockChoice::Real) return std::make_unique<RealClock>(passSeconds, &ResumeCount());
   return std::make_unique<VirtualClock>(passSeconds);
 }
 
@@ -98,27 +101,27 @@ struct PortChain {
   Ports* top = nullptr;
 };
 
-std::unique_ptr<TraceWriter> OpenTrace(const std::string& option, const std::string& path, const Options& o) {
-  return std::make_unique<TraceWriter>(path, option + " " + path, o.traceLimitMegabytes * 1'000'000);
+std::unique_ptr<TraceWriter> OpenTrace(const std::string& option, const std::string& path, const Options& o,
+                                       const StopFlag& stop) {
+  return std::make_unique<TraceWriter>(path, option + " " + path, o.traceLimitMegabytes * 1'000'000, &stop);
 }
 
-std::unique_ptr<PortChain> MakePorts(const Options& o, Clock& clock) {
+std::unique_ptr<PortChain> MakePorts(const Options& o, Clock& clock, Scene scene, const StopFlag& stop) {
   auto chain = std::make_unique<PortChain>();
   if (const auto* port = std::get_if<ParallelPortRf>(&o.rf)) {
     chain->backend = std::make_unique<PpdevPort>(port->device, o.statusPin, o.writeGapMicroseconds * 1e-6);
     chain->top = chain->backend.get();
   } else {
-    Scene scene = o.scene.empty() ? DefaultScene() : LoadScene(o.scene);
-    chain->simulated = std::make_unique<SimulatedRfUnit>(scene);
+    chain->simulated = std::make_unique<SimulatedRfUnit>(std::move(scene));
     chain->top = chain->simulated.get();
   }
   if (!o.portLog.empty()) {
-    chain->logFile = OpenTrace("--port-log", o.portLog, o);
+    chain->logFile = OpenTrace("--port-log", o.portLog, o, stop);
     chain->log = std::make_unique<PortLog>(*chain->top, *chain->logFile);
     chain->top = chain->log.get();
   }
   if (!o.portVcd.empty()) {
-    chain->vcdFile = OpenTrace("--port-vcd", o.portVcd, o);
+    chain->vcdFile = OpenTrace("--port-vcd", o.portVcd, o, stop);
     chain->vcd = std::make_unique<PortVcd>(*chain->top, clock, *chain->vcdFile);
     chain->top = chain->vcd.get();
   }
@@ -153,10 +156,29 @@ class DeferredMessages {
   std::streambuf* previous_;
 };
 
-// Only the headless front end plays a key script.
-KeyScript LoadScript(DisplayChoice kind, const Options& o) {
-  if (kind != DisplayChoice::Headless || o.keys.empty()) return {};
-  return LoadKeyScript(o.keys);
+// What the run reads before it begins: every input is read and checked before any output is
+// opened, so that a run refused for its inputs has changed no file.
+struct RunInputs {
+  Scene scene;
+  KeyScript script;
+  std::optional<ReferenceTrace> reference;
+};
+
+RunInputs ReadInputs(DisplayChoice kind, const Options& o) {
+  RunInputs inputs;
+  if (!UsesParallelPort(o)) inputs.scene = o.scene.empty() ? DefaultScene() : LoadScene(o.scene);
+  // Only the headless front end plays a key script.
+  if (kind == DisplayChoice::Headless && !o.keys.empty()) inputs.script = LoadKeyScript(o.keys);
+  if (!o.reference.empty()) inputs.reference = LoadReference(o.reference);
+  return inputs;
+}
+
+void CheckCsvFolder(const Options& o) {
+  if (o.csv.empty()) return;
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::path(o.csv).parent_path();
+  if (!std::filesystem::is_directory(folder.empty() ? "." : folder, error))
+    throw HostError(HostErrorKind::Usage, "--csv " + o.csv + ": no such folder");
 }
 
 bool Interactive(DisplayChoice kind) { return kind == DisplayChoice::Window || kind == DisplayChoice::Terminal; }
@@ -190,7 +212,7 @@ SweepPace PaceOf(const Options& o, DisplayChoice kind, const Clock& clock) {
 
 // The host layer beside the analyzer, in every front end; headless it keeps the CSV.
 std::unique_ptr<HostLayer> MakeHostLayer(const Options& o, const std::filesystem::path& workdir, DisplayChoice kind,
-                                         const KeyBuffer& keys, Clock& clock) {
+                                         const KeyBuffer& keys, Clock& clock, std::optional<ReferenceTrace> reference) {
   HostSettings settings;
   settings.levels = LevelsOf(o);
   settings.pace = PaceOf(o, kind, clock);
@@ -201,13 +223,7 @@ std::unique_ptr<HostLayer> MakeHostLayer(const Options& o, const std::filesystem
   settings.workdir = workdir;
   settings.waterfall = o.waterfall;
   settings.window = kind == DisplayChoice::Window;
-  if (!o.csv.empty()) {
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::path(o.csv).parent_path();
-    if (!std::filesystem::is_directory(folder.empty() ? "." : folder, error))
-      throw HostError(HostErrorKind::Usage, "--csv " + o.csv + ": no such folder");
-  }
-  if (!o.reference.empty()) settings.reference = LoadReference(o.reference);
+  settings.reference = std::move(reference);
   return std::make_unique<HostLayer>(std::move(settings));
 }
 
@@ -261,9 +277,12 @@ int RunCycle(Program& p, const KeyBuffer& keys) {
     return kExitFatal;
   } catch (const BreakSignal&) {
     p.files.AbandonOutput();
-    if (int signal = keys.TerminationSignal(); signal != 0) return ExitStatusOfSignal(signal);
+    // A termination that comes once TEST.PRN is saved finds the run ending well, in its last
+    // steps (the screen cleared): it cannot undo the save, and the status says that it happened.
+    const bool saved = !p.files.lastSaved().empty();
+    if (int signal = keys.TerminationSignal(); signal != 0) return saved ? kExitNormal : ExitStatusOfSignal(signal);
     ShowEnding([&] { console.ShowBreakEnding(); });
-    std::cerr << BreakNote() << "\n";
+    std::cerr << BreakNote(saved ? p.files.lastSaved() : Text()) << "\n";
     return kExitBreak;
   } catch (const HostError& error) {
     // The key script used up at a prompt or in the pause.
@@ -309,7 +328,7 @@ void WriteCaptures(const Options& o, const Screen& screen, const StopFlag& stop,
 
 // What the host layer wrote and could not write, for stderr once the screen is given back.
 void ReportHost(const HostLayer& host, RunOutcome& outcome) {
-  for (const std::string& message : host.messages()) std::cerr << message << "\n";
+  for (const std::string& message : host.messages()) std::cerr << PrintableText(message) << "\n";
   if (host.outputFailed()) outcome.OutputFailed();
 }
 
@@ -331,9 +350,8 @@ void RunSession(const Options& o, const std::filesystem::path& workdir, KeyBuffe
   program.sweepObserver = &host;
   outcome.Ended(RunCycle(program, keys));
   CloseFiles(files, outcome);
-  // The save is the only normal end that writes a file: the one opened last.
-  if (outcome.Status() == kExitNormal && files.lastFileName() == kTraceFileName)
-    std::cerr << SavedTraceNote(files.lastFileName(), workdir) << "\n";
+  if (outcome.Status() == kExitNormal && !files.lastSaved().empty())
+    std::cerr << SavedTraceNote(files.lastSaved(), workdir) << "\n";
   WriteCaptures(o, console.screen(), keys.stop(), outcome);
   // The host layer's files are written on threads of their own; the run's ending waits for them.
   host.FinishWriting();
@@ -343,22 +361,27 @@ void RunSession(const Options& o, const std::filesystem::path& workdir, KeyBuffe
 }  // namespace
 
 int Run(const Options& o) {
+  const auto runStart = std::chrono::system_clock::now();
   FrontEndPlan plan = PlanFrontEnd(o);
   const std::filesystem::path workdir = CheckWorkdir(o);
   std::unique_ptr<Clock> clock = MakeClock(o);
-  std::unique_ptr<PortChain> ports = MakePorts(o, *clock);
   // Read before the signals are the run's: until then a signal ends the program as it would any.
-  KeyScript script = LoadScript(plan.kind, o);
+  RunInputs inputs = ReadInputs(plan.kind, o);
+  CheckCsvFolder(o);
+  const RunFiles files = FilesOfTheRun(o, workdir);
+  RefuseClashingOutputs(files);
+  ClearStaleTemporaries(files, runStart);
 
   KeyBuffer keys;
-  std::unique_ptr<HostLayer> host = MakeHostLayer(o, workdir, plan.kind, keys, *clock);
+  std::unique_ptr<PortChain> ports = MakePorts(o, *clock, std::move(inputs.scene), keys.stop());
+  std::unique_ptr<HostLayer> host = MakeHostLayer(o, workdir, plan.kind, keys, *clock, std::move(inputs.reference));
   InputRouter input(keys, host.get());
   SignalEndings signals(keys);
   RunOutcome outcome;
   {
     // Declared first, so destroyed last: after the front end has given the terminal back.
     DeferredMessages deferred;
-    std::unique_ptr<FrontEnd> frontEnd = MakeFrontEnd(plan, std::move(script), o, input, *clock);
+    std::unique_ptr<FrontEnd> frontEnd = MakeFrontEnd(plan, std::move(inputs.script), o, input, *clock);
     const bool paced = Paced(o, plan.kind, *clock);
     frontEnd->Run([&] { RunSession(o, workdir, keys, *frontEnd, paced, *clock, *ports->top, *host, outcome); });
     ReportHost(*host, outcome);

@@ -14,14 +14,14 @@ class RunOutcome {
   void CloseFailed() { closeFailed_ = true; }
   // A capture, a port trace or a host output could not be written: a normal end becomes 2.
   void OutputFailed() { outputFailed_ = true; }
-  // A signal that ended the run decides its status, one that came while the run was ending too.
+  // A signal that came while the run was ending decides its status, unless the analyzer had
+  // ended well: then TEST.PRN has been saved (or the sweeps asked for are done), and 0 says so.
   void Terminated(int signal) {
     if (signal != 0) signal_ = signal;
   }
 
   int Status() const {
-    if (signal_ != 0) return ExitStatusOfSignal(signal_);
-    if (ending_ != kExitNormal) return ending_;
+    if (ending_ != kExitNormal) return signal_ != 0 ? ExitStatusOfSignal(signal_) : ending_;
     if (closeFailed_) return kExitFatal;
     if (outputFailed_) return kExitUsage;
     return kExitNormal;

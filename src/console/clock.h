@@ -31,6 +31,9 @@ class Clock {
   virtual int64_t Nanoseconds() = 0;
   // Whether waiting for a key may block the thread (false when time is simulated).
   virtual bool IsReal() const = 0;
+  // How often the program has been stopped and continued (SIGCONT) so far. A clock of simulated
+  // time does not run on while the program stands, and keeps 0.
+  virtual uint32_t Resumes() const { return 0; }
   // A pause of about this long outside any run of passes (the fatal report's pause before its
   // key wait). A clock without time of its own returns at once.
   virtual void Wait(double seconds);

@@ -3,11 +3,12 @@
 
 namespace dsa98 {
 
-inline constexpr char kTraceFileName[] = "TEST.PRN";
-
 class Console;
 class Files;
 struct AnalyzerState;
+
+// The file of the saved trace, in the work folder.
+inline constexpr char kTraceFileName[] = "TEST.PRN";
 
 void PauseSweep(Console& console, Files& files, const AnalyzerState& a);
 [[noreturn]] void SaveTraceAndEnd(Console& console, Files& files, const AnalyzerState& a);

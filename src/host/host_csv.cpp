@@ -63,29 +63,56 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
   }
 }
 
-std::vector<std::string_view> Lines(std::string_view text) {
-  std::vector<std::string_view> lines = Split(text, '\n');
-  for (std::string_view& line : lines)
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  if (!lines.empty() && lines.back().empty()) lines.pop_back();
-  return lines;
-}
-
-// The points sorted by frequency, as the reference is looked up.
-void SortByFrequency(ReferenceTrace& reference) {
-  std::vector<std::size_t> order(reference.mhz.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return reference.mhz[a] < reference.mhz[b]; });
-  ReferenceTrace sorted{{}, {}, reference.source, {}};
-  for (std::size_t k : order) {
-    sorted.mhz.push_back(reference.mhz[k]);
-    sorted.dbm.push_back(reference.dbm[k]);
+// Field `index` of a row, or nothing when the row has fewer.
+std::optional<std::string_view> Field(std::string_view row, std::size_t index) {
+  for (std::size_t k = 0; k < index; ++k) {
+    const std::size_t comma = row.find(',');
+    if (comma == std::string_view::npos) return std::nullopt;
+    row.remove_prefix(comma + 1);
   }
-  reference = std::move(sorted);
+  return row.substr(0, row.find(','));
 }
 
-ReferenceTrace ParseCsv(const std::vector<std::string_view>& lines, std::size_t header, const std::string& name) {
-  const std::vector<std::string_view> columns = Split(lines[header], ',');
+// The lines of a text one by one, without their ends (LF or CR LF). A file of 4 MiB may hold a
+// million short lines: they are read where they stand, never gathered.
+class LineReader {
+ public:
+  explicit LineReader(std::string_view text) : text_(text) {}
+  bool Next(std::string_view& line) {
+    if (text_.empty()) return false;
+    const std::size_t end = text_.find('\n');
+    line = text_.substr(0, end);
+    text_.remove_prefix(end == std::string_view::npos ? text_.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    ++number_;
+    return true;
+  }
+  int number() const { return number_; }  // of the line Next gave last, from 1
+  // At most this many lines are left.
+  std::size_t MostLinesLeft() const { return static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '\n')) + 1; }
+
+ private:
+  std::string_view text_;
+  int number_ = 0;
+};
+
+// The points in the order of their frequency, as the reference is looked up; points of the same
+// frequency keep their order. A CSV of this program is in that order already.
+void SortByFrequency(ReferenceTrace& reference) {
+  if (std::is_sorted(reference.mhz.begin(), reference.mhz.end())) return;
+  std::vector<uint32_t> order(reference.mhz.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return reference.mhz[a] < reference.mhz[b]; });
+  for (std::vector<double>* values : {&reference.mhz, &reference.dbm}) {
+    std::vector<double> sorted;
+    sorted.reserve(values->size());
+    for (uint32_t k : order) sorted.push_back((*values)[k]);
+    *values = std::move(sorted);
+  }
+}
+
+ReferenceTrace ParseCsv(LineReader& lines, std::string_view header, const std::string& name) {
+  const std::vector<std::string_view> columns = Split(header, ',');
   auto find = [&](std::string_view column) -> std::optional<std::size_t> {
     const auto at = std::find(columns.begin(), columns.end(), column);
     if (at == columns.end()) return std::nullopt;
@@ -97,18 +124,21 @@ ReferenceTrace ParseCsv(const std::vector<std::string_view>& lines, std::size_t 
   if (!dbmAt) dbmAt = find("level_db");
   if (!mhzAt) Fail(name, "its header has no frequency_mhz");
   if (!dbmAt) Fail(name, "its header has no level_dbm");
-  auto number = [](const std::vector<std::string_view>& fields, std::optional<std::size_t> at) {
-    return at && fields.size() > *at ? Number(fields[*at]) : std::nullopt;
+  auto number = [](std::string_view line, std::optional<std::size_t> at) -> std::optional<double> {
+    if (!at) return std::nullopt;
+    const std::optional<std::string_view> field = Field(line, *at);
+    return field ? Number(*field) : std::nullopt;
   };
   ReferenceTrace reference{{}, {}, name, {}};
-  for (std::size_t n = header + 1; n < lines.size(); ++n) {
-    if (lines[n].empty() || lines[n].front() == '#') continue;
-    const std::vector<std::string_view> fields = Split(lines[n], ',');
-    std::optional<double> mhz = number(fields, mhzAt);
-    const auto start = number(fields, startAt), stop = number(fields, stopAt);
+  reference.mhz.reserve(lines.MostLinesLeft());
+  reference.dbm.reserve(lines.MostLinesLeft());
+  for (std::string_view line; lines.Next(line);) {
+    if (line.empty() || line.front() == '#') continue;
+    std::optional<double> mhz = number(line, mhzAt);
+    const auto start = number(line, startAt), stop = number(line, stopAt);
     if (start && stop) mhz = (*start + *stop) / 2;
-    const auto dbm = number(fields, dbmAt);
-    if (!mhz || !dbm) Fail(name, "line " + std::to_string(n + 1) + " has no frequency and level");
+    const auto dbm = number(line, dbmAt);
+    if (!mhz || !dbm) Fail(name, "line " + std::to_string(lines.number()) + " has no frequency and level");
     reference.mhz.push_back(*mhz);
     reference.dbm.push_back(*dbm);
   }
@@ -128,8 +158,11 @@ std::array<double, kColumns> TestPrnColumns(double center, double span) {
   return ColumnMiddles(plan);
 }
 
-ReferenceTrace ParseTestPrn(const std::vector<std::string_view>& lines, const std::string& name) {
+ReferenceTrace ParseTestPrn(std::string_view text, const std::string& name) {
   constexpr const char* kLayout = "neither a CSV of dsa98 nor a TEST.PRN (centre, span, bias, an empty line, 500 values)";
+  std::vector<std::string_view> lines;
+  LineReader reader(text);
+  for (std::string_view line; lines.size() < 4 + kTestPrnColumns && reader.Next(line);) lines.push_back(line);
   if (lines.size() < 4 + kTestPrnColumns || !Trimmed(lines[3]).empty()) Fail(name, kLayout);
   const auto center = Number(lines[0]), span = Number(lines[1]), bias = Number(lines[2]);
   if (!center || !span || !bias || *bias < -32768 || *bias > 32767) Fail(name, kLayout);
@@ -217,13 +250,13 @@ std::string SweepCsv(const CsvSweep& sweep) {
 }
 
 ReferenceTrace ParseReference(std::string_view text, const std::string& name) {
-  const std::vector<std::string_view> lines = Lines(text);
-  for (std::size_t n = 0; n < lines.size(); ++n) {
-    if (!lines[n].empty() && lines[n].front() == '#') continue;
-    if (lines[n].starts_with("column,")) return ParseCsv(lines, n, name);
+  LineReader lines(text);
+  for (std::string_view line; lines.Next(line);) {
+    if (!line.empty() && line.front() == '#') continue;
+    if (line.starts_with("column,")) return ParseCsv(lines, line, name);
     break;
   }
-  return ParseTestPrn(lines, name);
+  return ParseTestPrn(text, name);
 }
 
 ReferenceTrace LoadReference(const std::filesystem::path& path) {

@@ -56,11 +56,19 @@ std::string Joined(const std::vector<std::string>& parts) {
   return out;
 }
 
+// The settings but the reference, which stays in `settings` for the layer to hold once: a large
+// reference would take its room twice.
+HostSettings AllButTheReference(HostSettings& settings) {
+  HostSettings rest = std::move(settings);
+  settings.reference = std::exchange(rest.reference, std::nullopt);
+  return rest;
+}
+
 }  // namespace
 
 HostLayer::HostLayer(HostSettings settings)
-    : settings_(std::move(settings)), calibration_(settings_.levels), traces_(settings_.averageCount),
-      reference_(settings_.reference), referenceOn_(settings_.reference.has_value()) {}
+    : settings_(AllButTheReference(settings)), calibration_(settings_.levels), traces_(settings_.averageCount),
+      reference_(std::move(settings.reference)), referenceOn_(reference_.has_value()) {}
 
 HostLayer::~HostLayer() {
   ticker_.Stop();
@@ -74,9 +82,10 @@ void HostLayer::SetOnChange(std::function<void()> onChange) {
   onChange_ = std::move(onChange);
 }
 
-// What the layer did last is shown for a while; the first sweep after that takes it away.
+// What the layer did last is shown for a while; the first sweep after that takes it away. It may
+// name the user's files, which may hold anything.
 void HostLayer::SetStatus(std::string status) {
-  status_ = std::move(status);
+  status_ = PrintableText(status);
   statusSince_ = std::chrono::steady_clock::now();
 }
 
@@ -774,7 +783,7 @@ HostView HostLayer::MakeView() const {
   v.averageCount = traces_.averageCount();
   v.referenceOn = reference_ && referenceOn_;
   if (v.referenceOn) {
-    v.referenceSource = reference_->source;
+    v.referenceSource = PrintableText(reference_->source);
     if (haveLive_) v.reference = ReferenceOnColumns(*reference_, ColumnMiddles(live_));
   }
   ViewSweepFacts(v);
@@ -782,9 +791,10 @@ HostView HostLayer::MakeView() const {
   if (entry_.open()) v.entry = entry_.Line();
   v.layerShown = layerShown_;
   v.helpShown = helpShown_;
-  v.workdir = ShownPath(settings_.workdir);
-  if (helpShown_) v.help = HelpLines(HelpFacts{v.workdir, settings_.csv.string(), settings_.averageCount, settings_.window});
-  v.csv = settings_.csv.string();
+  v.workdir = PrintableText(ShownPath(settings_.workdir));
+  if (helpShown_)
+    v.help = HelpLines(HelpFacts{v.workdir, PrintableText(settings_.csv.string()), settings_.averageCount, settings_.window});
+  v.csv = PrintableText(settings_.csv.string());
   v.pointer = settings_.window;
   v.status = status_;
   v.waterfall = settings_.waterfall;

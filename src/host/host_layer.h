@@ -149,6 +149,7 @@ class HostLayer : public SweepObserver {
   void ShowStatus(const std::string& message);
   std::vector<std::string> messages() const;
   bool outputFailed() const;
+  // As given, but for the reference, which the layer holds as its reference trace.
   const HostSettings& settings() const { return settings_; }
   std::tm Now() const;
 

@@ -207,6 +207,7 @@ void Files::CloseFile(int16_t channel) {
   channels_.erase(it);
   if (!closing->output) return;
   if (std::error_code error = closing->file.Commit()) FailWithErrno(error.value(), true);
+  lastSaved_ = lastFileName_;
 }
 
 void Files::CloseAllFiles() {

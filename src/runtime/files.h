@@ -56,6 +56,8 @@ class Files {
   const std::filesystem::path& workdir() const { return workdir_; }
   // The name given to the last open, for the report of a failure after the run.
   const Text& lastFileName() const { return lastFileName_; }
+  // The name of the last output that took its place (TEST.PRN once it is saved), or empty.
+  const Text& lastSaved() const { return lastSaved_; }
 
  private:
   struct Channel;
@@ -66,6 +68,7 @@ class Files {
   std::filesystem::path workdir_;
   Text tail_;
   Text lastFileName_;
+  Text lastSaved_;
   const StopFlag* stop_;
   std::map<int16_t, std::unique_ptr<Channel>> channels_;
 };

@@ -18,11 +18,18 @@ enum class HostErrorKind {
   ScriptExhausted,  // a wait for keys with no line of the key script left
 };
 
+// The text with every byte that a terminal could take as a command shown as \xNN instead: the
+// control bytes (line ends, escape sequences and NUL among them), DEL, the C1 controls and the
+// bytes of malformed UTF-8. Messages quote words of the user's files and names, which may hold
+// anything. Text made so is left as it is by a second pass.
+std::string PrintableText(std::string_view text);
+
 class HostError : public std::runtime_error {
  public:
   // The message says what is wrong without the program's name ("--sweeps 0: must be ..."); the
-  // report adds the name.
-  HostError(HostErrorKind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+  // report adds the name. It is kept made printable, so that a NUL in a quoted word does not cut
+  // it short.
+  HostError(HostErrorKind kind, const std::string& message) : std::runtime_error(PrintableText(message)), kind_(kind) {}
   HostErrorKind kind() const { return kind_; }
 
  private:
@@ -33,10 +40,5 @@ class HostError : public std::runtime_error {
 void ReportHostError(std::ostream& out, const HostError& error);
 // The same for what the user is told while the run goes on.
 void ReportHostNote(std::ostream& out, const std::string& message);
-
-// The text with every byte that a terminal could take as a command shown as \xNN instead: the
-// control bytes (line ends and escape sequences among them), DEL, the C1 controls and the bytes
-// of malformed UTF-8. Messages quote words of the user's files, which may hold anything.
-std::string PrintableText(std::string_view text);
 
 }  // namespace dsa98

@@ -1,5 +1,6 @@
-// The run's one exit status: a signal decides it; else the analyzer's own ending, unless it ended
-// well and then a file would not close (1) or an output could not be written (2).
+// The run's one exit status: the analyzer's own ending, unless it ended well and then a file would
+// not close (1) or an output could not be written (2); a signal decides it unless the analyzer had
+// ended well (TEST.PRN is saved then).
 #include "app/run_outcome.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +27,12 @@ TEST(RunOutcomeTest, EachEndingAndWhatLowersIt) {
            OutcomeCase{"a fatal end stays fatal", kExitFatal, false, true, 0, kExitFatal},
            OutcomeCase{"a rejected BASE.DAT stays 3", kExitCorrectionFile, true, true, 0, kExitCorrectionFile},
            OutcomeCase{"the break stays 130", kExitBreak, false, true, 0, kExitBreak},
-           OutcomeCase{"SIGTERM decides", kExitNormal, true, true, SIGTERM, 143},
+           OutcomeCase{"SIGTERM that ended the run", ExitStatusOfSignal(SIGTERM), false, false, SIGTERM, 143},
            OutcomeCase{"SIGHUP while a break ends", kExitBreak, false, false, SIGHUP, 129},
+           OutcomeCase{"SIGUSR1 while a fatal end ends", kExitFatal, false, false, SIGUSR1, 138},
+           OutcomeCase{"SIGTERM after the analyzer saved", kExitNormal, false, false, SIGTERM, kExitNormal},
+           OutcomeCase{"SIGTERM after the save, a capture broken off", kExitNormal, false, true, SIGTERM, kExitUsage},
+           OutcomeCase{"SIGTERM after the save, a close failed", kExitNormal, true, true, SIGTERM, kExitFatal},
        }) {
     RunOutcome outcome;
     outcome.Ended(c.ending);
@@ -40,6 +45,7 @@ TEST(RunOutcomeTest, EachEndingAndWhatLowersIt) {
 
 TEST(RunOutcomeTest, NoSignalLeavesAnEarlierOneAsItWas) {
   RunOutcome outcome;
+  outcome.Ended(kExitBreak);
   outcome.Terminated(SIGTERM);
   outcome.Terminated(0);
   EXPECT_EQ(outcome.Status(), 143);

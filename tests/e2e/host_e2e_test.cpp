@@ -182,7 +182,8 @@ TEST(HostCsvE2eTest, TheHostKeysSnapshotAndScreenshotsLandInTheWorkFolder) {
 
 // The CSV a FIFO whose reader holds it open and reads nothing, its pipe full: the analyzer draws
 // all its sweeps and writes its captures all the same, then the run waits for the CSV until
-// SIGTERM ends the wait, which is told as a failed write.
+// SIGTERM ends the wait, which is told as a failed write. The analyzer had ended well, so the
+// status is that of the failed output, not of the signal.
 TEST(HostCsvE2eTest, AReaderThatDoesNotReadHoldsUpNoSweepOnlyTheEnd) {
   WorkFolder work("500\n100\n");
   const std::filesystem::path fifo = work.path() / "sweep.csv";
@@ -200,7 +201,7 @@ TEST(HostCsvE2eTest, AReaderThatDoesNotReadHoldsUpNoSweepOnlyTheEnd) {
   ASSERT_TRUE(std::filesystem::exists(work.path() / "screen.txt")) << "the sweeps waited for the CSV's reader";
   EXPECT_EQ(run.Wait(std::chrono::milliseconds(300)), -1) << "the end waits for the CSV";
   run.Signal(SIGTERM);
-  EXPECT_EQ(run.Wait(std::chrono::seconds(10)), 143) << run.err();
+  EXPECT_EQ(run.Wait(std::chrono::seconds(10)), 2) << run.err();
   EXPECT_THAT(run.err(), HasSubstr("the wait for its reader was broken off (--csv is not written any more)"));
   EXPECT_THAT(work.dir.Read("screen.txt"), HasSubstr("Zspan= 100"));
   EXPECT_TRUE(std::filesystem::is_fifo(fifo));

@@ -46,7 +46,7 @@ TEST_P(HostFailures, EndWithStatus2AndOneLine) {
 INSTANTIATE_TEST_SUITE_P(
     Runs, HostFailures,
     ::testing::Values(
-        HostFailure{"BadValue", {}, {"--sweeps", "0"}, "--sweeps 0: must be a whole number of at least 1"},
+        HostFailure{"BadValue", {}, {"--sweeps", "0"}, "--sweeps 0: must be a whole number from 1 to 2147483647"},
         HostFailure{"OptionWithOneDash", {}, {"-sweeps", "5"}, "unknown option -sweeps"},
         HostFailure{"NoWorkFolder", {}, {"--workdir", "FOLDER/none"}, "/none: no such folder"},
         HostFailure{"ScaleOutOfRange", {}, {"--scale", "9"}, "--scale 9: must be a whole number from 1 to 8"},

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <utility>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -30,12 +31,16 @@ void WriteAll(int fd, const std::string& bytes) {
 }
 
 // In the child, between fork and exec: only what is safe there.
-[[noreturn]] void Exec(const std::vector<std::string>& args, const std::filesystem::path& errFile, rlim_t fileSizeLimit) {
+[[noreturn]] void Exec(const std::vector<std::string>& args, const std::filesystem::path& errFile,
+                       const LiveOptions& options) {
   int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (err >= 0) ::dup2(err, 2);
-  if (fileSizeLimit != RLIM_INFINITY) {
-    rlimit limit{fileSizeLimit, fileSizeLimit};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
+  // A program the test ends with a signal leaves no core file behind.
+  for (const auto& [resource, value] : {std::pair{RLIMIT_FSIZE, options.fileSizeLimit},
+                                         std::pair{RLIMIT_AS, options.addressSpaceLimit}, std::pair{RLIMIT_CORE, rlim_t{0}}}) {
+    if (value == RLIM_INFINITY) continue;
+    rlimit limit{value, value};
+    ::setrlimit(resource, &limit);
   }
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(DSA98_BINARY));
@@ -73,7 +78,7 @@ LiveRun::LiveRun(const std::vector<std::string>& args, const std::filesystem::pa
     size.ws_row = 25;
     pid_ = ::forkpty(&terminal_, nullptr, nullptr, &size);
     if (pid_ < 0) throw std::runtime_error("no pseudo terminal");
-    if (pid_ == 0) Exec(args, errFile_, options.fileSizeLimit);
+    if (pid_ == 0) Exec(args, errFile_, options);
     return;
   }
   int input[2] = {-1, -1};
@@ -87,7 +92,7 @@ LiveRun::LiveRun(const std::vector<std::string>& args, const std::filesystem::pa
     if (input[1] >= 0) ::close(input[1]);
     int out = ::open((folder / "live-stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(out, 1);
-    Exec(args, errFile_, options.fileSizeLimit);
+    Exec(args, errFile_, options);
   }
   if (input[0] >= 0) ::close(input[0]);
   inputPipe_ = input[1];
@@ -110,6 +115,10 @@ LiveRun::~LiveRun() {
 // What the program wrote to its terminal within the timeout, and all that follows at once.
 void LiveRun::ReadTerminal(int timeoutMs) {
   if (terminal_ < 0) return;
+  if (terminalUnread_) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+    return;
+  }
   for (int wait = timeoutMs;; wait = 0) {
     pollfd in{terminal_, POLLIN, 0};
     if (::poll(&in, 1, wait) <= 0) return;
@@ -168,9 +177,11 @@ int LiveRun::Wait(std::chrono::milliseconds timeout) {
   const auto end = Clock::now() + timeout;
   for (;;) {
     int raw = 0;
-    pid_t done = ::waitpid(pid_, &raw, WNOHANG);
+    rusage usage{};
+    pid_t done = ::wait4(pid_, &raw, WNOHANG, &usage);
     if (done == pid_) {
       status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+      peakKilobytes_ = usage.ru_maxrss;
       ReadTerminal(0);
       return status_;
     }

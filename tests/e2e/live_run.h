@@ -22,6 +22,7 @@ struct LiveOptions {
   std::string inputFile;               // standard input: this file
   bool inputStaysOpen = false;         // standard input: a pipe that the test keeps open
   rlim_t fileSizeLimit = RLIM_INFINITY;
+  rlim_t addressSpaceLimit = RLIM_INFINITY;  // bytes of memory the program may map (ulimit -v)
 };
 
 // A work folder with the shipped BASE.DAT and a key script.
@@ -55,11 +56,16 @@ class LiveRun {
 
   void Type(const std::string& bytes);
   void Signal(int signal);
+  // From here on the test reads nothing more from the terminal, as a stalled ssh would: the
+  // program's writes to it soon find it full.
+  void StopReadingTerminal() { terminalUnread_ = true; }
   // The exit status as a shell shows it (128 + N when signal N ended the program); -1 when it did
   // not end within the timeout (it is killed then).
   int Wait(std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
   std::string err() const;
+  // The most memory the program held at once (its peak resident set), once it has ended.
+  long peakKilobytes() const { return peakKilobytes_; }
   // Whether the terminal echoes and edits lines again, as before the program took it raw.
   bool TerminalIsCooked() const;
   const std::string& terminalOutput() const { return terminalOutput_; }
@@ -73,7 +79,9 @@ class LiveRun {
   int inputPipe_ = -1;  // the test's end of a standard input kept open
   std::filesystem::path errFile_;
   std::string terminalOutput_;
+  bool terminalUnread_ = false;
   int status_ = -1;
+  long peakKilobytes_ = 0;
 };
 
 }  // namespace dsa98::e2e

@@ -3,9 +3,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "e2e/live_run.h"
 #include "e2e/run_binary.h"
 
 namespace dsa98::e2e {
@@ -41,6 +49,25 @@ TEST(Traces, TheRunsOwnEndingKeepsItsStatus) {
   RunResult r = run.Run({"x"}, {"--port-vcd", "/dev/full"});
   EXPECT_EQ(r.status, 1);
   EXPECT_THAT(r.err, HasSubstr("dsa98: --port-vcd /dev/full: writing failed"));
+}
+
+// A port log to a FIFO whose reader has stopped reading holds the sweeps up; SIGTERM still ends
+// the run at once, with its captures written, and the trace is told as broken off.
+TEST(Traces, AStalledFifoDoesNotHoldUpTheTermination) {
+  WorkFolder work("500\n100\n");
+  const std::string fifo = work.At("ports.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  LiveRun run(work.Args({"--port-log", fifo, "--text-dump", work.At("screen.txt")}), work.path());
+  ASSERT_TRUE(run.WaitForSignalHandlers());
+  // A sweep of span 100 MHz logs 250 kB: a second of sweeps fills every block of the trace.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  run.Signal(SIGTERM);
+  EXPECT_EQ(run.Wait(std::chrono::seconds(10)), 143) << run.err();
+  ::close(reader);
+  EXPECT_THAT(work.dir.Read("screen.txt"), HasSubstr("Zspan= 100"));
+  EXPECT_THAT(run.err(), HasSubstr("--port-log " + fifo + ": writing failed: the wait for its reader was broken off"));
 }
 
 }  // namespace

@@ -82,6 +82,7 @@ class WindowRun {
     setup.env = {display.DisplayEnv(), "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", kNoLeakCheck};
     setup.out = folder_.path() / "stdout.txt";
     setup.err = folder_.path() / "stderr.txt";
+    setup.cwd = folder_.path();  // relative names in `extra` are in the work folder
     child_.emplace(setup);
   }
 
@@ -177,6 +178,28 @@ TEST_F(WindowE2eTest, ClosingTheWindowIsTheBreakAndSavesNothing) {
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(run.folder())) files += entry.is_regular_file();
   EXPECT_EQ(files, 5) << "BASE.DAT, the scene, TEST.PRN, stdout and stderr only";
+}
+
+// The window lost otherwise than by closing it: its connection to the display killed (xdotool
+// windowkill, the server gone) or the window destroyed by another client. Xlib's defaults would
+// end the program with status 1, without its captures and with the CSV's temporary left behind;
+// the run ends as with the window closed instead.
+TEST_F(WindowE2eTest, ALostWindowEndsTheRunAsClosingItDoes) {
+  for (const bool killed : {true, false}) {
+    WindowRun run(*display_, {"--csv", "s.csv", "--text-dump", "screen.txt", "--screenshot", "screen.png"});
+    const unsigned long window = run.Window();
+    ASSERT_NE(window, 0u) << run.Err();
+    ASSERT_TRUE(display_->Type("500\r200\r"));
+    ASSERT_TRUE(display_->AwaitNewPicture(window, {}, 30s)) << run.Err();
+    if (killed) ASSERT_TRUE(display_->Xdotool({"windowkill", std::to_string(window)}));
+    else display_->DestroyWindow(window);
+    EXPECT_EQ(run.Wait(), 130) << (killed ? "killed: " : "destroyed: ") << run.Err();
+    EXPECT_THAT(run.Err(), HasSubstr("stopped by the break"));
+    EXPECT_THAT(run.files().Read("screen.txt"), HasSubstr("Break*"));
+    EXPECT_TRUE(std::filesystem::exists(run.folder() / "screen.png"));
+    for (const auto& entry : std::filesystem::directory_iterator(run.folder()))
+      EXPECT_FALSE(entry.path().extension() == ".tmp") << entry.path();
+  }
 }
 
 // While a prompt waits the cell after "Center MHz ? " blinks: the window alternates between two

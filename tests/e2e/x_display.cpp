@@ -230,6 +230,12 @@ void VirtualDisplay::RequestClose(unsigned long window) const {
   XFlush(x);
 }
 
+void VirtualDisplay::DestroyWindow(unsigned long window) const {
+  Display* x = X(x_);
+  XDestroyWindow(x, window);
+  XSync(x, False);
+}
+
 VirtualDisplay::Image VirtualDisplay::Capture(unsigned long window) const {
   Display* x = X(x_);
   Image image;

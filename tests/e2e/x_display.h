@@ -75,6 +75,8 @@ class VirtualDisplay {
   bool Key(const std::string& keyName) const;
   // Asks the window to close, as a window manager does when its close button is clicked.
   void RequestClose(unsigned long window) const;
+  // Destroys the window from the test's own connection, as any other client of the display may.
+  void DestroyWindow(unsigned long window) const;
   // The window's pixels, RGB, rows top to bottom; empty when it cannot be read.
   struct Image {
     int width = 0, height = 0;

@@ -136,6 +136,23 @@ TEST(HostCsvTest, ATestPrnReadsBackAsAReference) {
   EXPECT_TRUE(reference.values.empty());
 }
 
+// Rows in any order are looked up by frequency; rows of the same frequency keep their order. A row
+// without its frequency or level is named by its line.
+TEST(HostCsvTest, TheRowsOfAReferenceAreTakenInTheOrderOfTheirFrequencies) {
+  const ReferenceTrace reference =
+      ParseReference("# dsa98 sweep 1\r\ncolumn,level_db,frequency_mhz\r\n1,-1,300\r\n2,-2,100\r\n\r\n"
+                     "# note\r\n3,-3,200\r\n4,-4,100",
+                     "mixed.csv");
+  EXPECT_EQ(reference.mhz, (std::vector<double>{100, 100, 200, 300}));
+  EXPECT_EQ(reference.dbm, (std::vector<double>{-2, -4, -3, -1}));
+  try {
+    ParseReference("column,frequency_mhz,level_db\n1,100,-1\n2,200\n", "short.csv");
+    FAIL() << "accepted";
+  } catch (const HostError& error) {
+    EXPECT_STREQ(error.what(), "reference short.csv: line 3 has no frequency and level");
+  }
+}
+
 TEST(HostCsvTest, AFileThatIsNeitherIsRefused) {
   for (const std::string& text : {std::string("hello\n"), std::string("column,trace\n1,2\n"),
                                   std::string(" 500\r\n 100\r\n 400\r\n\r\n 1\r\n")}) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "console/console.h"
@@ -315,6 +316,91 @@ TEST(CalibrateDelay, AcrossMidnightMeasuresTheTrueLoopTime) {
   clock.secondsPerPass = 2.5 / 40000.0;
   const LinkContext link = LinkOf(rig.console, rig.ports, clock, 0);
   EXPECT_EQ(CalibrateDelay(link), 40);
+}
+
+// A real clock whose time of day and steady time run together, until a stop of the program or a
+// change of the time of day comes at a pass of the timed loop.
+class DisturbedClock : public testing::InstantClock {
+ public:
+  bool IsReal() const override { return true; }
+  uint32_t Resumes() const override { return resumes; }
+  int64_t Nanoseconds() override { return std::llround(steadySeconds * 1e9); }
+  void Pass() override {
+    InstantClock::Pass();
+    steadySeconds += secondsPerPass;
+    if (passes % 40000 != 20000 || disturbances == 0) return;
+    --disturbances;
+    if (stop) {
+      ++resumes;
+      seconds += 2.0;
+      steadySeconds += 2.0;
+    } else {
+      seconds += 3600.0;  // summer time
+    }
+  }
+
+  bool stop = true;
+  int disturbances = 0;  // how many measurements in turn are disturbed halfway
+  uint32_t resumes = 0;
+  double steadySeconds = 0;
+};
+
+struct Disturbance {
+  const char* name;
+  bool stop;
+  int disturbances;
+  int measurements;
+  int16_t delayCount;
+  const char* told;
+};
+void PrintTo(const Disturbance& d, std::ostream* out) { *out << d.name; }
+
+class CalibrateDelayDisturbed : public ::testing::TestWithParam<Disturbance> {};
+
+// On the real clock a stop of the program or a change of the time of day during the timed loop
+// would give a wrong count (2 s of stop in a loop of 1 s: 33 for 100); the loop is measured again,
+// and stderr says so. Simulated time has neither.
+TEST_P(CalibrateDelayDisturbed, IsMeasuredAgain) {
+  const Disturbance& d = GetParam();
+  testing::LinkRig rig;
+  DisturbedClock clock;
+  clock.secondsPerPass = 25e-6;
+  clock.stop = d.stop;
+  clock.disturbances = d.disturbances;
+  const LinkContext link = LinkOf(rig.console, rig.ports, clock, 0);
+  ::testing::internal::CaptureStderr();
+  const int16_t count = CalibrateDelay(link);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), d.told);
+  EXPECT_EQ(count, d.delayCount);
+  EXPECT_EQ(clock.passes, 40000 * d.measurements);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CalibrateDelayDisturbed,
+    ::testing::Values(
+        Disturbance{"Undisturbed", true, 0, 1, 100, ""},
+        Disturbance{"AStop", true, 1, 2, 100, "dsa98: the program was stopped during the delay calibration; measuring again\n"},
+        Disturbance{"SummerTime", false, 1, 2, 100,
+                    "dsa98: the time of day was changed during the delay calibration; measuring again\n"},
+        Disturbance{"AStopEveryTime", true, 5, 5, 33,
+                    "dsa98: the program was stopped during the delay calibration; measuring again\n"
+                    "dsa98: the program was stopped during the delay calibration; measuring again\n"
+                    "dsa98: the program was stopped during the delay calibration; measuring again\n"
+                    "dsa98: the program was stopped during the delay calibration; measuring again\n"
+                    "dsa98: the program was stopped during the delay calibration each of 5 times; the delay count "
+                    "may be wrong (restart with key 9 to measure again)\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CalibrateDelay, ASimulatedClockIsMeasuredOnce) {
+  testing::LinkRig rig;
+  // A disturbed clock, but simulated.
+  class Simulated : public DisturbedClock {
+    bool IsReal() const override { return false; }
+  } simulated;
+  simulated.secondsPerPass = 25e-6;
+  simulated.disturbances = 1;
+  EXPECT_EQ(CalibrateDelay(LinkOf(rig.console, rig.ports, simulated, 0)), 33);  // 3 s
+  EXPECT_EQ(simulated.passes, 40000);
 }
 
 TEST(CalibrateDelay, BreakDuringTheTimedLoopEndsIt) {

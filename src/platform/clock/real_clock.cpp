@@ -18,8 +18,9 @@ inline void PauseInSpin() {
 
 }  // namespace
 
-RealClock::RealClock(double passSeconds)
-    : pass_(static_cast<int64_t>(std::llround(passSeconds * 1e9))), made_(Steady::now()), start_(made_) {}
+RealClock::RealClock(double passSeconds, const std::atomic<uint32_t>* resumes)
+    : pass_(static_cast<int64_t>(std::llround(passSeconds * 1e9))), resumes_(resumes), made_(Steady::now()),
+      start_(made_) {}
 
 float RealClock::SecondsSinceMidnight() {
   const auto now = std::chrono::system_clock::now();

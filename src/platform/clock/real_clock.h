@@ -1,6 +1,7 @@
 // The real clock: passes paced on the steady clock, the time of day from the local clock.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 
@@ -10,7 +11,8 @@ namespace dsa98 {
 
 class RealClock : public Clock {
  public:
-  explicit RealClock(double passSeconds);
+  // `resumes`, when given, counts the program's continuations after a stop (SIGCONT).
+  explicit RealClock(double passSeconds, const std::atomic<uint32_t>* resumes = nullptr);
 
   float SecondsSinceMidnight() override;
   void BeginPasses() override;
@@ -18,11 +20,13 @@ class RealClock : public Clock {
   void Pass() override;
   int64_t Nanoseconds() override;
   bool IsReal() const override { return true; }
+  uint32_t Resumes() const override { return resumes_ ? resumes_->load(std::memory_order_relaxed) : 0; }
   void Wait(double seconds) override;
 
  private:
   using Steady = std::chrono::steady_clock;
   const std::chrono::nanoseconds pass_;
+  const std::atomic<uint32_t>* const resumes_;
   const Steady::time_point made_;
   Steady::time_point start_;
   int64_t passesDone_ = 0;

@@ -14,8 +14,8 @@
 
 namespace dsa98 {
 
-TraceWriter::TraceWriter(const std::string& path, std::string name, int64_t limitBytes)
-    : name_(std::move(name)), limit_(limitBytes), block_(new char[kBufferSize]), at_(block_.get()) {
+TraceWriter::TraceWriter(const std::string& path, std::string name, int64_t limitBytes, const StopFlag* stop)
+    : name_(std::move(name)), limit_(limitBytes), stop_(stop), block_(new char[kBufferSize]), at_(block_.get()) {
   // A stream (standard output, /dev/fd/N) is written where it stands: never emptied, and its
   // flags are the stream's own.
   OutputTarget where;
@@ -27,18 +27,13 @@ TraceWriter::TraceWriter(const std::string& path, std::string name, int64_t limi
       throw HostError(HostErrorKind::Output, name_ + ": cannot be written: " + OutputErrorText(error));
   } else {
     // Opened without waiting: a FIFO that no one reads is refused at once instead of holding the
-    // program before its first step. The writes then wait as writes do, on the writer's thread.
+    // program before its first step. It stays so: a write that has to wait for the reader waits
+    // on the writer's thread, looking at the stop flag.
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
   }
   if (fd_ < 0 && errno == ENXIO)
     throw HostError(HostErrorKind::Output, name_ + ": cannot be written: a FIFO that no one reads");
   if (fd_ < 0) throw HostError(HostErrorKind::Output, name_ + ": cannot be written: " + std::strerror(errno));
-  const int flags = ::fcntl(fd_, F_GETFL);
-  if (flags < 0 || (where.descriptor < 0 && ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0)) {
-    const std::string reason = std::strerror(errno);
-    ::close(fd_);
-    throw HostError(HostErrorKind::Output, name_ + ": cannot be written: " + reason);
-  }
   // The reservation and its giving back work from the file's start: not for a stream.
   struct stat file {};
   reserving_ = !stream && fstat(fd_, &file) == 0 && S_ISREG(file.st_mode);
@@ -131,10 +126,13 @@ void TraceWriter::FinishWriting() {
 
 // The file system writes into blocks reserved for the file several times faster than into new
 // ones: 4 MB of port log a sweep at span 1600 took 1.6 ms of the system's time to write, 0.55 ms
-// with the reservation. Only a hint: where the file system cannot reserve, nothing changes.
-void TraceWriter::ReserveAhead(int64_t end) {
+// with the reservation. Each block is reserved just before it is written, never further ahead,
+// so that a run killed where it stands (SIGKILL) leaves at most the block being written reserved
+// beyond the file's end (reserving 16 MiB ahead was no faster). Only a hint: where the file
+// system cannot reserve, nothing changes.
+void TraceWriter::Reserve(int64_t end) {
   if (!reserving_ || end <= reserved_) return;
-  const int64_t upTo = std::min(limit_, std::max(end, reserved_ + kReserveStep));
+  const int64_t upTo = std::min(limit_, end);
   if (fallocate(fd_, FALLOC_FL_KEEP_SIZE, reserved_, upTo - reserved_) != 0) {
     reserving_ = false;
     return;
@@ -165,13 +163,12 @@ void TraceWriter::WriteBlocks() {
 }
 
 int TraceWriter::WriteOut(const char* from, size_t size) {
-  ReserveAhead(written_ + static_cast<int64_t>(size));
+  Reserve(written_ + static_cast<int64_t>(size));
   while (size > 0) {
     const ssize_t done = ::write(fd_, from, size);
     if (done < 0 && errno == EINTR) continue;
-    if (done < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {  // a stream that does not wait
-      pollfd out{fd_, POLLOUT, 0};
-      ::poll(&out, 1, -1);
+    if (done < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!AwaitRoom()) return ECANCELED;
       continue;
     }
     if (done < 0) return errno;
@@ -182,9 +179,21 @@ int TraceWriter::WriteOut(const char* from, size_t size) {
   return 0;
 }
 
+// A FIFO whose reader is slow: waits until it takes bytes again, looking at the stop flag every
+// few milliseconds. False when the flag was set: the run is ending, and the rest is not written.
+bool TraceWriter::AwaitRoom() const {
+  constexpr int kLookMs = 20;
+  for (;;) {
+    if (stop_ != nullptr && stop_->Requested()) return false;
+    pollfd out{fd_, POLLOUT, 0};
+    if (::poll(&out, 1, stop_ != nullptr ? kLookMs : -1) != 0) return true;
+  }
+}
+
 void TraceWriter::Fail(int errnoValue, const char* what) {
   // The first failure is the one told; a failure outweighs a stop at the limit.
-  if (state_ != State::Failed) failure_ = name_ + ": " + what + " failed: " + std::strerror(errnoValue);
+  if (state_ != State::Failed)
+    failure_ = name_ + ": " + what + " failed: " + OutputErrorText({errnoValue, std::generic_category()});
   state_ = State::Failed;
   room_ = at_;
 }

@@ -25,13 +25,16 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/stop_flag.h"
+
 namespace dsa98 {
 
 class TraceWriter {
  public:
   // `name` says in messages which trace it is ("--port-log trace.log"). A file that cannot be
-  // opened for writing is a HostError (Output).
-  TraceWriter(const std::string& path, std::string name, int64_t limitBytes);
+  // opened for writing is a HostError (Output). A write that waits for a FIFO's reader gives up
+  // once `stop` is set (the trace has failed then), so that the run can end.
+  TraceWriter(const std::string& path, std::string name, int64_t limitBytes, const StopFlag* stop = nullptr);
   // A writer not closed (the run ended before Close) writes what it holds, unchecked.
   ~TraceWriter();
   TraceWriter(const TraceWriter&) = delete;
@@ -68,7 +71,6 @@ class TraceWriter {
   // The size of a block.
   static constexpr size_t kBufferSize = size_t{1} << 20;
   static constexpr int kBlocks = 4;
-  static constexpr int64_t kReserveStep = int64_t{16} << 20;
 
  private:
   // Out of the way of the fast paths above, which are inlined into every access of a trace.
@@ -84,11 +86,11 @@ class TraceWriter {
   void FinishWriting();
   // The writing thread: each full block in turn, until FinishWriting.
   void WriteBlocks();
-  // errno of a write the system refused, or 0.
+  // errno of a write the system refused (ECANCELED: the wait for a reader was broken off), or 0.
   int WriteOut(const char* from, size_t size);
-  // Blocks of the file system reserved for the trace up to at least `end` (in steps of
-  // kReserveStep, within the limit).
-  void ReserveAhead(int64_t end);
+  bool AwaitRoom() const;
+  // Blocks of the file system reserved for the trace up to `end` (within the limit).
+  void Reserve(int64_t end);
   void GiveBackReserve();
   void Fail(int errnoValue, const char* what);
   void Stop(State state);
@@ -98,6 +100,7 @@ class TraceWriter {
   std::string name_;
   int fd_ = -1;
   int64_t limit_;
+  const StopFlag* stop_;
   int64_t handedOver_ = 0;  // bytes in the file or on their way to it
   std::unique_ptr<char[]> block_;  // the block being filled
   char* at_;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/port/trace_writer.h"
+#include "runtime/stop_flag.h"
 #include "runtime/host_error.h"
 #include "support/child_process.h"
 #include "support/temp_folder.h"
@@ -114,6 +115,24 @@ TEST(TraceWriter, TheReserveIsGivenBackAtTheClose) {
   EXPECT_LT(file.st_blocks * 512, file.st_size + 65536);
 }
 
+// A run killed where it stands (SIGKILL) leaves the file as it is at that moment: at most the
+// block being written is reserved beyond what has been written.
+TEST(TraceWriter, NothingIsReservedFarBeyondWhatIsWritten) {
+  testing::TempFolder folder;
+  const std::string path = (folder.path() / "t").string();
+  TraceWriter trace(path, "--port-log t", 1'000'000'000);
+  const std::string record(1000, 'x');
+  const auto enough = static_cast<off_t>(2 * TraceWriter::kBufferSize);
+  struct stat file {};
+  for (int k = 0; k < 10'000 && (stat(path.c_str(), &file) != 0 || file.st_size < enough); ++k) {
+    for (int n = 0; n < 100; ++n) trace.Append(record);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_GE(file.st_size, enough);
+  EXPECT_LE(file.st_blocks * 512, file.st_size + static_cast<off_t>(TraceWriter::kBufferSize) + 65536);
+  EXPECT_EQ(trace.Close(), "");
+}
+
 // The record that would pass the limit stops the trace: the file ends with the last whole record
 // within it, and the stop is told once, without a failure.
 TEST(TraceWriter, TheLimitStopsTheTraceAtAWholeRecord) {
@@ -159,6 +178,30 @@ TEST(TraceWriter, AFileThatCannotBeOpenedIsAnOpenError) {
     EXPECT_EQ(e.kind(), HostErrorKind::Output);
     EXPECT_STREQ(e.what(), "--port-log no/t: cannot be written: No such file or directory");
   }
+}
+
+// A FIFO whose reader has stopped reading: once the run is to stop, the writes that wait for it
+// give up, so that neither the program nor its close waits for ever; the trace has failed then.
+TEST(TraceWriter, AWaitForTheReaderEndsWithTheStopFlag) {
+  testing::TempFolder folder;
+  const std::string fifo = (folder.path() / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  StopFlag stop;
+  TraceWriter trace(fifo, "--port-log fifo", 1'000'000'000, &stop);
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    stop.Request();
+  });
+  // More than every block and the pipe hold: the program itself comes to wait for a free block.
+  const std::string record(1000, 'x');
+  for (size_t k = 0; k < (TraceWriter::kBlocks + 2) * TraceWriter::kBufferSize / record.size(); ++k)
+    trace.Append(record);
+  EXPECT_EQ(trace.Close(), "--port-log fifo: writing failed: the wait for its reader was broken off");
+  EXPECT_EQ(trace.state(), TraceWriter::State::Failed);
+  stopper.join();
+  close(reader);
 }
 
 // A FIFO that no one reads would hold the open for ever; it is refused at once.

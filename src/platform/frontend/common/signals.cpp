@@ -1,10 +1,12 @@
 #include "platform/frontend/common/signals.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <ctime>
-#include <unistd.h>
 
 namespace dsa98 {
 
@@ -12,15 +14,25 @@ namespace {
 
 // A signal handler can reach the program only through lock-free atomics and what they guard, so
 // this is the program's one place of global state: the key buffer of the run, while there is one,
-// and the terminal a front end holds.
+// the count of its continuations, and the terminal a front end holds.
 std::atomic<KeyBuffer*> signalTarget{nullptr};
+std::atomic<uint32_t> resumes{0};
+static_assert(std::atomic<uint32_t>::is_always_lock_free, "a signal handler counts");
 
-// How long a restore from a signal lets a frame being written end, should the terminal not take it.
+// How long a restore from a signal lets a frame being written end, and how long it offers the
+// leave sequence to a terminal that takes nothing.
 constexpr int kFrameEndWaitMs = 100;
+constexpr int kLeaveWaitMs = 100;
 
-// The signals that end the program where it stands; SIGTERM and SIGHUP end the run in order
-// instead (the front end is given back as the run unwinds), and a second one restores.
-constexpr std::array<int, 2> kRestoringSignals = {SIGQUIT, SIGABRT};
+// The signals that end the program where it stands (the termination signals end the run in
+// order instead: the front end is given back as the run unwinds, and a second one restores).
+constexpr std::array<int, 1> kRestoringSignals = {SIGABRT};
+
+// The signals whose default action ends the process and that a program may catch, but for the
+// break (SIGINT), the faults of the program itself (SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+// SIGTRAP, SIGSYS) and the two the program ignores (SIGPIPE, SIGXFSZ).
+constexpr std::array<int, 11> kTerminationSignals = {SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                                                     SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,  SIGSTKFLT};
 
 // Set while a front end holds the terminal; `inFd` is -1 otherwise and is taken with an
 // exchange, so that the terminal is put back once. `frameWriting` is set around each write of a
@@ -50,6 +62,8 @@ void TakeItsCourse(int signal, const struct sigaction* previous) {
   raise(signal);
 }
 
+void OnResume(int) { resumes.fetch_add(1, std::memory_order_relaxed); }
+
 void OnTermination(int signal) {
   KeyBuffer* keys = signalTarget.load();
   if (keys != nullptr && keys->TerminationSignal() == 0) {
@@ -67,16 +81,40 @@ void OnFatalSignal(int signal) {
     if (kRestoringSignals[i] == signal) TakeItsCourse(signal, &terminal.previous[i]);
 }
 
-void WriteWhole(int fd, std::string_view bytes) {
+int64_t MonotonicMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000;
+}
+
+// Writes what the terminal takes within the wait: a terminal that nobody reads (a stalled ssh, a
+// pseudo terminal whose reader is stopped) must not hold the program.
+void WriteWithin(int fd, std::string_view bytes, int waitMs) {
+  const int64_t end = MonotonicMilliseconds() + waitMs;
   while (!bytes.empty()) {
     ssize_t n = write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
+    const int64_t left = end - MonotonicMilliseconds();
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && left > 0) {
+      pollfd out{fd, POLLOUT, 0};
+      poll(&out, 1, static_cast<int>(left));
+      continue;
+    }
     if (n <= 0) return;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
 }
 
 }  // namespace
+
+std::vector<int> TerminationSignals() {
+  std::vector<int> signals(kTerminationSignals.begin(), kTerminationSignals.end());
+  signals.push_back(SIGIO);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) signals.push_back(signal);
+  return signals;
+}
+
+const std::atomic<uint32_t>& ResumeCount() { return resumes; }
 
 void IgnoreWriteSignals() {
   std::signal(SIGXFSZ, SIG_IGN);
@@ -85,15 +123,18 @@ void IgnoreWriteSignals() {
 
 SignalEndings::SignalEndings(KeyBuffer& keys) {
   signalTarget.store(&keys);
+  installed_.push_back({SIGINT});
+  installed_.push_back({SIGCONT});
+  for (int signal : TerminationSignals()) installed_.push_back({signal});
   for (Installed& entry : installed_) {
-    // SIGTERM or SIGHUP ignored from the start (nohup) stays ignored. The break is the program's
-    // own key and is taken even when the program was started with SIGINT ignored (a background
-    // job of a shell without job control).
+    // A termination signal ignored from the start (nohup) stays ignored. The break is the
+    // program's own key and is taken even when the program was started with SIGINT ignored (a
+    // background job of a shell without job control).
     struct sigaction current {};
     sigaction(entry.signal, nullptr, &current);
     if (entry.signal != SIGINT && current.sa_handler == SIG_IGN) continue;
     struct sigaction action {};
-    action.sa_handler = entry.signal == SIGINT ? OnInterrupt : OnTermination;
+    action.sa_handler = entry.signal == SIGINT ? OnInterrupt : entry.signal == SIGCONT ? OnResume : OnTermination;
     sigemptyset(&action.sa_mask);
     // A system call that a signal interrupts goes on: every wait of the run looks at the flags
     // on its own, and a second termination ends any wait that does not.
@@ -103,8 +144,13 @@ SignalEndings::SignalEndings(KeyBuffer& keys) {
 }
 
 SignalEndings::~SignalEndings() {
+  // The run has ended and made its status: from here to the exit, which follows at once, a signal
+  // could only put its own status in the place of the one that says what was written.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
   for (Installed& entry : installed_)
-    if (entry.replaced) sigaction(entry.signal, &entry.previous, nullptr);
+    if (entry.replaced) sigaction(entry.signal, entry.signal == SIGCONT ? &entry.previous : &ignore, nullptr);
   signalTarget.store(nullptr);
 }
 
@@ -132,8 +178,10 @@ void RestoreTerminal() noexcept {
     timespec millisecond{0, 1'000'000};
     nanosleep(&millisecond, nullptr);
   }
-  WriteWhole(terminal.outFd.load(), terminal.leave);
-  tcsetattr(inFd, TCSADRAIN, &terminal.saved);
+  WriteWithin(terminal.outFd.load(), terminal.leave, kLeaveWaitMs);
+  // Not TCSADRAIN: the output of a terminal that nobody reads never drains. The modes put back
+  // are those of the input, so the leave sequence still waiting in the output is not touched.
+  tcsetattr(inFd, TCSANOW, &terminal.saved);
 }
 
 void ReleaseTerminal() {

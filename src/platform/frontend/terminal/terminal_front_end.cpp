@@ -1,6 +1,7 @@
 #include "platform/frontend/terminal/terminal_front_end.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "platform/frontend/terminal/host_terminal.h"
 #include "platform/frontend/terminal/terminal_frame.h"
 #include "platform/frontend/terminal/terminal_keys.h"
+#include "platform/frontend/terminal/terminal_kind.h"
 #include "runtime/host_error.h"
 
 namespace dsa98 {
@@ -25,6 +27,12 @@ namespace {
 constexpr char kEnter[] = "\x1b[?1049h\x1b[?25l\x1b[0;40m\x1b[2J";
 // Attributes reset, cursor shown, main screen back.
 constexpr char kLeave[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+// A terminal without an alternate screen is cleared; at the end the screen stays, and the cursor
+// goes to a line of its own below it.
+constexpr char kEnterPlain[] = "\x1b[H\x1b[2J";
+constexpr char kLeavePlain[] = "\x1b[999;1H\r\n";
+// While the front end stops, how long its last frame may wait for a terminal that takes nothing.
+constexpr int kLastFrameWaitMs = 1000;
 // A frame between these is shown at once by terminals that know synchronized output; the others
 // ignore them.
 // The readout takes at most this many of the rows below the screen.
@@ -34,6 +42,17 @@ constexpr char kBeginFrame[] = "\x1b[?2026h";
 constexpr char kEndFrame[] = "\x1b[?2026l";
 
 bool WindowSize(int fd, winsize& size) { return ioctl(fd, TIOCGWINSZ, &size) == 0; }
+
+// The terminal opened anew, for writing without waiting: a description of its own, so that the
+// flag does not change the standard output that the shell and other programs share. A terminal
+// that cannot be opened so is written through the descriptor as it is.
+int OpenWithoutWaiting(int fd) {
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  const int opened = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (opened >= 0 && isatty(opened)) return opened;
+  if (opened >= 0) close(opened);
+  return fd;
+}
 
 std::string Errno(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
@@ -82,7 +101,8 @@ std::string TerminalFrontEnd::WhyNot(int inFd, int outFd) {
 }
 
 TerminalFrontEnd::TerminalFrontEnd(InputRouter& input, const Clock& clock, int inFd, int outFd)
-    : input_(input), inFd_(inFd), outFd_(outFd), host_(input.host()), handover_(input.keys(), clock, host_, [this] { Wake(); }) {
+    : input_(input), inFd_(inFd), outFd_(outFd), kind_(KindOfTerminal(std::getenv("TERM"))), host_(input.host()),
+      handover_(input.keys(), clock, host_, [this] { Wake(); }) {
   if (std::string reason = Unusable(inFd, outFd); !reason.empty()) throw HostError(HostErrorKind::Usage, reason);
   termios saved{};
   if (tcgetattr(inFd_, &saved) != 0)
@@ -102,8 +122,9 @@ TerminalFrontEnd::TerminalFrontEnd(InputRouter& input, const Clock& clock, int i
     close(wakeFds_[1]);
     throw HostError(HostErrorKind::Device, message);
   }
-  HoldTerminal(inFd_, outFd_, saved, kLeave);
-  WriteAll(kEnter);
+  writeFd_ = OpenWithoutWaiting(outFd_);
+  HoldTerminal(inFd_, writeFd_, saved, kind_.alternateScreen ? kLeave : kLeavePlain);
+  WriteAll(kind_.alternateScreen ? kEnter : kEnterPlain);
   // Whatever the layer takes in (a sweep, a key) may change what is shown.
   if (host_) host_->SetOnChange([this] { Wake(); });
   input_.SetScreenshots([this] { TakeScreenshots(); });
@@ -117,6 +138,7 @@ TerminalFrontEnd::TerminalFrontEnd(InputRouter& input, const Clock& clock, int i
     ReleaseTerminal();
     close(wakeFds_[0]);
     close(wakeFds_[1]);
+    if (writeFd_ != outFd_) close(writeFd_);
     throw HostError(HostErrorKind::Device, "the terminal front end cannot start its key reader and its drawing");
   }
 }
@@ -130,6 +152,7 @@ TerminalFrontEnd::~TerminalFrontEnd() {
   // The same steps as from a signal; done once, whoever comes first.
   RestoreTerminal();
   ReleaseTerminal();
+  if (writeFd_ != outFd_) close(writeFd_);
 }
 
 void TerminalFrontEnd::StartThreads() {
@@ -165,6 +188,11 @@ void TerminalFrontEnd::Wake() {
 }
 
 // ---- The drawing thread's side ----
+
+bool TerminalFrontEnd::Stopping() {
+  std::lock_guard lock(mutex_);
+  return stopping_;
+}
 
 // Draws the newest screen with the host layer as it is now, whenever either changes, until the
 // front end stops; the changes within a frame interval are drawn together.
@@ -231,20 +259,27 @@ void TerminalFrontEnd::Draw(const HandedFrame& handed) {
   WriteAll(frame);
 }
 
-void TerminalFrontEnd::WriteAll(const std::string& bytes) {
+void TerminalFrontEnd::WriteAll(const std::string& frame) {
+  const std::string plain = kind_.colours ? std::string() : WithoutColours(frame);
+  const std::string& bytes = kind_.colours ? frame : plain;
   std::size_t done = 0;
+  int waitedWhileStopping = 0;
   while (!outputBroken_ && done < bytes.size()) {
     // A terminal put back from a signal gets no frame after it.
     if (!BeginTerminalWrite()) return;
-    ssize_t n = write(outFd_, bytes.data() + done, bytes.size() - done);
+    ssize_t n = write(writeFd_, bytes.data() + done, bytes.size() - done);
     EndTerminalWrite();
     if (n > 0) {
       done += static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd out{outFd_, POLLOUT, 0};
-      poll(&out, 1, 100);
+      // A terminal that nobody reads (a stalled ssh) is waited for while the run goes on; once
+      // the front end stops, for a moment only, so that the program can end.
+      constexpr int kLookMs = 100;
+      if (Stopping() && (waitedWhileStopping += kLookMs) > kLastFrameWaitMs) return;
+      pollfd out{writeFd_, POLLOUT, 0};
+      poll(&out, 1, kLookMs);
     } else {
       // The terminal is gone; the program goes on without a picture until it ends.
       outputBroken_ = true;

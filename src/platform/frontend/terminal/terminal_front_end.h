@@ -2,8 +2,11 @@
 // runs in, the keys read raw from it.
 //
 // While the front end lives the terminal is in raw mode (no echo, no line editing, Ctrl+C arrives
-// as a byte and becomes the break), on its alternate screen, with the cursor hidden. The destructor
-// puts everything back; so does SIGQUIT or SIGABRT, which then takes its course.
+// as a byte and becomes the break), on its alternate screen, with the cursor hidden (a terminal
+// called "dumb" is drawn on its one screen without colours). The destructor puts everything back;
+// so does a second termination signal or SIGABRT, which then takes its course. The frames are
+// written without waiting on the writer's side: a terminal that nobody reads holds up neither
+// the program's end nor a signal's restore.
 //
 // The analyzer's thread only hands the screen over (Present copies it and returns); a thread of
 // the front end composes the frame and writes it, so a slow terminal never holds up a sweep. That
@@ -25,6 +28,7 @@
 #include "platform/frontend/common/frame_pacer.h"
 #include "platform/frontend/common/front_end.h"
 #include "platform/frontend/common/screen_handover.h"
+#include "platform/frontend/terminal/terminal_kind.h"
 
 namespace dsa98 {
 
@@ -64,7 +68,8 @@ class TerminalFrontEnd : public FrontEnd {
   void DrawUntilStopped();
   bool AwaitChange();
   void Draw(const HandedFrame& frame);
-  void WriteAll(const std::string& bytes);
+  void WriteAll(const std::string& frame);
+  bool Stopping();
 
   // The key reader's side.
   void ReadKeys();
@@ -74,6 +79,8 @@ class TerminalFrontEnd : public FrontEnd {
 
   InputRouter& input_;
   const int inFd_, outFd_;
+  int writeFd_ = -1;  // the terminal opened anew without waiting, or outFd_
+  const TerminalKind kind_;
   int wakeFds_[2] = {-1, -1};  // the destructor writes to [1] to stop the reader
   HostLayer* const host_;      // safe on every thread
   ScreenHandover handover_;

@@ -81,6 +81,7 @@ class WindowFrontEnd : public FrontEnd {
 
   // The window's side.
   void ShowUntilDone();
+  void AwaitTheEndWithoutTheWindow();
   void TakeNewestFrame();
   void Handle(const SDL_Event& event);
   void Apply(const WindowInput& input);
