@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -37,6 +38,23 @@ int MillisecondsUntil(steady_clock::time_point when, steady_clock::time_point no
 
 int64_t MillisecondsSince(steady_clock::time_point when, steady_clock::time_point now) {
   return std::chrono::duration_cast<milliseconds>(now - when).count();
+}
+
+// Mesa's rasterizers without a GPU (llvmpipe, softpipe) put their frames on an X window through
+// Xlib and take its size from there without looking whether the answer came: a window that
+// another client has destroyed, or whose connection broke, then has them draw into memory that is
+// not theirs (SIGSEGV), where the run should end as with the window closed. They do nothing that
+// SDL's own software renderer does not do as well, and that one takes such a window in its stride.
+bool DrawsWithSoftwareGl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+  constexpr unsigned kGlRenderer = 0x1F01;
+  using GetString = const unsigned char* (*)(unsigned);
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+  if (!name) return false;
+  const std::string_view rasterizer(reinterpret_cast<const char*>(name));
+  return rasterizer.starts_with("llvmpipe") || rasterizer.starts_with("softpipe") || rasterizer.starts_with("swrast");
 }
 
 std::string NamedDisplay() {
@@ -73,6 +91,9 @@ WindowDisplay::WindowDisplay() {
 }
 
 WindowDisplay::~WindowDisplay() {
+  // A display that answers no more would hold SDL's closing of the window up for ever (Xlib keeps
+  // asking a broken connection for the event it waits for); the program is ending anyway.
+  if (WindowLost()) return;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   SDL_Quit();
 }
@@ -90,6 +111,10 @@ WindowFrontEnd::WindowFrontEnd(std::unique_ptr<WindowDisplay> display, InputRout
                              pictureHeight_ * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) throw WindowUnavailable(std::string("cannot open a window: ") + SDL_GetError());
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ && DrawsWithSoftwareGl(renderer_)) {
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+  }
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_)
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, kPixelWidth,
@@ -103,6 +128,7 @@ WindowFrontEnd::WindowFrontEnd(std::unique_ptr<WindowDisplay> display, InputRout
     throw WindowUnavailable(message);
   }
   SDL_SetWindowMinimumSize(window_, kPixelWidth / 2, pictureHeight_ / 2);
+  WatchWindow(window_);
   SDL_StartTextInput();
   // Whatever the layer takes in (a sweep, a key) may change the picture.
   if (host_) host_->SetOnChange([this] { Wake(); });
@@ -112,6 +138,7 @@ WindowFrontEnd::WindowFrontEnd(std::unique_ptr<WindowDisplay> display, InputRout
 WindowFrontEnd::~WindowFrontEnd() {
   input_.SetScreenshots(nullptr);
   if (host_) host_->SetOnChange(nullptr);
+  if (WindowLost()) return;  // nothing more is asked of a display that may answer no more
   SDL_StopTextInput();
   SDL_DestroyTexture(texture_);
   SDL_DestroyRenderer(renderer_);
@@ -163,6 +190,7 @@ void WindowFrontEnd::Wake() {
 
 void WindowFrontEnd::ShowUntilDone() {
   while (!sessionDone_) {
+    if (WindowLost()) return AwaitTheEndWithoutTheWindow();
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, MillisecondsToNextChange())) {
       Handle(event);
@@ -179,6 +207,13 @@ void WindowFrontEnd::ShowUntilDone() {
     }
     if (redraw_ && pacer_.Due(now)) Draw();
   }
+}
+
+// The window was destroyed by another client or its connection broke: the run ends as with the
+// window closed, and nothing more is asked of the display, which may answer no more.
+void WindowFrontEnd::AwaitTheEndWithoutTheWindow() {
+  if (!closed_.exchange(true)) input_.Take(OperatorInput::Break());
+  while (!sessionDone_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 void WindowFrontEnd::TakeNewestFrame() {
