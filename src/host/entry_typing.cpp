@@ -15,9 +15,7 @@ constexpr std::string_view kPromptMark = "? ";
 
 enum class Prompt { Center, Span, Other };
 
-Prompt PromptOnCursorRow(const Screen* screen) {
-  if (!screen || screen->cursorRow < 1 || screen->cursorRow > kTextRows) return Prompt::Other;
-  const Text row = screen->RowText(screen->cursorRow);
+Prompt PromptOf(const Text& row) {
   if (row.starts_with(Text(kCenterPrompt) + Text(kPromptMark))) return Prompt::Center;
   if (row.starts_with(Text(kSpanPrompt) + Text(kPromptMark))) return Prompt::Span;
   return Prompt::Other;
@@ -55,14 +53,15 @@ void EntryTyping::AwaitKeys(Turn turn) {
 }
 
 void EntryTyping::Present(const Screen& screen) {
-  screen_ = &screen;
+  const bool onScreen = screen.cursorRow >= 1 && screen.cursorRow <= kTextRows;
+  cursorRow_ = onScreen ? screen.RowText(screen.cursorRow) : Text();
   frontEnd_.Present(screen);
 }
 
 // At the span's prompt with a centre of the operator's own, the span is typed and the whole entry
 // follows at the next key poll. A centre of ours asked for again was turned away: the entry ends.
 bool EntryTyping::TypeAtPrompt() {
-  switch (PromptOnCursorRow(screen_)) {
+  switch (PromptOf(cursorRow_)) {
     case Prompt::Center:
       if (stage_ == Stage::CenterTyped) {
         entry_.reset();
@@ -93,8 +92,7 @@ void EntryTyping::Type(const std::string& text) {
 // What the operator has typed at the prompt already goes first: the cursor to its end, then a
 // backspace for each of its characters.
 void EntryTyping::ClearLine(const std::string& prompt) {
-  const Text row = screen_->RowText(screen_->cursorRow);
-  std::size_t end = row.find_last_not_of(' ');
+  const std::size_t end = cursorRow_.find_last_not_of(' ');
   const std::size_t start = prompt.size() + kPromptMark.size();
   const std::size_t typed = end == Text::npos || end < start ? 0 : end + 1 - start;
   for (std::size_t i = 0; i < typed; ++i) keys_.Push(Key::Editing(Key::Kind::Right));

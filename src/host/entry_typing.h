@@ -43,7 +43,7 @@ class EntryTyping : public Operator {
   HostLayer* const host_;
   std::vector<std::string> presets_;
   std::size_t nextPreset_ = 0;
-  const Screen* screen_ = nullptr;  // the console's, as last shown
+  Text cursorRow_;  // the text of the cursor's row on the screen last shown
   std::optional<TypedEntry> entry_;  // the strip's, until both prompts have it
   Stage stage_ = Stage::Waiting;
 };
