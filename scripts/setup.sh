@@ -3,8 +3,11 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev libpng-dev libcli11-dev unifont libsdl2-dev libx11-dev xvfb xdotool xauth openbox tmux python3
-  libsixel-dev libncurses-dev zlib1g-dev
-  libboost-dev python3-pyvisa python3-pyvisa-py)
+  libsixel-dev libncurses-dev zlib1g-dev)
+# The network servers: Asio and Beast (header-only), JSON, TLS and the frames' compression.
+packages+=(libboost-dev nlohmann-json3-dev libssl-dev)
+# The SCPI tests drive the server from PyVISA; the remote seat's tests drive a real browser.
+packages+=(python3-pyvisa python3-pyvisa-py chromium chromium-driver python3-selenium openssl)
 # The fuzz preset builds with clang 14 and its libFuzzer and sanitizer runtimes.
 if [ "${1:-}" = "fuzz" ]; then
   packages+=(clang-14 libclang-rt-14-dev)

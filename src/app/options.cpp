@@ -13,7 +13,8 @@
 
 #include "host/strip_entry.h"
 #include "model/sweep_settings.h"
-#include "platform/frontend/scpi/listen_address.h"
+#include "platform/frontend/net/listen_address.h"
+#include "platform/frontend/net/address_blocks.h"
 #include "runtime/host_error.h"
 #include "runtime/number_scan.h"
 #include "version.h"
@@ -131,6 +132,17 @@ int AverageCount(const std::string& value) {
   auto n = ParseNumber<int>(value);
   if (!n || *n < 1 || *n > 1000) throw BadValue{"must be a whole number from 1 to 1000"};
   return *n;
+}
+
+// --serve and --scpi: [ADDR:]PORT, checked by the servers' own reading of it.
+std::string ListenAddressText(const std::string& value) {
+  try {
+    ParseListenAddress(value, "--serve");
+  } catch (const HostError& error) {
+    const std::string message = error.what();
+    throw BadValue{message.substr(message.find(": ") + 2)};
+  }
+  return value;
 }
 
 // A number as the operator types it at the prompt, within the range; kept as typed.
@@ -279,16 +291,21 @@ std::unique_ptr<CLI::App> MakeParser(Options& o) {
   AddValue(*app, "--sweep-rate", "N|max", "window, terminal: sweeps a second at most on the simulated unit",
            [&o](const std::string& v) { SweepRate(v, o); });
   AddValue(*app, "--scpi", "[ADDR:]PORT", "serve SCPI over TCP (default 127.0.0.1:5025; see docs/scpi.md)",
-           [&o](const std::string& v) {
-             if (!ParseListenAddress(v)) throw BadValue{"must be PORT or ADDRESS:PORT ([::1]:PORT for IPv6)"};
-             o.scpi = v;
-           });
+           [&o](const std::string& v) { o.scpi = v.empty() ? v : ListenAddressText(v); });
   app->get_option("--scpi")->expected(0, 1);
   AddValue(*app, "--scpi-allow", "CIDR", "let only these SCPI clients in (192.168.1.0/24, comma-separated)",
            [&o](const std::string& v) {
              if (!ParseAddressBlocks(v)) throw BadValue{"must be address blocks such as 192.168.1.0/24,10.0.0.5"};
              o.scpiAllow = v;
            });
+  AddValue(*app, "--serve", "[ADDR:]PORT", "serve the screen, the keys and the data API (default address 127.0.0.1)",
+           [&o](const std::string& v) { o.serve = ListenAddressText(v); });
+  AddValue(*app, "--serve-token-file", "FILE", "the remote seat's access token from FILE (mode 600)",
+           [&o](const std::string& v) { o.serveTokenFile = FileName(v); });
+  AddValue(*app, "--tls-cert", "FILE", "the remote seat over https: the certificate chain (PEM)",
+           [&o](const std::string& v) { o.tlsCert = FileName(v); });
+  AddValue(*app, "--tls-key", "FILE", "the remote seat over https: the certificate's key (PEM)",
+           [&o](const std::string& v) { o.tlsKey = FileName(v); });
   AddFlag(*app, "-h,--help", "show this help and exit", o.help);
   AddFlag(*app, "--version", "show the version and exit", o.version);
   return app;
@@ -374,6 +391,11 @@ Options ParseOptions(const std::vector<std::string>& args) {
     throw HostError(HostErrorKind::Usage, "--span needs --center");
   TakeStartAndStop(options);
   if (!options.scpiAllow.empty() && !options.scpi) throw HostError(HostErrorKind::Usage, "--scpi-allow needs --scpi");
+  for (const auto& [value, name] : {std::pair{&options.serveTokenFile, "--serve-token-file"},
+                                    std::pair{&options.tlsCert, "--tls-cert"}, std::pair{&options.tlsKey, "--tls-key"}})
+    if (!value->empty() && options.serve.empty()) throw HostError(HostErrorKind::Usage, std::string(name) + " needs --serve");
+  if (options.tlsCert.empty() != options.tlsKey.empty())
+    throw HostError(HostErrorKind::Usage, options.tlsCert.empty() ? "--tls-key needs --tls-cert" : "--tls-cert needs --tls-key");
   if (mark != args.end()) options.tail.insert(options.tail.end(), std::next(mark), args.end());
   return options;
 }

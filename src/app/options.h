@@ -61,6 +61,10 @@ struct Options {
   std::string start, stop;            // --start, --stop: typed as centre and span
   std::optional<double> sweepRate;    // --sweep-rate N: sweeps a second at most; none: the real unit's time
   bool sweepRateMax = false;          // --sweep-rate max: unpaced
+  // The remote seat.
+  std::string serve;                  // [ADDR:]PORT of the web server; empty: none
+  std::string serveTokenFile;         // the access token from this file instead of a new one
+  std::string tlsCert, tlsKey;        // PEM files: https and wss
   bool help = false;
   bool version = false;
   std::vector<std::string> tail;  // the words that are not options: the command-line tail

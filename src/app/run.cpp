@@ -12,6 +12,7 @@
 
 #include "app/ending_note.h"
 #include "app/front_end_choice.h"
+#include "app/remote_seat_run.h"
 #include "app/run_files.h"
 #include "app/run_outcome.h"
 #include "app/window_loader.h"
@@ -63,6 +64,8 @@ FrontEndPlan PlanFrontEnd(const Options& o) {
   auto window = [&plan, &noWindow] { return noWindow = plan.window.OpenDisplay(); };
   auto terminal = [] { return TerminalFrontEnd::WhyNot(); };
   FrontEndChoice choice = ChooseFrontEnd(o.display, !o.keys.empty(), window, terminal);
+  // With the remote seat a run without a screen has its keyboard in the browser.
+  if (!choice.error.empty() && o.display == DisplayChoice::Auto && !o.serve.empty()) choice = {DisplayChoice::Headless, {}};
   if (!choice.error.empty()) throw HostError(HostErrorKind::Usage, choice.error);
   // A display was there and no window came: the user is told why the run is in the terminal.
   if (choice.kind == DisplayChoice::Terminal && !noWindow.empty() && NamesADisplay())
@@ -158,9 +161,9 @@ class DeferredMessages {
 // at once (the run's other messages wait for the terminal).
 std::unique_ptr<ScpiServer> BindScpi(const Options& o) {
   if (!o.scpi) return nullptr;
-  ScpiServer::Settings settings{*ParseListenAddress(*o.scpi), {}};
+  ScpiServer::Settings settings{o.scpi->empty() ? DefaultScpiAddress() : ParseListenAddress(*o.scpi, "--scpi"), {}};
   if (!o.scpiAllow.empty()) settings.allow = *ParseAddressBlocks(o.scpiAllow);
-  if (!settings.listen.IsLoopback()) ReportHostNote(std::cerr, OpenScpiWarning(settings.listen));
+  if (!settings.listen.loopback()) ReportHostNote(std::cerr, OpenScpiWarning(settings.listen));
   return std::make_unique<ScpiServer>(std::move(settings));
 }
 
@@ -236,11 +239,12 @@ std::unique_ptr<HostLayer> MakeHostLayer(const Options& o, const std::filesystem
 }
 
 std::unique_ptr<FrontEnd> MakeFrontEnd(FrontEndPlan& plan, KeyScript script, const Options& o, InputRouter& input,
-                                       const Clock& clock) {
+                                       Clock& clock, RemoteSeatRun* seat) {
   if (plan.kind == DisplayChoice::Window)
     return plan.window.MakeFrontEnd(input, clock, WindowSettings{o.scale, o.scaleFit, o.monitorAspect});
   if (plan.kind == DisplayChoice::Terminal)
     return std::make_unique<TerminalFrontEnd>(input, clock, 0, 1, TerminalFrontEnd::Settings{o.terminalGraphics, {}});
+  if (seat) return seat->Headless(std::move(script), clock, o.keys.empty());
   return std::make_unique<HeadlessFrontEnd>(input, std::move(script));
 }
 
@@ -392,15 +396,18 @@ int Run(const Options& o) {
 
   std::unique_ptr<ScpiServer> scpiServer = BindScpi(o);
   KeyBuffer keys;
-  std::unique_ptr<PortChain> ports = MakePorts(o, *clock, std::move(inputs.scene), keys.stop());
   std::unique_ptr<HostLayer> host = MakeHostLayer(o, workdir, plan.kind, keys, *clock, std::move(inputs.reference));
   InputRouter input(keys, host.get());
+  // Its token file and TLS files are read before the port traces are opened.
+  std::unique_ptr<RemoteSeatRun> seat = OpenRemoteSeat(o, input, *clock, plan.kind == DisplayChoice::Headless);
+  std::unique_ptr<PortChain> ports = MakePorts(o, *clock, std::move(inputs.scene), keys.stop());
   SignalEndings signals(keys);
   RunOutcome outcome;
   {
     // Declared first, so destroyed last: after the front end has given the terminal back.
     DeferredMessages deferred;
-    std::unique_ptr<FrontEnd> frontEnd = MakeFrontEnd(plan, std::move(inputs.script), o, input, *clock);
+    std::unique_ptr<FrontEnd> frontEnd = MakeFrontEnd(plan, std::move(inputs.script), o, input, *clock, seat.get());
+    if (seat && plan.kind != DisplayChoice::Headless) frontEnd = seat->Watching(std::move(frontEnd));
     const bool paced = Paced(o, plan.kind, *clock);
     frontEnd->Run([&] {
       RunSession(o, workdir, input, *frontEnd, paced, *clock, *ports->top, *host, std::move(scpiServer), outcome);
@@ -411,6 +418,7 @@ int Run(const Options& o) {
   CloseTraces(*ports, outcome);
   // A signal that came while the run was ending still decides how it ended.
   outcome.Terminated(keys.TerminationSignal());
+  if (seat) seat->End(outcome.Status());
   return outcome.Status();
 }
 

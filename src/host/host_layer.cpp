@@ -275,6 +275,22 @@ CsvSweep HostLayer::CsvOfLastSweep(const std::tm& time) const {
   return csv;
 }
 
+bool HostLayer::CopyLastSweep(SweepRecord& record, int64_t& number) const {
+  std::lock_guard lock(mutex_);
+  if (!haveLast_) return false;
+  record = last_;
+  number = sweeps_;
+  return true;
+}
+
+std::string HostLayer::LastSweepCsv() const {
+  std::lock_guard lock(mutex_);
+  if (!haveLast_) return {};
+  // The time of the sweep is taken only for --csv (the analyzer's thread has no clock to spare);
+  // without it the CSV is timed when it is asked for.
+  return SweepCsv(CsvOfLastSweep(settings_.csv.empty() ? Now() : lastSweepTime_));
+}
+
 void HostLayer::FinishWriting() {
   csvWriter_.Finish();
   fileWriter_.Finish();

@@ -136,6 +136,11 @@ class HostLayer : public SweepObserver {
   // The newest view. Made once after each change, by the first reader that asks; every reader
   // until the next change shares it.
   std::shared_ptr<const HostView> View() const;
+  // The last whole sweep and its number, copied; false before the first.
+  bool CopyLastSweep(SweepRecord& record, int64_t& number) const;
+  // The CSV of the last whole sweep, as --csv writes it (timed now without --csv); empty before
+  // the first.
+  std::string LastSweepCsv() const;
   // Changes whenever View() would.
   uint64_t version() const { return version_.load(std::memory_order_acquire); }
   // Called after every change, on the thread that made it (a window's wake-up). It must not

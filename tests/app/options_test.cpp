@@ -22,7 +22,8 @@ void PrintTo(const Options& o, std::ostream* out) {
        << o.portVcd << ", trace limit " << o.traceLimitMegabytes << ", csv \"" << o.csv << "\", average "
        << o.averageCount << ", waterfall " << o.waterfall << ", reference \"" << o.reference << "\", center \""
        << o.center << "\", span \"" << o.span << "\", scpi " << (o.scpi ? "\"" + *o.scpi + "\"" : "none")
-       << ", scpi-allow \"" << o.scpiAllow << "\", sweep rate "
+       << ", scpi-allow \"" << o.scpiAllow << "\", serve \"" << o.serve << "\" " << o.serveTokenFile << " "
+       << o.tlsCert << " " << o.tlsKey << ", sweep rate "
        << (o.sweepRate ? std::to_string(*o.sweepRate) : o.sweepRateMax ? "max" : "none") << ", level offset "
        << o.levelOffsetDb << ", att step " << (o.attStepDb ? std::to_string(*o.attStepDb) : "none") << ", start \""
        << o.start << "\", stop \"" << o.stop << "\"}";
@@ -151,6 +152,14 @@ INSTANTIATE_TEST_SUITE_P(
                    o.scpi = "0.0.0.0:5025";
                    o.scpiAllow = "192.168.1.0/24,::1";
                  }},
+        GoodLine{"TheRemoteSeat",
+                 {"--serve", "[::]:8443", "--serve-token-file", "token", "--tls-cert", "c.pem", "--tls-key", "k.pem"},
+                 [](Options& o) {
+                   o.serve = "[::]:8443";
+                   o.serveTokenFile = "token";
+                   o.tlsCert = "c.pem";
+                   o.tlsKey = "k.pem";
+                 }},
         GoodLine{"ParallelPortWithItsDevice", {"--rf", "ppdev:/dev/parport1", "--clock", "real"},
                  [](Options& o) {
                    o.rf = ParallelPortRf{"/dev/parport1"};
@@ -240,6 +249,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"EmptyTextDump", {"--text-dump", ""}, "dsa98: --text-dump: the name is empty"},
         BadLine{"EmptyCsv", {"--csv", "", "--sweeps", "1"}, "dsa98: --csv: the name is empty"},
         BadLine{"EmptyWorkdir", {"--workdir", "", "150"}, "dsa98: --workdir: the name is empty"},
+        BadLine{"EmptyTokenFile", {"--serve", "8098", "--serve-token-file", ""},
+                "dsa98: --serve-token-file: the name is empty"},
         BadLine{"DisplayUnknown", {"--display", "tv"},
                 "dsa98: --display tv: must be one of auto, window, terminal, headless"},
         BadLine{"RfUnknown", {"--rf", "usb"},
@@ -283,10 +294,15 @@ INSTANTIATE_TEST_SUITE_P(
                 "dsa98: --sweep-rate fast: must be max or a number of sweeps a second above 0 and at most 1000"},
         BadLine{"WaterfallWithAValue", {"--waterfall=1"}, "dsa98: --waterfall takes no value"},
         BadLine{"ScpiOnAName", {"--scpi", "example.org:5025"},
-                "dsa98: --scpi example.org:5025: must be PORT or ADDRESS:PORT ([::1]:PORT for IPv6)"},
+                "dsa98: --scpi example.org:5025: the address must be numeric: 127.0.0.1, 0.0.0.0, [::1] or [::]"},
         BadLine{"ScpiAllowNoBlock", {"--scpi", "--scpi-allow", "10.0.0.0/40"},
                 "dsa98: --scpi-allow 10.0.0.0/40: must be address blocks such as 192.168.1.0/24,10.0.0.5"},
         BadLine{"ScpiAllowWithoutScpi", {"--scpi-allow", "10.0.0.1"}, "dsa98: --scpi-allow needs --scpi"},
+        BadLine{"ServeOnAName", {"--serve", "example.org:80"},
+                "dsa98: --serve example.org:80: the address must be numeric: 127.0.0.1, 0.0.0.0, [::1] or [::]"},
+        BadLine{"ServeOnNoPort", {"--serve", "70000"}, "dsa98: --serve 70000: the port must be a number from 0 to 65535"},
+        BadLine{"TokenFileWithoutServe", {"--serve-token-file", "t"}, "dsa98: --serve-token-file needs --serve"},
+        BadLine{"CertificateWithoutKey", {"--serve", "1", "--tls-cert", "c.pem"}, "dsa98: --tls-cert needs --tls-key"},
         BadLine{"HelpWithAValue", {"--help=yes"}, "dsa98: --help takes no value"},
         BadLine{"VersionWithAValue", {"--version=2"}, "dsa98: --version takes no value"}),
     [](const ::testing::TestParamInfo<BadLine>& info) { return std::string(info.param.name); });

@@ -41,7 +41,7 @@ class ScpiFrontEnd {
 
 // The warning for an address other than loopback, one line for stderr.
 inline std::string OpenScpiWarning(const ListenAddress& listen) {
-  return "warning: SCPI on " + listen.Text() +
+  return "warning: SCPI on " + AuthorityOf(listen.address, listen.port) +
          " has no authentication: whoever reaches it drives the analyzer (--scpi-allow CIDR limits the clients)";
 }
 

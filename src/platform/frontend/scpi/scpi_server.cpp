@@ -158,7 +158,7 @@ ScpiServer::ScpiServer(Settings settings) : settings_(std::move(settings)), acce
   if (!error) acceptor_.bind(endpoint, error);
   if (!error) acceptor_.listen(asio::socket_base::max_listen_connections, error);
   if (error)
-    throw HostError(HostErrorKind::Usage, "--scpi " + settings_.listen.Text() + ": cannot listen there (" +
+    throw HostError(HostErrorKind::Usage, "--scpi " + AuthorityOf(settings_.listen.address, settings_.listen.port) + ": cannot listen there (" +
                                               error.message() + ")");
   port_ = acceptor_.local_endpoint().port();
 }

@@ -23,10 +23,14 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
-#include "platform/frontend/scpi/listen_address.h"
+#include "platform/frontend/net/address_blocks.h"
+#include "platform/frontend/net/listen_address.h"
 #include "scpi/instrument.h"
 
 namespace dsa98 {
+
+// --scpi without a value: the loopback, on the port SCPI instruments listen on.
+inline ListenAddress DefaultScpiAddress() { return {boost::asio::ip::address_v4::loopback(), 5025}; }
 
 inline constexpr std::size_t kMaxLineBytes = 64 * 1024;
 inline constexpr std::size_t kMaxUnreadReplyBytes = 1024 * 1024;

@@ -1,9 +1,13 @@
-// --scpi [ADDR:]PORT and --scpi-allow CIDR: what each text means, and which clients a block lets in.
-#include "platform/frontend/scpi/listen_address.h"
+// --serve and --scpi [ADDR:]PORT and --scpi-allow CIDR: what each text means, and which clients a
+// block lets in.
+#include "platform/frontend/net/listen_address.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "platform/frontend/net/address_blocks.h"
+#include "runtime/host_error.h"
 
 #include "support/case_names.h"
 
@@ -18,12 +22,17 @@ struct ListenCase {
 class ListenText : public ::testing::TestWithParam<ListenCase> {};
 
 TEST_P(ListenText, MeansItsAddress) {
-  const std::optional<ListenAddress> listen = ParseListenAddress(GetParam().text);
-  EXPECT_EQ(listen ? listen->Text() : std::string(), GetParam().listen);
+  std::string listen;
+  try {
+    const ListenAddress address = ParseListenAddress(GetParam().text, "--scpi");
+    listen = AuthorityOf(address.address, address.port);
+  } catch (const HostError&) {
+  }
+  EXPECT_EQ(listen, GetParam().listen);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scpi, ListenText,
-                         ::testing::Values(ListenCase{"", "127.0.0.1:5025"}, ListenCase{"5025", "127.0.0.1:5025"},
+INSTANTIATE_TEST_SUITE_P(Servers, ListenText,
+                         ::testing::Values(ListenCase{"", ""}, ListenCase{"5025", "127.0.0.1:5025"},
                                            ListenCase{"15025", "127.0.0.1:15025"},
                                            ListenCase{"0.0.0.0:5025", "0.0.0.0:5025"},
                                            ListenCase{"localhost:7", "127.0.0.1:7"},

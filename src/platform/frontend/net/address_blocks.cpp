@@ -1,4 +1,4 @@
-#include "platform/frontend/scpi/listen_address.h"
+#include "platform/frontend/net/address_blocks.h"
 
 #include <charconv>
 #include <string_view>
@@ -17,11 +17,11 @@ std::optional<ip::address> AddressOf(std::string_view text) {
   return address;
 }
 
-template <typename Number>
-std::optional<Number> WholeNumber(std::string_view text, Number highest) {
-  Number value{};
+std::optional<int> PrefixOf(std::string_view text, int highest) {
+  int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value > highest) return std::nullopt;
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0 || value > highest)
+    return std::nullopt;
   return value;
 }
 
@@ -33,36 +33,6 @@ ip::address Unmapped(const ip::address& address) {
 }
 
 }  // namespace
-
-std::string ListenAddress::Text() const {
-  const std::string host = address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
-  return host + ":" + std::to_string(port);
-}
-
-std::optional<ListenAddress> ParseListenAddress(const std::string& text) {
-  ListenAddress listen;
-  if (text.empty()) return listen;
-  std::string_view host, port = text;
-  if (!text.empty() && text.front() == '[') {
-    const std::size_t close = text.find("]:");
-    if (close == std::string::npos) return std::nullopt;
-    host = std::string_view(text).substr(1, close - 1);
-    port = std::string_view(text).substr(close + 2);
-  } else if (const std::size_t colon = text.rfind(':'); colon != std::string::npos) {
-    host = std::string_view(text).substr(0, colon);
-    port = std::string_view(text).substr(colon + 1);
-    if (host.find(':') != std::string_view::npos) return std::nullopt;  // IPv6 goes in brackets
-  }
-  const std::optional<uint16_t> number = WholeNumber<uint16_t>(port, 65535);
-  if (!number) return std::nullopt;
-  listen.port = *number;
-  if (!host.empty()) {
-    const std::optional<ip::address> address = AddressOf(host);
-    if (!address) return std::nullopt;
-    listen.address = *address;
-  }
-  return listen;
-}
 
 bool AddressBlock::Contains(const ip::address& candidate) const {
   const ip::address address = Unmapped(candidate);
@@ -99,7 +69,7 @@ std::optional<std::vector<AddressBlock>> ParseAddressBlocks(const std::string& t
     const ip::address unmapped = Unmapped(*base);
     AddressBlock block{unmapped, unmapped.is_v4() ? 32 : 128};
     if (slash != std::string_view::npos) {
-      const std::optional<int> prefix = WholeNumber<int>(item.substr(slash + 1), block.prefix);
+      const std::optional<int> prefix = PrefixOf(item.substr(slash + 1), block.prefix);
       if (!prefix) return std::nullopt;
       block.prefix = *prefix;
     }
