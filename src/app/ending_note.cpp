@@ -43,6 +43,10 @@ std::string RejectedCorrectionFileNote(const Text& calFileName, const std::files
          " was rejected: a value in it is missing, zero or too large";
 }
 
+std::string SavedTraceNote(const Text& traceFileName, const std::filesystem::path& workdir) {
+  return "dsa98: saved " + PrintableText(Utf8FromSjis(traceFileName)) + " in " + PrintableText(ShownPath(workdir));
+}
+
 std::string BreakNote(const Text& saved) {
   const std::string note = "dsa98: stopped by the break (Ctrl+C or the window closed)";
   if (saved.empty()) return note + "; nothing was saved";

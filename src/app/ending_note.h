@@ -19,5 +19,7 @@ std::string RejectedCorrectionFileNote(const Text& calFileName, const std::files
 // "...; nothing was saved", or "... after TEST.PRN was saved" for a break in the last steps of the
 // run that saved it.
 std::string BreakNote(const Text& saved = {});
+// "dsa98: saved TEST.PRN in /home/me/demo" after key 7 (or ? in the pause).
+std::string SavedTraceNote(const Text& traceFileName, const std::filesystem::path& workdir);
 
 }  // namespace dsa98

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "host/strip_entry.h"
 #include "model/sweep_settings.h"
 #include "platform/frontend/net/listen_address.h"
 #include "platform/frontend/net/address_blocks.h"
@@ -155,6 +156,26 @@ std::string Entry(const std::string& value, double lowest, double highest, const
   return value;
 }
 
+// A number of dB within +-limit.
+double Decibels(const std::string& value, double lowest, double highest, const std::string& range) {
+  auto db = ParseNumber<double>(value);
+  if (!db || !(*db >= lowest && *db <= highest)) throw BadValue{"must be a number of dB " + range};
+  return *db;
+}
+
+// Sweeps a second at most, or "max" for as fast as the computer goes.
+void SweepRate(const std::string& value, Options& o) {
+  if (value == "max") {
+    o.sweepRateMax = true;
+    o.sweepRate.reset();
+    return;
+  }
+  auto rate = ParseNumber<double>(value);
+  if (!rate || !(*rate > 0 && *rate <= 1000)) throw BadValue{"must be max or a number of sweeps a second above 0 and at most 1000"};
+  o.sweepRate = *rate;
+  o.sweepRateMax = false;
+}
+
 // An option with a value: `take` stores it, or throws BadValue.
 void AddValue(CLI::App& app, const std::string& name, const std::string& argument, const std::string& help,
               std::function<void(const std::string&)> take) {
@@ -259,6 +280,16 @@ std::unique_ptr<CLI::App> MakeParser(Options& o) {
            [&o](const std::string& v) { o.center = Entry(v, 0, 10000, "from 0 to 10000"); });
   AddValue(*app, "--span", "MHZ", "type this span at the first entry (0 to 1600; needs --center)",
            [&o](const std::string& v) { o.span = Entry(v, 0, kLargestSpanMHz, "from 0 to 1600"); });
+  AddValue(*app, "--start", "MHZ", "with --stop: type the centre and span of this sweep at the first entry",
+           [&o](const std::string& v) { o.start = Entry(v, 0, 10000, "from 0 to 10000"); });
+  AddValue(*app, "--stop", "MHZ", "the stop frequency beside --start (at most 1600 above it)",
+           [&o](const std::string& v) { o.stop = Entry(v, 0, 10000, "from 0 to 10000"); });
+  AddValue(*app, "--level-offset", "DB", "add DB to every level (an external attenuator, a calibration)",
+           [&o](const std::string& v) { o.levelOffsetDb = Decibels(v, -200, 200, "from -200 to 200"); });
+  AddValue(*app, "--att-step-db", "DB", "dB per attenuator unit (default: the simulated unit's 1)",
+           [&o](const std::string& v) { o.attStepDb = Decibels(v, 0, 100, "from 0 to 100"); });
+  AddValue(*app, "--sweep-rate", "N|max", "window, terminal: sweeps a second at most on the simulated unit",
+           [&o](const std::string& v) { SweepRate(v, o); });
   AddValue(*app, "--scpi", "[ADDR:]PORT", "serve SCPI over TCP (default 127.0.0.1:5025; see docs/scpi.md)",
            [&o](const std::string& v) { o.scpi = v.empty() ? v : ListenAddressText(v); });
   app->get_option("--scpi")->expected(0, 1);
@@ -321,6 +352,21 @@ void RefuseUnknownOptions(const CLI::App& parser, const std::vector<std::string>
                       "see dsa98 --help)");
 }
 
+// --start and --stop become the centre and span the analyzer is typed, as --center and --span.
+void TakeStartAndStop(Options& o) {
+  if (o.start.empty() && o.stop.empty()) return;
+  if (o.start.empty() || o.stop.empty()) throw HostError(HostErrorKind::Usage, "--start and --stop go together");
+  if (!o.center.empty()) throw HostError(HostErrorKind::Usage, "--start and --stop take the place of --center and --span");
+  const double start = ScanNumber(o.start).value, stop = ScanNumber(o.stop).value;
+  if (stop < start) throw HostError(HostErrorKind::Usage, "--stop " + o.stop + ": lies below --start " + o.start);
+  if (stop - start > kLargestSpanMHz)
+    throw HostError(HostErrorKind::Usage, "--stop " + o.stop + ": the span from --start is more than 1600 MHz");
+  const EntryPlan plan = PlanStartStop(start, stop);
+  if (!plan.typed) throw HostError(HostErrorKind::Usage, "--start " + o.start + " --stop " + o.stop + ": " + plan.told);
+  o.center = plan.typed->center;
+  o.span = plan.typed->span;
+}
+
 }  // namespace
 
 Options ParseOptions(const std::vector<std::string>& args) {
@@ -343,6 +389,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
   // and a centre turned away there would take the span in its place.
   if (!options.span.empty() && options.center.empty())
     throw HostError(HostErrorKind::Usage, "--span needs --center");
+  TakeStartAndStop(options);
   if (!options.scpiAllow.empty() && !options.scpi) throw HostError(HostErrorKind::Usage, "--scpi-allow needs --scpi");
   for (const auto& [value, name] : {std::pair{&options.serveTokenFile, "--serve-token-file"},
                                     std::pair{&options.tlsCert, "--tls-cert"}, std::pair{&options.tlsKey, "--tls-key"}})

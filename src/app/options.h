@@ -55,6 +55,12 @@ struct Options {
   // (CIDR blocks, comma-separated; empty: every client that reaches it).
   std::optional<std::string> scpi;
   std::string scpiAllow;
+  // The readings: levels at the input, start and stop, the pace of the simulated unit.
+  std::optional<double> attStepDb;    // --att-step-db: dB per attenuator unit; none: the unit's own, if known
+  double levelOffsetDb = 0;           // --level-offset: added to every level
+  std::string start, stop;            // --start, --stop: typed as centre and span
+  std::optional<double> sweepRate;    // --sweep-rate N: sweeps a second at most; none: the real unit's time
+  bool sweepRateMax = false;          // --sweep-rate max: unpaced
   // The remote seat.
   std::string serve;                  // [ADDR:]PORT of the web server; empty: none
   std::string serveTokenFile;         // the access token from this file instead of a new one

@@ -20,15 +20,18 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "control/main_cycle.h"
+#include "control/pause_and_save.h"
 #include "control/program.h"
 #include "platform/clock/real_clock.h"
 #include "platform/clock/virtual_clock.h"
 #include "host/host_csv.h"
 #include "host/host_layer.h"
 #include "host/input_router.h"
-#include "host/preset_entry.h"
+#include "host/entry_typing.h"
+#include "host/strip_entry.h"
 #include "platform/frontend/common/front_end.h"
 #include "platform/frontend/common/signals.h"
+#include "platform/frontend/common/sweep_pacer.h"
 #include "platform/frontend/headless/headless_front_end.h"
 #include "platform/frontend/headless/key_script.h"
 #include "platform/frontend/scpi/scpi_front_end.h"
@@ -39,6 +42,7 @@
 #include "platform/port/trace_writer.h"
 #include "render/screenshot.h"
 #include "render/text_dump.h"
+#include "platform/sim/rf_response.h"
 #include "platform/sim/scene.h"
 #include "platform/sim/simulated_rf_unit.h"
 #include "runtime/files.h"
@@ -188,10 +192,42 @@ void CheckCsvFolder(const Options& o) {
     throw HostError(HostErrorKind::Usage, "--csv " + o.csv + ": no such folder");
 }
 
+bool Interactive(DisplayChoice kind) { return kind == DisplayChoice::Window || kind == DisplayChoice::Terminal; }
+
+// An interactive front end on the virtual clock sweeps at the pace of the real unit, unless
+// --sweep-rate says otherwise; headless runs go as fast as they can.
+bool Paced(const Options& o, DisplayChoice kind, const Clock& clock) {
+  return Interactive(kind) && !clock.IsReal() && !o.sweepRateMax;
+}
+
+// The levels: the attenuator's step of the simulated unit unless --att-step-db gives one; a real
+// unit's is not known until it is given.
+LevelCalibration LevelsOf(const Options& o) {
+  LevelCalibration levels;
+  levels.offsetDb = o.levelOffsetDb;
+  levels.attStepDb = o.attStepDb;
+  if (!levels.attStepDb && !UsesParallelPort(o)) levels.attStepDb = kAttenuatorDbPerUnit;
+  return levels;
+}
+
+SweepPace PaceOf(const Options& o, DisplayChoice kind, const Clock& clock) {
+  SweepPace pace;
+  pace.passSeconds = o.passTimeMicroseconds * 1e-6;
+  if (clock.IsReal()) pace.kind = SweepPace::Kind::RealTime;
+  else if (!Paced(o, kind, clock)) pace.kind = SweepPace::Kind::Unpaced;
+  else if (o.sweepRate) pace.kind = SweepPace::Kind::Rate;
+  else pace.kind = SweepPace::Kind::RealTime;
+  pace.sweepsPerSecond = o.sweepRate.value_or(0);
+  return pace;
+}
+
 // The host layer beside the analyzer, in every front end; headless it keeps the CSV.
 std::unique_ptr<HostLayer> MakeHostLayer(const Options& o, const std::filesystem::path& workdir, DisplayChoice kind,
-                                         const KeyBuffer& keys, std::optional<ReferenceTrace> reference) {
+                                         const KeyBuffer& keys, Clock& clock, std::optional<ReferenceTrace> reference) {
   HostSettings settings;
+  settings.levels = LevelsOf(o);
+  settings.pace = PaceOf(o, kind, clock);
+  settings.clock = &clock;
   settings.stop = &keys.stop();
   settings.averageCount = o.averageCount;
   settings.csv = o.csv;
@@ -212,11 +248,13 @@ std::unique_ptr<FrontEnd> MakeFrontEnd(FrontEndPlan& plan, KeyScript script, con
   return std::make_unique<HeadlessFrontEnd>(input, std::move(script));
 }
 
-// --center and --span, in the order of the prompts.
-std::vector<std::string> PresetEntries(const Options& o) {
+// --center and --span (or --start and --stop), in the order of the prompts; what the analyzer
+// makes of them is told on the readout.
+std::vector<std::string> PresetEntries(const Options& o, HostLayer& host) {
   std::vector<std::string> entries;
   if (!o.center.empty()) entries.push_back(o.center);
   if (!o.span.empty()) entries.push_back(o.span);
+  if (entries.size() == 2) host.ShowStatus("typed " + PlanEntry(std::stod(o.center), std::stod(o.span)).told);
   return entries;
 }
 
@@ -315,15 +353,18 @@ void ReportProtocol(const PortChain& ports) {
 
 // The run itself, from the program's first step to the captures, as the front end runs it.
 void RunSession(const Options& o, const std::filesystem::path& workdir, InputRouter& input, Operator& frontEnd,
-                Clock& clock, Ports& ports, HostLayer& host, std::unique_ptr<ScpiServer> scpiServer,
+                bool paced, Clock& clock, Ports& ports, HostLayer& host, std::unique_ptr<ScpiServer> scpiServer,
                 RunOutcome& outcome) {
   KeyBuffer& keys = input.keys();
-  // The SCPI clients type after the front end, --center and --span before both.
+  // The SCPI clients type after the front end, --center and --span before both; the pace of the
+  // simulated unit's sweeps sleeps in the waits of them all.
   std::optional<ScpiFrontEnd> scpi;
   if (scpiServer)
     scpi.emplace(std::move(scpiServer), UsesParallelPort(o) ? "parallel port" : "simulated", frontEnd, input, clock,
                  host);
-  PresetEntry entry(scpi ? scpi->op() : frontEnd, keys, PresetEntries(o));
+  Operator& seat = scpi ? scpi->op() : frontEnd;
+  SweepPacer pacer(seat, keys, clock, o.sweepRate);
+  EntryTyping entry(paced ? static_cast<Operator&>(pacer) : seat, keys, &host, PresetEntries(o, host));
   Console console(keys, entry, clock);
   Files files(workdir, o.tail, &keys.stop());
   Program program(console, ports, clock, files);
@@ -331,6 +372,8 @@ void RunSession(const Options& o, const std::filesystem::path& workdir, InputRou
   program.sweepObserver = scpi ? &scpi->observer() : static_cast<SweepObserver*>(&host);
   outcome.Ended(RunCycle(program, keys));
   CloseFiles(files, outcome);
+  if (outcome.Status() == kExitNormal && !files.lastSaved().empty())
+    std::cerr << SavedTraceNote(files.lastSaved(), workdir) << "\n";
   WriteCaptures(o, console.screen(), keys.stop(), outcome);
   // The host layer's files are written on threads of their own; the run's ending waits for them.
   host.FinishWriting();
@@ -353,7 +396,7 @@ int Run(const Options& o) {
 
   std::unique_ptr<ScpiServer> scpiServer = BindScpi(o);
   KeyBuffer keys;
-  std::unique_ptr<HostLayer> host = MakeHostLayer(o, workdir, plan.kind, keys, std::move(inputs.reference));
+  std::unique_ptr<HostLayer> host = MakeHostLayer(o, workdir, plan.kind, keys, *clock, std::move(inputs.reference));
   InputRouter input(keys, host.get());
   // Its token file and TLS files are read before the port traces are opened.
   std::unique_ptr<RemoteSeatRun> seat = OpenRemoteSeat(o, input, *clock, plan.kind == DisplayChoice::Headless);
@@ -365,8 +408,9 @@ int Run(const Options& o) {
     DeferredMessages deferred;
     std::unique_ptr<FrontEnd> frontEnd = MakeFrontEnd(plan, std::move(inputs.script), o, input, *clock, seat.get());
     if (seat && plan.kind != DisplayChoice::Headless) frontEnd = seat->Watching(std::move(frontEnd));
+    const bool paced = Paced(o, plan.kind, *clock);
     frontEnd->Run([&] {
-      RunSession(o, workdir, input, *frontEnd, *clock, *ports->top, *host, std::move(scpiServer), outcome);
+      RunSession(o, workdir, input, *frontEnd, paced, *clock, *ports->top, *host, std::move(scpiServer), outcome);
     });
     ReportHost(*host, outcome);
   }

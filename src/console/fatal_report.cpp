@@ -1,8 +1,8 @@
 // The fatal error report, the break ending and their common key wait.
 #include "console/clock.h"
 #include "console/console.h"
+#include "console/console_texts.h"
 #include "console/keyboard.h"
-#include "runtime/sjis_literal.h"
 
 namespace dsa98 {
 
@@ -23,7 +23,7 @@ void Console::ShowFatalReport(FatalCode code, uint32_t place) {
 
 void Console::ShowBreakEnding() {
   keys_.Clear();
-  if (!breakShown_) WriteText("*Break*", TextEnd::Stay);
+  if (!breakShown_) WriteText(kBreakMark, TextEnd::Stay);
   breakShown_ = false;
   EndOfRunKeyWait();
 }
@@ -33,7 +33,7 @@ void Console::ShowBreakEnding() {
 void Console::EndOfRunKeyWait() {
   if (keys_.TerminationSignal() != 0) return;
   LineEnd();
-  WriteText("何かキーを押してください"_sj, TextEnd::Stay);
+  WriteText(PressAnyKeyText(), TextEnd::Stay);
   Present();
   clock_.Wait(kPauseSeconds);
   keys_.Clear();

@@ -5,9 +5,9 @@
 
 #include "runtime/checked_arith.h"
 #include "console/console.h"
+#include "console/console_texts.h"
 #include "console/keyboard.h"
 #include "runtime/number_scan.h"
-#include "runtime/sjis_literal.h"
 
 namespace dsa98 {
 
@@ -50,7 +50,7 @@ class LineEditor {
 
   [[noreturn]] void Break() {
     if (console_.keys_.TerminationSignal() == 0) {
-      console_.WriteText("*Break*", TextEnd::Stay);
+      console_.WriteText(kBreakMark, TextEnd::Stay);
       console_.breakShown_ = true;
     }
     throw BreakSignal{};
@@ -183,7 +183,7 @@ float Console::PromptNumber(const Text& prompt, bool (*acceptable)(float value))
       WriteText(FatalMessage(error.code), TextEnd::LineEnd);
     }
     LineEnd();
-    WriteText("再入力してください"_sj, TextEnd::LineEnd);
+    WriteText(EnterAgainText(), TextEnd::LineEnd);
   }
 }
 

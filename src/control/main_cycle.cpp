@@ -40,6 +40,7 @@ void ShowLoadingScreen(Console& console, const Text& bannerText) {
 
 void RunFullStart(Program& p) {
   AnalyzerState& a = p.state;
+  if (p.sweepObserver) p.sweepObserver->SweepsLeft();
   p.ports.WritePort(DataPort, LinesIdle);
   p.console.ResetClip();
   p.console.SetForeground(7);
@@ -59,6 +60,7 @@ namespace {
 void RunParameterEntry(Program& p) {
   const PlotGeometry& g = p.state.plot;
   p.console.CheckBreak();
+  if (p.sweepObserver) p.sweepObserver->SweepsLeft();
   p.ports.WritePort(DataPort, LinesIdle);
   EnterParameters(p.console, p.state.sweep);
   DrawGraticule(p.console, g, p.state.glyphRows);
@@ -77,6 +79,7 @@ void RunPlanAndSweep(Program& p) {
   const SweepSettings& s = p.state.sweep;
   p.console.CheckBreak();
   PlanNextSweep(p.state.sweep);
+  if (p.sweepObserver) p.sweepObserver->SweepStarting(ViewOf(p.state));
   p.ports.WritePort(DataPort, LinesIdle);
   SweepRun run = SweepRunOf(p);
   if (s.sweepMode == SweepMode::Batch) SweepBatch(run);

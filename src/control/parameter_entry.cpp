@@ -2,6 +2,7 @@
 #include "control/parameter_entry.h"
 
 #include "console/console.h"
+#include "model/analyzer_texts.h"
 #include "model/planning.h"
 #include "model/sweep_settings.h"
 #include "runtime/conversions.h"
@@ -27,12 +28,7 @@ bool SpanAcceptable(float span) { return !(span < 0.0f); }
 // A centre beyond what the planning holds (the PLL word, or a column frequency beyond the int16
 // range at the widest span: 32767, 1E+30, -33000) would end the run at its first sweep with the
 // overflow error; it is turned away the same way.
-bool CenterAcceptable(float center) {
-  SweepSettings s{};
-  s.centerMHz = center;
-  ChooseBand(s);
-  return CenterCanBePlanned(s);
-}
+bool CenterAcceptable(float center) { return CenterCanBeEntered(center); }
 
 }  // namespace
 
@@ -43,8 +39,8 @@ void EnterParameters(Console& console, SweepSettings& s) {
   console.MoveCursor(1, 1);
   console.WriteText("Delay = ", TextEnd::Stay);
   console.WriteNumber(s.delayCount, TextEnd::LineEnd);
-  s.centerMHz = console.PromptNumber("Center MHz ", CenterAcceptable);
-  s.spanRequestMHz = console.PromptNumber("Span   MHz ", SpanAcceptable);
+  s.centerMHz = console.PromptNumber(kCenterPrompt, CenterAcceptable);
+  s.spanRequestMHz = console.PromptNumber(kSpanPrompt, SpanAcceptable);
   ChooseBand(s);
 }
 

@@ -6,6 +6,7 @@
 #include "runtime/files.h"
 #include "runtime/program_end.h"
 #include "model/analyzer_state.h"
+#include "model/analyzer_texts.h"
 #include "model/trace.h"
 #include "display/status_panel.h"
 
@@ -13,7 +14,6 @@ namespace dsa98 {
 
 namespace {
 
-constexpr char kPausePrompt[] = "Pause [R:Restart / ?:End of Excute]  ";
 constexpr int16_t kTraceChannel = 1;
 
 void DrainKeys(Console& console) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "model/planning.h"
 #include "runtime/conversions.h"
 #include "runtime/host_error.h"
 #include "runtime/input_file.h"
@@ -102,7 +103,7 @@ void SortByFrequency(ReferenceTrace& reference) {
   std::vector<uint32_t> order(reference.mhz.size());
   std::iota(order.begin(), order.end(), 0u);
   std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return reference.mhz[a] < reference.mhz[b]; });
-  for (std::vector<double>* values : {&reference.mhz, &reference.db}) {
+  for (std::vector<double>* values : {&reference.mhz, &reference.dbm}) {
     std::vector<double> sorted;
     sorted.reserve(values->size());
     for (uint32_t k : order) sorted.push_back((*values)[k]);
@@ -112,27 +113,49 @@ void SortByFrequency(ReferenceTrace& reference) {
 
 ReferenceTrace ParseCsv(LineReader& lines, std::string_view header, const std::string& name) {
   const std::vector<std::string_view> columns = Split(header, ',');
-  auto indexOf = [&](std::string_view column) -> std::size_t {
+  auto find = [&](std::string_view column) -> std::optional<std::size_t> {
     const auto at = std::find(columns.begin(), columns.end(), column);
-    if (at == columns.end()) Fail(name, "its header has no " + std::string(column));
+    if (at == columns.end()) return std::nullopt;
     return static_cast<std::size_t>(at - columns.begin());
   };
-  const std::size_t mhzAt = indexOf("frequency_mhz"), dbAt = indexOf("level_db");
-  ReferenceTrace reference{{}, {}, name};
+  // Older files named the column's first sample frequency_mhz and its level level_db.
+  const std::optional<std::size_t> mhzAt = find("frequency_mhz"), startAt = find("start_mhz"), stopAt = find("stop_mhz");
+  std::optional<std::size_t> dbmAt = find("level_dbm");
+  if (!dbmAt) dbmAt = find("level_db");
+  if (!mhzAt) Fail(name, "its header has no frequency_mhz");
+  if (!dbmAt) Fail(name, "its header has no level_dbm");
+  auto number = [](std::string_view line, std::optional<std::size_t> at) -> std::optional<double> {
+    if (!at) return std::nullopt;
+    const std::optional<std::string_view> field = Field(line, *at);
+    return field ? Number(*field) : std::nullopt;
+  };
+  ReferenceTrace reference{{}, {}, name, {}};
   reference.mhz.reserve(lines.MostLinesLeft());
-  reference.db.reserve(lines.MostLinesLeft());
+  reference.dbm.reserve(lines.MostLinesLeft());
   for (std::string_view line; lines.Next(line);) {
     if (line.empty() || line.front() == '#') continue;
-    const auto mhzField = Field(line, mhzAt), dbField = Field(line, dbAt);
-    const auto mhz = mhzField ? Number(*mhzField) : std::nullopt;
-    const auto db = dbField ? Number(*dbField) : std::nullopt;
-    if (!mhz || !db) Fail(name, "line " + std::to_string(lines.number()) + " has no frequency and level");
+    std::optional<double> mhz = number(line, mhzAt);
+    const auto start = number(line, startAt), stop = number(line, stopAt);
+    if (start && stop) mhz = (*start + *stop) / 2;
+    const auto dbm = number(line, dbmAt);
+    if (!mhz || !dbm) Fail(name, "line " + std::to_string(lines.number()) + " has no frequency and level");
     reference.mhz.push_back(*mhz);
-    reference.db.push_back(*db);
+    reference.dbm.push_back(*dbm);
   }
   if (reference.mhz.empty()) Fail(name, "no rows");
   SortByFrequency(reference);
   return reference;
+}
+
+// The columns of the plan the analyzer makes of the file's centre and span.
+std::array<double, kColumns> TestPrnColumns(double center, double span) {
+  SweepRecord plan;
+  plan.sweep.centerMHz = static_cast<float>(center);
+  plan.sweep.spanRequestMHz = static_cast<float>(span);
+  ChooseBand(plan.sweep);
+  PlanNextSweep(plan.sweep);
+  plan.samplesPerColumn = static_cast<int16_t>(plan.sweep.stepCount / kLastColumn);
+  return ColumnMiddles(plan);
 }
 
 ReferenceTrace ParseTestPrn(std::string_view text, const std::string& name) {
@@ -143,34 +166,40 @@ ReferenceTrace ParseTestPrn(std::string_view text, const std::string& name) {
   if (lines.size() < 4 + kTestPrnColumns || !Trimmed(lines[3]).empty()) Fail(name, kLayout);
   const auto center = Number(lines[0]), span = Number(lines[1]), bias = Number(lines[2]);
   if (!center || !span || !bias || *bias < -32768 || *bias > 32767) Fail(name, kLayout);
-  ReferenceTrace reference{{}, {}, name};
-  const double start = *center - *span / 2;
+  if (!(*span >= 0 && *span <= kLargestSpanMHz && std::fabs(*center) <= 1e5)) Fail(name, kLayout);
+  const std::array<double, kColumns> middles = TestPrnColumns(*center, *span);
+  ReferenceTrace reference{{}, {}, name, {}};
   for (int i = 1; i <= kTestPrnColumns; ++i) {
     const auto value = Number(lines[3 + i]);
     if (!value || *value < -32768 || *value > 32767 || *value != std::floor(*value)) Fail(name, kLayout);
-    reference.mhz.push_back(start + *span * i / kLastColumn);
-    reference.db.push_back(
-        LevelOf(static_cast<int16_t>(*value), static_cast<int16_t>(*bias), AnalyzerPlot()).db);
+    reference.mhz.push_back(middles[i]);
+    reference.values.push_back(static_cast<int16_t>(*value));
   }
-  SortByFrequency(reference);
   return reference;
 }
 
 }  // namespace
 
-CsvSweep CsvSweepOf(const SweepRecord& record, const LevelTrace& levels) {
+CsvSweep CsvSweepOf(const SweepRecord& record, const LevelTrace& levels, const LevelModel& model) {
   CsvSweep csv;
   csv.sweep = record.sweep;
-  csv.samplesPerColumn = record.samplesPerColumn;
   csv.trace = record.trace;
+  for (int i = 0; i < kColumns; ++i) {
+    csv.mhz[i] = ColumnMHz(record, i);
+    csv.spans[i] = ColumnSpanOf(record.sweep, record.samplesPerColumn, i);
+  }
   csv.levels = levels;
+  csv.topLineDbm = model.TopLineDbm(record.sweep);
+  csv.compensated = model.Compensated(record.sweep);
+  csv.levelReference = model.reference();
+  csv.calibration = model.calibration();
   return csv;
 }
 
 std::string SweepCsv(const CsvSweep& sweep) {
   const SweepSettings& s = sweep.sweep;
   std::string out;
-  out.reserve(64 * kColumns);
+  out.reserve(80 * kColumns);
   out += "# dsa98 sweep " + std::to_string(sweep.sweepNumber) + "\n";
   out += "# time " + sweep.time + "\n";
   out += "# center_mhz ";
@@ -180,17 +209,32 @@ std::string SweepCsv(const CsvSweep& sweep) {
   out += "\n# bias " + std::to_string(s.bias) + "\n";
   out += "# attuv " + std::to_string(s.attUv) + "\n";
   out += "# attcs " + std::to_string(s.attCs) + "\n";
-  out += "# level_db: the level on the scale, 0 dB on the top line, 10 dB a division; beyond 0 and -80 the bar is cut\n";
-  out += "column,frequency_mhz,trace,level_db";
+  const LevelReference& r = sweep.levelReference;
+  out += "# base_dat bias " + std::to_string(r.bias) + " attuv " + std::to_string(r.attUv) + " attcs " +
+         std::to_string(r.attCs) + "\n";
+  out += "# att_step_db ";
+  if (sweep.calibration.attStepDb) Append(out, *sweep.calibration.attStepDb, 2);
+  else out += "unknown";
+  out += "\n# level_offset_db ";
+  Append(out, sweep.calibration.offsetDb, 2);
+  out += "\n# scale: top line ";
+  Append(out, sweep.topLineDbm, 1);
+  out += " dBm, " + std::to_string(kDbPerDivision) + " dB/div\n";
+  out += "# level_dbm: the level at the RF input, from BASE.DAT's calibration";
+  out += sweep.compensated ? "\n" : "; uncompensated: the attenuator differs from BASE.DAT's (--att-step-db)\n";
+  out += "# frequency_mhz: the column's highest sample; start_mhz, stop_mhz: its first and last sample\n";
+  out += "column,frequency_mhz,start_mhz,stop_mhz,trace,level_dbm";
   const std::pair<const std::optional<LevelTrace>&, const char*> extras[] = {
-      {sweep.maxHold, ",max_hold_db"}, {sweep.minHold, ",min_hold_db"}, {sweep.average, ",average_db"}};
+      {sweep.maxHold, ",max_hold_dbm"}, {sweep.minHold, ",min_hold_dbm"}, {sweep.average, ",average_dbm"}};
   for (const auto& [trace, column] : extras)
     if (trace) out += column;
   out += "\n";
   for (int i = 0; i < kColumns; ++i) {
     out += std::to_string(i);
-    out += ',';
-    Append(out, ColumnMHz(s, sweep.samplesPerColumn, i), 3);
+    for (double mhz : {sweep.mhz[i], sweep.spans[i].startMHz, sweep.spans[i].stopMHz}) {
+      out += ',';
+      Append(out, mhz, 3);
+    }
     out += ',';
     out += std::to_string(sweep.trace[i]);
     out += ',';

@@ -51,16 +51,6 @@ std::string Padded(std::string_view text, int width) {
   return out;
 }
 
-// Cut to the width, whole characters only.
-std::string Cut(std::string text, int width) {
-  while (DisplayWidth(text) > width) {
-    std::size_t last = text.size() - 1;
-    while (last > 0 && (static_cast<unsigned char>(text[last]) & 0xC0) == 0x80) --last;
-    text.resize(last);
-  }
-  return text;
-}
-
 }  // namespace
 
 int DisplayWidth(std::string_view utf8) {
@@ -77,6 +67,15 @@ int DisplayWidth(std::string_view utf8) {
   return width;
 }
 
+std::string CutToWidth(std::string text, int width) {
+  while (DisplayWidth(text) > width) {
+    std::size_t last = text.size() - 1;
+    while (last > 0 && (static_cast<unsigned char>(text[last]) & 0xC0) == 0x80) --last;
+    text.resize(last);
+  }
+  return text;
+}
+
 std::vector<std::string> HelpLines(const HelpFacts& facts) {
   std::vector<std::string> lines;
   lines.push_back(Padded(" dsa98 help", kWidth - 31) + "any key goes back to the screen");
@@ -88,7 +87,7 @@ std::vector<std::string> HelpLines(const HelpFacts& facts) {
   lines.push_back(facts.csv.empty() ? "CSV of every sweep: none (--csv FILE)" + average : "CSV of every sweep: " + facts.csv);
   lines.push_back("TEST.PRN (key 7), F8 CSVs, F12 pictures go to " + facts.workdir);
   // Only the paths can make a line too long.
-  for (std::string& line : lines) line = Cut(std::move(line), kWidth);
+  for (std::string& line : lines) line = CutToWidth(std::move(line), kWidth);
   return lines;
 }
 

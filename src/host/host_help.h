@@ -19,5 +19,7 @@ struct HelpFacts {
 std::vector<std::string> HelpLines(const HelpFacts& facts);
 // How many terminal columns the UTF-8 text takes (two for a character of the double-byte range).
 int DisplayWidth(std::string_view utf8);
+// The text cut to that many columns, whole characters only.
+std::string CutToWidth(std::string utf8, int width);
 
 }  // namespace dsa98

@@ -13,7 +13,7 @@ struct Binding {
   std::string_view scriptName;  // the function key's name, else the Alt combination's
 };
 
-constexpr std::array<Binding, 17> kBindings{{
+constexpr std::array<Binding, 24> kBindings{{
     {HostCommand::Help, 1, 'h', "f1"},
     {HostCommand::MaxHold, 2, 'm', "f2"},
     {HostCommand::MinHold, 3, 'n', "f3"},
@@ -31,6 +31,13 @@ constexpr std::array<Binding, 17> kBindings{{
     {HostCommand::MarkerRight, 0, 0, "alt+right"},
     {HostCommand::MarkerLeftTen, 0, 0, "alt+shift+left"},
     {HostCommand::MarkerRightTen, 0, 0, "alt+shift+right"},
+    {HostCommand::Marker1, 0, '1', "alt+1"},
+    {HostCommand::Marker2, 0, '2', "alt+2"},
+    {HostCommand::Marker3, 0, '3', "alt+3"},
+    {HostCommand::Marker4, 0, '4', "alt+4"},
+    {HostCommand::MarkerOff, 0, 'x', "alt+x"},
+    {HostCommand::ReferenceMarker, 0, 'd', "alt+d"},
+    {HostCommand::Entry, 0, 'e', "alt+e"},
 }};
 
 }  // namespace
@@ -50,6 +57,8 @@ std::optional<HostCommand> HostCommandOfAltKey(char key) {
     if (b.altKey != 0 && b.altKey == key) return b.command;
   return std::nullopt;
 }
+
+HostCommand MarkerCommand(int n) { return static_cast<HostCommand>(static_cast<int>(HostCommand::Marker1) + n); }
 
 HostCommand MarkerMove(bool right, bool shift) {
   if (shift) return right ? HostCommand::MarkerRightTen : HostCommand::MarkerLeftTen;

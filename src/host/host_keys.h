@@ -5,7 +5,10 @@
 //   F2  Alt+M  max hold        F6  Alt+V  reference on/off               F10 Alt+.  marker to the next peak right
 //   F3  Alt+N  min hold        F7  Alt+C  clear traces and marker        F12 Alt+P  screenshots
 //   F4  Alt+A  average         F8  Alt+S  CSV snapshot                   Alt+K marker to the peak, Alt+L layer on/off
-//   Alt+Left / Alt+Right move the marker a column, with Shift ten.
+//   Alt+1..Alt+4 the marker M1..M4 (on at the peak when it is off), Alt+X that marker off,
+//   Alt+D the reference R at that marker (again: R gone), Alt+E enter start and stop (or centre
+//   and span) for the analyzer. Alt+Left / Alt+Right move the marker a column, with Shift ten.
+// The peak searches, the moves and the mouse work on the marker chosen last (M1 at first).
 // F11 is the window's full screen and no host key.
 #pragma once
 
@@ -33,7 +36,17 @@ enum class HostCommand : uint8_t {
   MarkerRightTen,
   Layer,
   Screenshot,
+  Marker1,
+  Marker2,
+  Marker3,
+  Marker4,
+  MarkerOff,
+  ReferenceMarker,
+  Entry,
 };
+
+// Marker1..Marker4 for the marker numbered 0..3.
+HostCommand MarkerCommand(int n);
 
 // F1..F12; nothing for F11 and for numbers outside 1..12.
 std::optional<HostCommand> HostCommandOfFunctionKey(int number);

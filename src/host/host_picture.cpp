@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "host/host_readout.h"
 #include "host/output_files.h"
 #include "render/font_rom.h"
 #include "render/renderer.h"
@@ -25,6 +24,9 @@ constexpr Rgb kStripText{220, 220, 220};
 constexpr Rgb kHelpBackground{0, 0, 88};
 constexpr Rgb kHelpText{255, 255, 255};
 constexpr Rgb kOutline{0, 0, 0};
+constexpr int kTriangleHeight = 6;
+// How far below the plot's top a marker's tip stays, so that its label above it stays on the screen.
+constexpr int kLabelRoom = kTriangleHeight + kCellHeight;
 
 // The rows of the picture above `rowsEnd`: what is drawn beyond them is left out.
 class Canvas {
@@ -72,9 +74,7 @@ class Canvas {
   int rowsEnd_;
 };
 
-int PlotRow(double db, const PlotGeometry& plot) {
-  return static_cast<int>(std::lround(RowOfLevel(db, plot)));
-}
+int PlotRow(double dbm, const HostView& view) { return static_cast<int>(std::lround(RowOfLevel(dbm, view))); }
 
 // A trace as a line over the plot: each column at its level's row, joined to the one before it,
 // held inside the plot; NaN leaves a gap.
@@ -87,7 +87,7 @@ void DrawTrace(Canvas& canvas, const LevelTrace& levels, const HostView& view, R
       previous = false;
       continue;
     }
-    const int row = std::clamp(PlotRow(levels[i], g), int{g.plotTop}, int{g.plotBottom});
+    const int row = std::clamp(PlotRow(levels[i], view), int{g.plotTop}, int{g.plotBottom});
     const int x = g.plotLeft + i;
     canvas.VerticalLine(x, previous ? before : row, row, colour);
     previous = true;
@@ -95,17 +95,17 @@ void DrawTrace(Canvas& canvas, const LevelTrace& levels, const HostView& view, R
   }
 }
 
-// A marker: a small triangle pointing down at the top of the column's bar, its letter above it.
-void DrawMarker(Canvas& canvas, const MarkerReading& reading, const HostView& view, Rgb colour, char letter) {
-  const PlotGeometry& g = view.plot;
-  const int x = g.plotLeft + reading.column;
-  const int tip = std::clamp(PlotRow(reading.level.db, g), g.plotTop + 22, int{g.plotBottom});
-  for (int h = 0; h < 6; ++h) {
+// A marker: a small triangle pointing down at the top of the column's bar.
+void DrawTriangle(Canvas& canvas, int x, int tip, Rgb colour) {
+  for (int h = 0; h < kTriangleHeight; ++h) {
     canvas.Put(x - h - 1, tip - 1 - h, kOutline);
     canvas.Put(x + h + 1, tip - 1 - h, kOutline);
     for (int dx = -h; dx <= h; ++dx) canvas.Put(x + dx, tip - 1 - h, colour);
   }
-  canvas.Text(x - kCellWidth / 2, tip - 7 - kCellHeight, std::string(1, letter), colour);
+}
+
+bool Overlap(const MarkerLabel& a, const MarkerLabel& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
 void DrawHelp(Canvas& canvas, const std::vector<std::string>& lines) {
@@ -114,25 +114,16 @@ void DrawHelp(Canvas& canvas, const std::vector<std::string>& lines) {
     canvas.Text(0, static_cast<int>(n) * kCellHeight, SjisFromUtf8Lossy(lines[n], '?'), kHelpText);
 }
 
-// The text of a readout line with the names of the markers and traces in their colours.
-void DrawReadoutLine(Canvas& canvas, int y, const std::string& line) {
-  canvas.Text(0, y, line, kStripText);
-  struct Word {
-    std::string_view text;
-    Rgb colour;
-  };
-  constexpr std::array<Word, 6> kWords{{{"Peak", kPeakColour},
-                                        {"Marker", kMarkerColour},
-                                        {"max hold", kMaxHoldColour},
-                                        {"min hold", kMinHoldColour},
-                                        {"average", kAverageColour},
-                                        {"reference", kReferenceColour}}};
-  for (const Word& word : kWords) {
-    const std::size_t at = line.find(word.text);
-    if (at == std::string::npos || (at > 0 && line[at - 1] != ' ')) continue;
-    canvas.Fill(static_cast<int>(at) * kCellWidth, y, static_cast<int>(at + word.text.size()) * kCellWidth - 1,
-                y + kCellHeight - 1, kStripBackground);
-    canvas.Text(static_cast<int>(at) * kCellWidth, y, word.text, word.colour);
+// A readout line in its colours, on the strip's background.
+void DrawReadoutLine(Canvas& canvas, int y, const ReadoutLine& line) {
+  const Text sjis = SjisFromUtf8Lossy(line.text, '?');
+  canvas.Text(0, y, sjis, RgbOf(line.colour));
+  for (const ReadoutSpan& span : line.spans) {
+    const int x1 = span.column * kCellWidth, x2 = (span.column + span.length) * kCellWidth - 1;
+    canvas.Fill(x1, y, x2, y + kCellHeight - 1, kStripBackground);
+    // The spans lie in the ASCII part of a line (names, the bar), where a byte is a column.
+    if (static_cast<std::size_t>(span.column) < sjis.size())
+      canvas.Text(x1, y, std::string_view(sjis).substr(span.column, span.length), RgbOf(span.colour));
   }
 }
 
@@ -169,6 +160,64 @@ Rgb WaterfallColour(uint8_t code) {
 
 int HostPictureHeight(bool waterfall) { return kPixelHeight + kStripHeight + (waterfall ? kWaterfallHeight : 0); }
 
+Rgb RgbOf(HostColour colour) {
+  switch (colour) {
+    case HostColour::Text: return kStripText;
+    case HostColour::Dim: return Rgb{150, 150, 160};
+    case HostColour::Warning: return Rgb{255, 110, 90};
+    case HostColour::Gloss: return Rgb{170, 220, 255};
+    case HostColour::Entry: return Rgb{255, 255, 255};
+    case HostColour::Peak: return Rgb{255, 230, 0};
+    case HostColour::Marker1: return Rgb{0, 230, 230};
+    case HostColour::Marker2: return Rgb{255, 105, 180};
+    case HostColour::Marker3: return Rgb{170, 255, 80};
+    case HostColour::Marker4: return Rgb{255, 170, 60};
+    case HostColour::ReferenceMarker: return Rgb{235, 235, 255};
+    case HostColour::MaxHold: return Rgb{255, 140, 0};
+    case HostColour::MinHold: return Rgb{80, 160, 255};
+    case HostColour::Average: return Rgb{120, 255, 120};
+    case HostColour::ReferenceTrace: return Rgb{200, 120, 255};
+    case HostColour::Progress: return Rgb{120, 200, 255};
+  }
+  return kStripText;
+}
+
+std::vector<MarkerLabel> MarkerLabels(const HostView& view) {
+  std::vector<MarkerLabel> labels;
+  if (!view.layerShown || !view.haveSweep) return labels;
+  const PlotGeometry& g = view.plot;
+  auto add = [&](const MarkerReading& reading, std::string text, HostColour colour) {
+    if (reading.column < 0 || reading.column > kLastColumn) return;
+    MarkerLabel label;
+    label.width = kCellWidth * static_cast<int>(text.size());
+    label.height = kCellHeight;
+    label.text = std::move(text);
+    label.colour = colour;
+    label.column = reading.column;
+    label.tipRow = std::clamp(PlotRow(reading.level.dbm, view), g.plotTop + kLabelRoom, int{g.plotBottom});
+    label.x = g.plotLeft + reading.column - label.width / 2;
+    label.y = label.tipRow - kTriangleHeight - 1 - kCellHeight;
+    labels.push_back(std::move(label));
+  };
+  if (view.peak) add(*view.peak, "P", HostColour::Peak);
+  for (const ShownMarker& m : view.markers)
+    add(m.reading, m.number ? std::to_string(*m.number + 1) : std::string(kReferenceName), MarkerColour(m.number));
+  // Each label in turn, clear of those before it: up a row at a time, and down from the top of
+  // the screen when there is no room above.
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    MarkerLabel& label = labels[i];
+    const int start = label.y;
+    for (int step = 1;; ++step) {
+      const bool clear = std::none_of(labels.begin(), labels.begin() + static_cast<std::ptrdiff_t>(i),
+                                      [&](const MarkerLabel& other) { return Overlap(label, other); });
+      if (clear) break;
+      const int up = start - step * kCellHeight;
+      label.y = up >= 0 ? up : start + (step - start / kCellHeight) * kCellHeight;
+    }
+  }
+  return labels;
+}
+
 void DrawHostOverlay(const HostView& view, RgbImage& picture) {
   Canvas canvas(picture, kPixelHeight);
   if (view.helpShown) {
@@ -176,24 +225,28 @@ void DrawHostOverlay(const HostView& view, RgbImage& picture) {
     return;
   }
   if (!view.layerShown || !view.haveSweep || view.plot.plotHeight <= 0) return;
-  if (view.reference) DrawTrace(canvas, *view.reference, view, kReferenceColour);
-  if (view.minHold) DrawTrace(canvas, *view.minHold, view, kMinHoldColour);
-  if (view.maxHold) DrawTrace(canvas, *view.maxHold, view, kMaxHoldColour);
-  if (view.average) DrawTrace(canvas, *view.average, view, kAverageColour);
-  if (view.peak) DrawMarker(canvas, *view.peak, view, kPeakColour, 'P');
-  if (view.marker) DrawMarker(canvas, *view.marker, view, kMarkerColour, 'M');
+  if (view.reference) DrawTrace(canvas, *view.reference, view, RgbOf(HostColour::ReferenceTrace));
+  if (view.minHold) DrawTrace(canvas, *view.minHold, view, RgbOf(HostColour::MinHold));
+  if (view.maxHold) DrawTrace(canvas, *view.maxHold, view, RgbOf(HostColour::MaxHold));
+  if (view.average) DrawTrace(canvas, *view.average, view, RgbOf(HostColour::Average));
+  const std::vector<MarkerLabel> labels = MarkerLabels(view);
+  for (const MarkerLabel& label : labels) DrawTriangle(canvas, view.plot.plotLeft + label.column, label.tipRow, RgbOf(label.colour));
+  for (const MarkerLabel& label : labels) {
+    canvas.Fill(label.x, label.y, label.x + label.width - 1, label.y + label.height - 1, kOutline);
+    canvas.Text(label.x, label.y, label.text, RgbOf(label.colour));
+  }
 }
 
-void DrawHostStrip(const HostView& view, RgbImage& picture) {
+void DrawHostStrip(const HostView& view, const Screen* screen, RgbImage& picture) {
   const int height = HostPictureHeight(view.waterfall);
   if (picture.width() != kPixelWidth || picture.height() != height)
     throw std::logic_error("the host layer's strip needs a picture of " + std::to_string(kPixelWidth) + " x " +
                            std::to_string(height) + " pixels");
   Canvas canvas(picture, height);
   canvas.Fill(0, kPixelHeight, kPixelWidth - 1, kPixelHeight + kStripHeight - 1, kStripBackground);
-  const std::vector<std::string> lines = ReadoutLines(view);
+  const std::vector<ReadoutLine> lines = LinesForRows(ReadoutOf(view, screen), kStripRows);
   for (std::size_t n = 0; n < lines.size(); ++n)
-    DrawReadoutLine(canvas, kPixelHeight + static_cast<int>(n) * kCellHeight, SjisFromUtf8Lossy(lines[n], '?'));
+    DrawReadoutLine(canvas, kPixelHeight + static_cast<int>(n) * kCellHeight, lines[n]);
   if (view.waterfall) DrawWaterfall(canvas, view, kPixelHeight + kStripHeight);
 }
 
@@ -201,7 +254,7 @@ RgbImage ComposeHostPicture(const Screen& screen, const HostView& view) {
   RgbImage picture(kPixelWidth, HostPictureHeight(view.waterfall));
   ComposeFrame(screen, picture.frame());
   DrawHostOverlay(view, picture);
-  DrawHostStrip(view, picture);
+  DrawHostStrip(view, &screen, picture);
   return picture;
 }
 

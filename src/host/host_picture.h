@@ -5,24 +5,34 @@
 
 #include <ctime>
 #include <filesystem>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "console/screen.h"
+#include "host/host_readout.h"
 #include "host/host_view.h"
 #include "render/rgb_image.h"
 
 namespace dsa98 {
 
-inline constexpr int kStripHeight = kCellHeight * 4;  // the readout's four text rows
+inline constexpr int kStripRows = 6;  // the readout's text rows below the screen
+inline constexpr int kStripHeight = kCellHeight * kStripRows;
 inline constexpr int kWaterfallHeight = kWaterfallRows;
 
 // The colours of the layer, none of them one of the analyzer's.
-inline constexpr Rgb kMaxHoldColour{255, 140, 0};
-inline constexpr Rgb kMinHoldColour{80, 160, 255};
-inline constexpr Rgb kAverageColour{120, 255, 120};
-inline constexpr Rgb kReferenceColour{200, 120, 255};
-inline constexpr Rgb kPeakColour{255, 230, 0};
-inline constexpr Rgb kMarkerColour{0, 230, 230};
+Rgb RgbOf(HostColour colour);
+
+// Where a marker's label stands over the plot: its letters ("P", "1".."4", "R") above the tip of
+// its triangle, moved up (or down, near the top) a row where it would cover another label.
+struct MarkerLabel {
+  std::string text;
+  HostColour colour = HostColour::Text;
+  int column = 0;  // of the plot
+  int tipRow = 0;  // the triangle's tip
+  int x = 0, y = 0, width = 0, height = 0;  // the label's box on the picture
+};
+std::vector<MarkerLabel> MarkerLabels(const HostView& view);
 
 // The colour of a waterfall's level code (0: no level, black; 1..255: -80..0 dB), dark blue
 // through cyan, yellow and red to white.
@@ -35,8 +45,9 @@ int HostPictureHeight(bool waterfall);
 // and markers while the layer is shown, and the help while it is shown.
 void DrawHostOverlay(const HostView& view, RgbImage& picture);
 // Below the screen, in a picture HostPictureHeight(view.waterfall) rows tall: the readout strip
-// and the waterfall. Throws std::logic_error for a picture of another size.
-void DrawHostStrip(const HostView& view, RgbImage& picture);
+// (with the glosses of what the screen shows, if given) and the waterfall. Throws
+// std::logic_error for a picture of another size.
+void DrawHostStrip(const HostView& view, const Screen* screen, RgbImage& picture);
 // The whole picture of a screen with the layer: HostPictureHeight(view.waterfall) rows.
 RgbImage ComposeHostPicture(const Screen& screen, const HostView& view);
 

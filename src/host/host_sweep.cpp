@@ -1,6 +1,7 @@
 #include "host/host_sweep.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "model/sweep_settings.h"
 
@@ -21,6 +22,7 @@ void SweepRecord::Take(const AnalyzerView& view) {
   trace = view.trace;
   const int count = SampleCount(samplesPerColumn);
   samples.assign(view.samples.begin(), view.samples.begin() + count + 1);
+  levelReference = view.levelReference;
 }
 
 PlotGeometry AnalyzerPlot() { return PlotBox(); }
@@ -30,10 +32,13 @@ double SampleMHz(const SweepSettings& sweep, int sampleNumber) {
   return channel * kChannelMHz - double{sweep.ifOffsetMHz};
 }
 
-double ColumnMHz(const SweepSettings& sweep, int16_t samplesPerColumn, int column) {
-  // Without samples (a plan of fewer than 500 steps) the columns are spread over the span.
-  if (samplesPerColumn <= 0) return double{sweep.startMHz} + double{sweep.spanMHz} * column / kLastColumn;
-  return SampleMHz(sweep, samplesPerColumn * column + 1);
+ColumnSpan ColumnSpanOf(const SweepSettings& sweep, int16_t samplesPerColumn, int column) {
+  if (samplesPerColumn <= 0) {
+    const double at = double{sweep.startMHz} + double{sweep.spanMHz} * column / kLastColumn;
+    return {at, at};
+  }
+  const int first = samplesPerColumn * column + 1;
+  return {SampleMHz(sweep, first), SampleMHz(sweep, first + samplesPerColumn - 1)};
 }
 
 int PeakSampleOf(const SweepRecord& record, int column) {
@@ -45,23 +50,44 @@ int PeakSampleOf(const SweepRecord& record, int column) {
   return best;
 }
 
-// The row before its rounding, read on the scale; the rounded row tells where the bar ends.
-Level LevelOf(int16_t value, int16_t bias, const PlotGeometry& plot) {
-  if (plot.plotHeight <= 0) return {};  // no plot yet
-  const ScaleRow row = ScaleRowOf(value, bias, plot.plotHeight);
-  Level level;
-  level.db = ScaleDbOfRow(row.exact, plot);
-  if (row.rounded < plot.plotTop) level.place = ScalePlace::Above;
-  else if (row.rounded > plot.plotBottom) level.place = ScalePlace::Below;
+double ColumnMHz(const SweepRecord& record, int column) {
+  if (record.samplesPerColumn <= 0) return ColumnSpanOf(record.sweep, record.samplesPerColumn, column).startMHz;
+  return SampleMHz(record.sweep, PeakSampleOf(record, column));
+}
+
+std::optional<int> ColumnAt(const SweepRecord& record, double mhz, int held) {
+  const SweepSettings& s = record.sweep;
+  const int q = record.samplesPerColumn;
+  if (q <= 0) return std::nullopt;
+  const double fromFirst = (mhz - SampleMHz(s, 1)) / kChannelMHz;
+  if (s.stepMultiple == 0) {
+    if (std::fabs(fromFirst) > 0.5) return std::nullopt;
+    return std::clamp(held, 0, kLastColumn);
+  }
+  const double k = std::round(fromFirst / s.stepMultiple) + 1;
+  if (!(k >= 1 && k <= static_cast<double>(q) * kColumns)) return std::nullopt;
+  return static_cast<int>(k - 1) / q;
+}
+
+LevelModel LevelModelOf(const SweepRecord& record, const LevelCalibration& calibration) {
+  return LevelModel(record.levelReference, calibration, record.plot);
+}
+
+Level ColumnLevel(const LevelModel& model, const SweepRecord& record, int column) {
+  const int16_t value = record.trace[column];
+  const InputLevel input = model.LevelOf(value, record.sweep);
+  Level level{input.dbm, ScalePlace::On, input.compensated};
+  const PlotGeometry& plot = model.plot();
+  const int16_t row = ScaleRowOf(value, record.sweep.bias, plot.plotHeight).rounded;
+  if (row < plot.plotTop) level.place = ScalePlace::Above;
+  else if (row > plot.plotBottom) level.place = ScalePlace::Below;
   return level;
 }
 
-LevelTrace LevelsOf(const SweepRecord& record) {
+LevelTrace LevelsOf(const LevelModel& model, const SweepRecord& record) {
   LevelTrace levels{};
-  for (int i = 0; i < kColumns; ++i) levels[i] = LevelOf(record.trace[i], record.sweep.bias, record.plot).db;
+  for (int i = 0; i < kColumns; ++i) levels[i] = model.LevelOf(record.trace[i], record.sweep).dbm;
   return levels;
 }
-
-double RowOfLevel(double db, const PlotGeometry& plot) { return RowOfScaleDb(db, plot); }
 
 }  // namespace dsa98

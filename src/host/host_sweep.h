@@ -1,22 +1,23 @@
-// What the host layer keeps of a sweep, and what the screen means for it: the frequency of every
-// column and sample, and the level on the scale that a column's bar shows.
+// What the host layer keeps of a sweep, and what it means: the frequency of every sample and
+// column, and the level of every column at the RF input.
 //
 // Frequencies follow the RF unit's PLL: sample k (1, 2, ...) of a sweep is taken at the PLL
 // channel pllStartWord + (k - 1) x stepMultiple of 25 kHz, that is at the RF frequency of that
-// channel less the band's IF offset. Column i holds the samples q i + 1 .. q i + q and is named by
-// its first one, the frequency the analyzer's own correction and frequency scale use.
+// channel less the band's IF offset. Column i holds the samples q i + 1 .. q i + q; it starts at
+// its first sample and stops at its last. A column's frequency, wherever the layer names one (the
+// readout, the marker table, the CSV), is that of its highest sample: where the peak of the column
+// was measured.
 //
-// Levels follow the bar: the row of a trace value on the analyzer's level scale, before it is
-// rounded, read on the graticule with 0 dB on the top line and 10 dB a division (8 divisions down
-// to the bottom edge, -80 dB). With the shipped BASE.DAT that is the level in dBm at the RF input; in
-// general it is the level of the scale that BASE.DAT's display offset sets.
+// Levels come from the level model (model/level_model.h): dBm at the input, from the column's trace
+// value, whatever the display offset, with the attenuators' change since BASE.DAT made up for.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
-#include "model/level_scale.h"
+#include "model/level_model.h"
 #include "model/plot_geometry.h"
 #include "model/sweep_observer.h"
 #include "model/sweep_settings.h"
@@ -24,14 +25,15 @@
 
 namespace dsa98 {
 
-using LevelTrace = std::array<double, kColumns>;  // dB on the scale, one per column
+using LevelTrace = std::array<double, kColumns>;  // dBm at the input, one per column
 
-// Where a bar ends: on the scale, or clipped at its top or bottom edge.
+// Where a column's bar ends on the screen: on the plot, or cut at its top or bottom edge.
 enum class ScalePlace : uint8_t { On, Above, Below };
 
 struct Level {
-  double db = 0;  // beyond the scale: what the scale's law gives there
+  double dbm = 0;
   ScalePlace place = ScalePlace::On;
+  bool compensated = true;  // see InputLevel
   friend bool operator==(const Level&, const Level&) = default;
 };
 
@@ -42,6 +44,7 @@ struct SweepRecord {
   int16_t samplesPerColumn = 0;
   Trace trace{};
   std::vector<int16_t> samples;  // by sample number; [0] unused
+  LevelReference levelReference{};
 
   // What the analyzer has now, into this record, keeping its storage.
   void Take(const AnalyzerView& view);
@@ -50,19 +53,31 @@ struct SweepRecord {
 };
 
 double SampleMHz(const SweepSettings& sweep, int sampleNumber);
-double ColumnMHz(const SweepSettings& sweep, int16_t samplesPerColumn, int column);
+
+// The frequencies of a column's first and last sample. Without samples (a plan of fewer than 500
+// steps) the columns are spread over the span, each a point.
+struct ColumnSpan {
+  double startMHz = 0, stopMHz = 0;
+};
+ColumnSpan ColumnSpanOf(const SweepSettings& sweep, int16_t samplesPerColumn, int column);
 // The sample of the column with the highest value (the first of equal ones), by its number; the
 // column's first sample when it has none recorded.
 int PeakSampleOf(const SweepRecord& record, int column);
+// The column's frequency: that of its highest sample.
+double ColumnMHz(const SweepRecord& record, int column);
+// The column that holds the sample nearest to this frequency, if the sweep reaches it (within
+// half a step of its first or last sample). A zero-span sweep holds its one frequency everywhere:
+// then `held` is the column asked for.
+std::optional<int> ColumnAt(const SweepRecord& record, double mhz, int held);
 
 // The plot the analyzer draws on (its display tables never change): for what is read before its
-// first sweep, and for the values of a TEST.PRN.
+// first sweep.
 PlotGeometry AnalyzerPlot();
 
-// The level of a trace value with this display offset on this plot.
-Level LevelOf(int16_t value, int16_t bias, const PlotGeometry& plot);
-LevelTrace LevelsOf(const SweepRecord& record);
-// The pixel row of a level on the plot (not rounded, not clipped).
-double RowOfLevel(double db, const PlotGeometry& plot);
+// The level model of the record's BASE.DAT with the operator's calibration.
+LevelModel LevelModelOf(const SweepRecord& record, const LevelCalibration& calibration);
+// The level of a column, and where its bar ends with the record's display offset.
+Level ColumnLevel(const LevelModel& model, const SweepRecord& record, int column);
+LevelTrace LevelsOf(const LevelModel& model, const SweepRecord& record);
 
 }  // namespace dsa98

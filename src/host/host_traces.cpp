@@ -7,21 +7,27 @@
 namespace dsa98 {
 
 PlanKey PlanKeyOf(const SweepSettings& s) {
-  return PlanKey{s.pllStartWord, s.ifOffsetMHz, s.spanMHz, s.stepMultiple, s.stepCount, s.bias};
+  return PlanKey{s.pllStartWord, s.ifOffsetMHz, s.spanMHz, s.stepMultiple, s.stepCount};
 }
 
 HostTraces::HostTraces(int averageCount) : averageCount_(std::max(averageCount, 1)) {}
 
-void HostTraces::Add(const LevelTrace& levels, const PlanKey& key) {
+bool HostTraces::Add(const LevelTrace& levels, const PlanKey& key) {
   const bool samePlan = last_ && key == lastKey_;
   last_ = levels;
   lastKey_ = key;
+  bool started = false;
   for (int k = 0; k < kTraceKinds; ++k) {
     const auto kind = static_cast<TraceKind>(k);
     if (!shown_[k]) continue;
-    if (samePlan) TakeIn(kind, levels);
-    else Start(kind);
+    if (samePlan) {
+      TakeIn(kind, levels);
+    } else {
+      Start(kind);
+      started = true;
+    }
   }
+  return started;
 }
 
 void HostTraces::Toggle(TraceKind kind) {
@@ -73,32 +79,50 @@ void HostTraces::TakeIn(TraceKind kind, const LevelTrace& levels) {
   filled_[k] = true;
 }
 
+std::array<double, kColumns> ColumnMiddles(const SweepRecord& record) {
+  std::array<double, kColumns> middles{};
+  for (int i = 0; i < kColumns; ++i) {
+    const ColumnSpan span = ColumnSpanOf(record.sweep, record.samplesPerColumn, i);
+    middles[i] = (span.startMHz + span.stopMHz) / 2;
+  }
+  return middles;
+}
+
 ReferenceTrace ReferenceOf(const SweepRecord& record, const LevelTrace& levels, const std::string& source) {
   ReferenceTrace reference;
   reference.source = source;
+  const std::array<double, kColumns> middles = ColumnMiddles(record);
   for (int i = record.FirstBarColumn(); i < kColumns; ++i) {
-    reference.mhz.push_back(ColumnMHz(record.sweep, record.samplesPerColumn, i));
-    reference.db.push_back(levels[i]);
+    reference.mhz.push_back(middles[i]);
+    reference.dbm.push_back(levels[i]);
   }
   return reference;
+}
+
+void LevelsFromValues(ReferenceTrace& reference, const LevelModel& model) {
+  if (reference.values.empty()) return;
+  const SweepSettings atReference{.attCs = model.reference().attCs, .attUv = model.reference().attUv};
+  reference.dbm.clear();
+  for (int16_t value : reference.values) reference.dbm.push_back(model.LevelOf(value, atReference).dbm);
+  reference.values.clear();
 }
 
 LevelTrace ReferenceOnColumns(const ReferenceTrace& reference, const std::array<double, kColumns>& columnMHz) {
   LevelTrace out;
   out.fill(std::numeric_limits<double>::quiet_NaN());
   const std::vector<double>& f = reference.mhz;
-  if (f.empty()) return out;
+  if (f.empty() || reference.dbm.size() != f.size()) return out;
   for (int i = 0; i < kColumns; ++i) {
     const double at = columnMHz[i];
     if (at < f.front() || at > f.back()) continue;
     const auto upper = std::lower_bound(f.begin(), f.end(), at);
     const auto k = static_cast<std::size_t>(upper - f.begin());
     if (f[k] == at || k == 0) {
-      out[i] = reference.db[k];
+      out[i] = reference.dbm[k];
       continue;
     }
     const double share = (at - f[k - 1]) / (f[k] - f[k - 1]);
-    out[i] = reference.db[k - 1] + share * (reference.db[k] - reference.db[k - 1]);
+    out[i] = reference.dbm[k - 1] + share * (reference.dbm[k] - reference.dbm[k - 1]);
   }
   return out;
 }

@@ -1,10 +1,9 @@
 #include "host/host_writer.h"
 
-#include <pthread.h>
-
-#include <csignal>
 #include <system_error>
 #include <utility>
+
+#include "host/quiet_thread.h"
 
 namespace dsa98 {
 
@@ -39,17 +38,12 @@ void HostWriter::Hand(Job job) {
 
 // Called with the lock held.
 void HostWriter::StartThread() {
-  sigset_t blocked, previous;
-  sigemptyset(&blocked);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT}) sigaddset(&blocked, signal);
-  pthread_sigmask(SIG_BLOCK, &blocked, &previous);
   started_ = true;
   try {
-    thread_ = std::thread([this] { Work(); });
+    thread_ = QuietThread([this] { Work(); });
   } catch (const std::system_error&) {
     ended_ = true;
   }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void HostWriter::Work() {

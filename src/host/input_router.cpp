@@ -25,7 +25,10 @@ void InputRouter::Route(const OperatorInput& input) {
   }
   if (host_ && host_->ConsumedByHelp()) return;
   switch (input.kind) {
-    case OperatorInput::Kind::Key: keys_.Push(input.key); return;
+    case OperatorInput::Kind::Key:
+      if (host_ && host_->TakesKey(input.key)) return;
+      keys_.Push(input.key);
+      return;
     case OperatorInput::Kind::Host:
       if (input.command == HostCommand::Screenshot) {
         if (host_ && screenshots_) screenshots_();

@@ -1,8 +1,8 @@
 // What the operator does, from whichever seat (the window, the terminal, the key script, and a
 // remote seat or a lab script over the network), and the one rule that sends it on: the break
 // first; then, while the host layer's help is shown, any other input only takes the help away;
-// then a host command to the host layer, the mouse's column to its marker, a key to the analyzer's
-// key buffer.
+// then a host command to the host layer, the mouse's column to its marker, a key to the strip's
+// entry while it is open and else to the analyzer's key buffer.
 //
 // Threads: the router may be called from any thread, several at once; each Take is routed whole
 // (all the inputs of one call together), one after the other in the order the calls take the

@@ -6,6 +6,7 @@
 
 #include "model/correction_table.h"
 #include "model/glyph_rows.h"
+#include "model/level_model.h"
 #include "model/plot_geometry.h"
 #include "model/sweep_observer.h"
 #include "model/sweep_settings.h"
@@ -20,6 +21,7 @@ struct AnalyzerState {
   Samples samples{};             // the acquisition: the current sweep's raw samples, by number
   int16_t samplesPerColumn = 0;  // the acquisition, at the start of each sweep
   CalTable calTable{};           // BASE.DAT
+  LevelReference levelReference{};  // BASE.DAT: its display offset and attenuators as loaded
   PlotGeometry plot{};           // the display tables
   // No `{}` here: clang 14 (the fuzz build) crashes on it for an array of strings, which start
   // empty anyway.
@@ -31,7 +33,7 @@ struct AnalyzerState {
 
 // The read-only view a SweepObserver is given.
 inline AnalyzerView ViewOf(const AnalyzerState& a) {
-  return AnalyzerView{a.sweep, a.trace, a.samples, a.samplesPerColumn, a.plot};
+  return AnalyzerView{a.sweep, a.trace, a.samples, a.samplesPerColumn, a.plot, a.levelReference};
 }
 
 }  // namespace dsa98

@@ -105,6 +105,13 @@ bool CenterCanBePlanned(SweepSettings s) {
   return true;
 }
 
+bool CenterCanBeEntered(float centerMHz) {
+  SweepSettings s{};
+  s.centerMHz = centerMHz;
+  ChooseBand(s);
+  return CenterCanBePlanned(s);
+}
+
 float CenterWithinPlan(const SweepSettings& s, float wanted) {
   SweepSettings at = s;
   auto plannable = [&at](float center) {

@@ -18,6 +18,8 @@ void PlanNextSweep(SweepSettings& s);
 // span the planning gives (up to 1600 MHz): the plan and the frequency of every column fit their
 // integers. A centre that cannot is never taken, so no later span key can make one.
 bool CenterCanBePlanned(SweepSettings s);
+// Whether a centre typed at the parameter entry can be taken: planned in the band it chooses.
+bool CenterCanBeEntered(float centerMHz);
 // `wanted` when it can be planned, else the last centre on the 25 kHz grid from the settings'
 // centre towards `wanted` that can (the keys 6 and 4 stop there).
 float CenterWithinPlan(const SweepSettings& s, float wanted);

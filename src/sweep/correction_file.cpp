@@ -88,6 +88,9 @@ void LoadCorrectionFile(Files& files, Console& console, AnalyzerState& a) {
       a.calTable[band][j] =
           line.Field(static_cast<int16_t>(kFirstCorrection + kBandWidth * band + kFieldWidth * j), kCountsPerFileUnit);
   files.CloseFile(kChannel);
+  // The state in which the level scale reads dBm at the input; the command line's offset is a
+  // display offset like the keys U and D.
+  a.levelReference = LevelReference{a.sweep.bias, a.sweep.attCs, a.sweep.attUv};
 
   ApplyCommandLineOffset(files.CommandLineText(), a.sweep);
 

@@ -23,7 +23,10 @@ void PrintTo(const Options& o, std::ostream* out) {
        << o.averageCount << ", waterfall " << o.waterfall << ", reference \"" << o.reference << "\", center \""
        << o.center << "\", span \"" << o.span << "\", scpi " << (o.scpi ? "\"" + *o.scpi + "\"" : "none")
        << ", scpi-allow \"" << o.scpiAllow << "\", serve \"" << o.serve << "\" " << o.serveTokenFile << " "
-       << o.tlsCert << " " << o.tlsKey << "}";
+       << o.tlsCert << " " << o.tlsKey << ", sweep rate "
+       << (o.sweepRate ? std::to_string(*o.sweepRate) : o.sweepRateMax ? "max" : "none") << ", level offset "
+       << o.levelOffsetDb << ", att step " << (o.attStepDb ? std::to_string(*o.attStepDb) : "none") << ", start \""
+       << o.start << "\", stop \"" << o.stop << "\"}";
 }
 
 namespace {
@@ -121,6 +124,22 @@ INSTANTIATE_TEST_SUITE_P(
                    o.span = "1e2";
                  }},
         GoodLine{"ACenterAlone", {"--center", "0"}, [](Options& o) { o.center = "0"; }},
+        GoodLine{"SweepRate", {"--sweep-rate", "2.5"}, [](Options& o) { o.sweepRate = 2.5; }},
+        GoodLine{"Levels", {"--level-offset", "-20.5", "--att-step-db", "0.5"},
+                 [](Options& o) {
+                   o.levelOffsetDb = -20.5;
+                   o.attStepDb = 0.5;
+                 }},
+        // Start and stop are typed as the centre and the span they make.
+        GoodLine{"StartAndStop", {"--start", "430", "--stop", "440.2"},
+                 [](Options& o) {
+                   o.start = "430";
+                   o.stop = "440.2";
+                   o.center = "435.1";
+                   o.span = "10.2";
+                 }},
+        GoodLine{"SweepRateMaxTakesTheLast", {"--sweep-rate", "3", "--sweep-rate=max"},
+                 [](Options& o) { o.sweepRateMax = true; }},
         GoodLine{"ScpiWithoutAValue", {"--scpi"}, [](Options& o) { o.scpi = ""; }},
         GoodLine{"ScpiBeforeAnOption", {"--scpi", "--sweeps", "2"},
                  [](Options& o) {
@@ -260,6 +279,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"SpanWithBlanks", {"--center", "500", "--span", "1 00"},
                 "dsa98: --span 1 00: must be a number of MHz from 0 to 1600"},
         BadLine{"SpanWithoutCenter", {"--span", "100"}, "dsa98: --span needs --center"},
+        BadLine{"LevelOffsetTooLarge", {"--level-offset", "300"},
+                "dsa98: --level-offset 300: must be a number of dB from -200 to 200"},
+        BadLine{"AttStepNegative", {"--att-step-db", "-1"}, "dsa98: --att-step-db -1: must be a number of dB from 0 to 100"},
+        BadLine{"StartAlone", {"--start", "430"}, "dsa98: --start and --stop go together"},
+        BadLine{"StopBelowStart", {"--start", "440", "--stop", "430"}, "dsa98: --stop 430: lies below --start 440"},
+        BadLine{"StartWithCenter", {"--center", "500", "--start", "430", "--stop", "440"},
+                "dsa98: --start and --stop take the place of --center and --span"},
+        BadLine{"StartAndStopTooFarApart", {"--start", "100", "--stop", "1800"},
+                "dsa98: --stop 1800: the span from --start is more than 1600 MHz"},
+        BadLine{"SweepRateZero", {"--sweep-rate", "0"},
+                "dsa98: --sweep-rate 0: must be max or a number of sweeps a second above 0 and at most 1000"},
+        BadLine{"SweepRateAWord", {"--sweep-rate", "fast"},
+                "dsa98: --sweep-rate fast: must be max or a number of sweeps a second above 0 and at most 1000"},
         BadLine{"WaterfallWithAValue", {"--waterfall=1"}, "dsa98: --waterfall takes no value"},
         BadLine{"ScpiOnAName", {"--scpi", "example.org:5025"},
                 "dsa98: --scpi example.org:5025: the address must be numeric: 127.0.0.1, 0.0.0.0, [::1] or [::]"},
@@ -307,6 +339,11 @@ TEST(Options, HelpNamesEveryOptionWithItsArgumentAndItsHelp) {
            Entry{"--reference FILE", "show an earlier CSV or TEST.PRN as the reference trace"},
            Entry{"--center MHZ", "type this centre at the first entry"},
            Entry{"--span MHZ", "type this span at the first entry"},
+           Entry{"--start MHZ", "with --stop: type the centre and span of this sweep"},
+           Entry{"--stop MHZ", "the stop frequency beside --start"},
+           Entry{"--level-offset DB", "add DB to every level"},
+           Entry{"--att-step-db DB", "dB per attenuator unit (default: the simulated unit's 1)"},
+           Entry{"--sweep-rate N|max", "window, terminal: sweeps a second at most on the simulated unit"},
            Entry{"--scpi [ADDR:]PORT", "serve SCPI over TCP (default 127.0.0.1:5025"},
            Entry{"--scpi-allow CIDR", "let only these SCPI clients in"},
            Entry{"-h, --help", "show this help and exit"},

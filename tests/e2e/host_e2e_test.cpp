@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -128,24 +129,31 @@ TEST(HostCsvE2eTest, TheCsvRowsAreTestPrnsValuesAtTheirFrequencies) {
   const std::vector<std::string> prn = Lines(run.ReadFile("TEST.PRN"));
   const std::vector<std::string> csv = Lines(run.ReadFile("sweeps.csv"));
   ASSERT_EQ(prn.size(), 504u);
-  ASSERT_EQ(csv.size(), 9u + 501u);
+  ASSERT_EQ(csv.size(), 14u + 501u);
   EXPECT_EQ(csv[0], "# dsa98 sweep 4");
   // TEST.PRN's centre, span and bias, in the CSV's header.
   EXPECT_EQ(csv[2], "# center_mhz " + prn[0].substr(prn[0].find_first_not_of(' ')));
   EXPECT_EQ(csv[3], "# span_mhz " + prn[1].substr(prn[1].find_first_not_of(' ')));
   EXPECT_EQ(csv[4], "# bias " + prn[2].substr(prn[2].find_first_not_of(' ')));
-  EXPECT_EQ(csv[8], "column,frequency_mhz,trace,level_db,max_hold_db");
+  EXPECT_EQ(csv[13], "column,frequency_mhz,start_mhz,stop_mhz,trace,level_dbm,max_hold_dbm");
+  // 100 MHz: 4 samples of 50 kHz a column; the column's frequency is one of its samples'.
   const double center = std::stod(prn[0]), span = std::stod(prn[1]);
   for (int column = 1; column <= 500; ++column) {
-    std::istringstream row(csv[8 + 1 + column]);
+    std::istringstream row(csv[13 + 1 + column]);
     std::string field;
     std::vector<std::string> fields;
     while (std::getline(row, field, ',')) fields.push_back(field);
-    ASSERT_EQ(fields.size(), 5u) << csv[9 + column];
+    ASSERT_EQ(fields.size(), 7u) << csv[14 + column];
     EXPECT_EQ(std::stoi(fields[0]), column);
-    EXPECT_NEAR(std::stod(fields[1]), center - span / 2 + span * column / 500, 0.0005) << "column " << column;
-    EXPECT_EQ(std::stoi(fields[2]), std::stoi(prn[3 + column])) << "column " << column;
-    EXPECT_GE(std::stod(fields[4]), std::stod(fields[3])) << "the max hold is no lower than the sweep";
+    const double start = std::stod(fields[2]), stop = std::stod(fields[3]), mhz = std::stod(fields[1]);
+    EXPECT_NEAR(start, center - span / 2 + span * column / 500, 0.0005) << "column " << column;
+    EXPECT_NEAR(stop, start + 0.15, 0.0005) << "column " << column;
+    EXPECT_GE(mhz, start - 0.0005);
+    EXPECT_LE(mhz, stop + 0.0005);
+    const double steps = (mhz - start) / 0.05;
+    EXPECT_NEAR(steps, std::round(steps), 0.02) << "on a sample of the column " << column;
+    EXPECT_EQ(std::stoi(fields[4]), std::stoi(prn[3 + column])) << "column " << column;
+    EXPECT_GE(std::stod(fields[6]), std::stod(fields[5])) << "the max hold is no lower than the sweep";
   }
   int leftOver = 0;
   for (const auto& entry : std::filesystem::directory_iterator(run.folder()))
@@ -169,7 +177,7 @@ TEST(HostCsvE2eTest, TheHostKeysSnapshotAndScreenshotsLandInTheWorkFolder) {
   EXPECT_THAT(r.err, HasSubstr("dsa98: CSV snapshot " + run.folder().string() + "/dsa98-"));
   EXPECT_THAT(r.err, HasSubstr("-layer.png"));
   // The snapshot holds the sweep before it: a CSV of 501 rows.
-  EXPECT_EQ(Lines(run.ReadFile(csvs.front())).size(), 9u + 501u);
+  EXPECT_EQ(Lines(run.ReadFile(csvs.front())).size(), 14u + 501u);
 }
 
 // The CSV a FIFO whose reader holds it open and reads nothing, its pipe full: the analyzer draws

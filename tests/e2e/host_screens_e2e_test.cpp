@@ -34,13 +34,6 @@ bool InCi() {
   return ci && std::string(ci) == "true";
 }
 
-std::string Bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 // Keeps a picture of the test where the build's test output is: build/PRESET/test-output/.
 void KeepForTheRecord(const std::filesystem::path& picture, const std::string& name) {
   const std::filesystem::path folder = DSA98_TEST_OUTPUT;
@@ -89,33 +82,40 @@ TEST(HostTerminalE2eTest, TheReadoutNamesTheCarrierAndTheHelpShowsAndGoes) {
   // checked: tmux shows a frame as far as it has read it, and a line may be caught half written.
   double mhz = 0, db = 0;
   auto reads = [&mhz, &db](const std::string& line, const char* format) {
-    return std::sscanf(line.c_str(), format, &mhz, &db) == 2;
+    return std::sscanf(line.c_str(), format, &mhz, &db) == 2 && line.find("dBm") != std::string::npos;
   };
   const std::string screen = tmux.AwaitScreen(
       [&](const std::string& s) {
-        return reads(LineWith(s, "Peak "), "Peak %lf MHz %lf dB") && s.find("10 dB/div") != std::string::npos &&
+        return reads(LineWith(s, "Peak "), "Peak %lf MHz %lf dBm") && s.find("10 dB/div") != std::string::npos &&
                s.find("-30dB") != std::string::npos;
       },
       20s);
-  ASSERT_TRUE(reads(LineWith(screen, "Peak "), "Peak %lf MHz %lf dB")) << screen;
+  ASSERT_TRUE(reads(LineWith(screen, "Peak "), "Peak %lf MHz %lf dBm")) << screen;
   EXPECT_DOUBLE_EQ(mhz, 450.0);
   EXPECT_NEAR(db, -30, 1.0);
-  EXPECT_THAT(screen, HasSubstr("Scale: top line 0 dB, 10 dB/div"));
+  EXPECT_THAT(screen, HasSubstr("Scale: top line 0.0 dBm, 10 dB/div"));
   EXPECT_THAT(screen, HasSubstr("-30dB")) << "the level labels as text";
 
-  // F10: the marker on the next peak to the right, the carrier of -50 dBm at 560 MHz.
+  // F10: M1 on the next peak to the right, the carrier of -50 dBm at 560 MHz; Alt+D the reference
+  // there; Alt+2: M2 at the peak, 110 MHz and 20 dB from R.
   tmux.Keys("F10");
   const std::string marked = tmux.AwaitScreen(
-      [&](const std::string& s) {
-        const std::string line = LineWith(s, "Marker ");
-        return reads(line, "Marker %lf MHz %lf dB") && line.find("Delta") != std::string::npos &&
-               line.find(" dB", line.find("Delta")) != std::string::npos;
-      },
-      10s);
-  ASSERT_TRUE(reads(LineWith(marked, "Marker "), "Marker %lf MHz %lf dB")) << marked;
+      [&](const std::string& s) { return reads(LineWith(s, "M1*"), "M1* %lf MHz %lf dBm"); }, 10s);
+  ASSERT_TRUE(reads(LineWith(marked, "M1*"), "M1* %lf MHz %lf dBm")) << marked;
   EXPECT_DOUBLE_EQ(mhz, 560.0);
   EXPECT_NEAR(db, -50, 1.0);
-  EXPECT_THAT(LineWith(marked, "Marker "), HasSubstr("Delta   +110.000 MHz"));
+  tmux.Keys("M-d");
+  tmux.Keys("M-2");
+  const std::string delta = tmux.AwaitScreen(
+      [&](const std::string& s) {
+        const std::string line = LineWith(s, "M2*");
+        return reads(line, "M2* %lf MHz %lf dBm") && mhz == 450.0 &&
+               line.find(" dB", line.find("dBm") + 3) != std::string::npos &&
+               LineWith(s, "R ").find("fixed") != std::string::npos;
+      },
+      10s);
+  EXPECT_THAT(LineWith(delta, "M2*"), HasSubstr("-110.000 MHz  +20.")) << delta;
+  EXPECT_THAT(LineWith(delta, "R "), HasSubstr("560.000 MHz")) << delta;
 
   tmux.Keys("F1");
   EXPECT_THAT(tmux.AwaitScreen(
@@ -159,7 +159,7 @@ TEST(HostTerminalE2eTest, F1DuringALongSweepOnTheRealClockShowsAtOnce) {
   std::filesystem::copy_file(std::filesystem::path(DSA98_EXAMPLES) / "BASE.DAT", folder.path() / "BASE.DAT");
   TmuxSession tmux(folder.path(), std::string(DSA98_BINARY) +
                                       " --display terminal --clock real --center 800 --span 1600 2> err.txt");
-  const std::string waiting = "Peak   (after the first whole sweep)";
+  const std::string waiting = "Peak (after the first whole sweep)";
   ASSERT_THAT(tmux.AwaitText(waiting, 20s), HasSubstr(waiting)) << folder.Read("err.txt");
   tmux.Keys("F1");
   const std::string screen = tmux.AwaitText("dsa98 help", 10s);
@@ -190,7 +190,7 @@ TEST(HostWindowE2eTest, TheStripShowsTheReadoutOfTheLayersScreenshot) {
   std::optional<VirtualDisplay::Image> picture = display.AwaitNewPicture(*window, {}, 30s);
   ASSERT_TRUE(picture);
   ASSERT_EQ(picture->width, 1280);
-  ASSERT_EQ(picture->height, 928) << "400 rows of the screen and 64 of the readout, twice";
+  ASSERT_EQ(picture->height, 992) << "400 rows of the screen and 96 of the readout, twice";
   // A click on the carrier at 560 MHz (column 400 of the plot, x 480 of the screen) puts the
   // marker there.
   ASSERT_TRUE(display.Xdotool({"mousemove", "--window", std::to_string(*window), "960", "300", "click", "1"}));
@@ -202,9 +202,9 @@ TEST(HostWindowE2eTest, TheStripShowsTheReadoutOfTheLayersScreenshot) {
   KeepForTheRecord(*layer, "window-host-layer.png");
   const VirtualDisplay::Image shot = ReadPng(*layer);
   ASSERT_EQ(shot.width, 640);
-  ASSERT_EQ(shot.height, 464);
-  // The window's strip shows the screenshot's readout: the peak, the marker and the traces rows
-  // (the last row tells of the screenshot itself by now).
+  ASSERT_EQ(shot.height, 496);
+  // The window's strip shows the screenshot's readout: the peak and the marker table (the sweep
+  // count goes on, and the last row tells of the screenshot itself by now).
   const VirtualDisplay::Image now = display.Capture(*window);
   EXPECT_TRUE(Rows(now, 800, 96) == ScaledBy(Rows(shot, 400, 48), 2)) << "the strip is not the readout of the screenshot";
   ASSERT_TRUE(display.Type("7"));
@@ -220,7 +220,10 @@ TEST(HostWindowE2eTest, TheStripShowsTheReadoutOfTheLayersScreenshot) {
   ASSERT_EQ(r.status, 0) << r.err;
   const std::optional<std::filesystem::path> expected = AwaitFile(headless.folder(), "-layer.png", 1s);
   ASSERT_TRUE(expected);
-  EXPECT_TRUE(Bytes(*layer) == Bytes(*expected)) << "the window's picture with the layer is not the headless one";
+  // The screen with the markers over it, and the readout's peak and marker rows; the sweep's facts
+  // below them differ: the window sweeps on at the real unit's pace, the headless run stopped.
+  const VirtualDisplay::Image headlessShot = ReadPng(*expected);
+  EXPECT_TRUE(Rows(shot, 0, 448) == Rows(headlessShot, 0, 448)) << "the window's picture with the layer is not the headless one";
 }
 
 }  // namespace

@@ -64,13 +64,15 @@ TEST(Signals, EveryTerminatingSignalEndsTheRunInOrder) {
 }
 
 // A terminal that nobody reads any more (a stalled ssh) takes no frame, and the drawing waits in
-// its write; the run still ends at the first signal, and at once at a second one.
+// its write; the run still ends at the first signal, and at once at a second one. The sweeps go
+// unpaced, for their frames to fill the terminal.
 TEST(Signals, EndATerminalRunWhoseOutputNobodyReads) {
   for (const auto& [second, status] : {std::pair{0, 143}, std::pair{SIGHUP, 128 + SIGHUP}}) {
     WorkFolder work("");
     LiveOptions options;
     options.terminal = true;
-    LiveRun run({"--display", "terminal", "--workdir", work.path().string(), "--text-dump", work.At("screen.txt")},
+    LiveRun run({"--display", "terminal", "--sweep-rate", "max", "--workdir", work.path().string(), "--text-dump",
+                 work.At("screen.txt")},
                 work.path(), options);
     ASSERT_TRUE(run.WaitForTerminal("Center MHz"));
     run.Type("500\r100\r");

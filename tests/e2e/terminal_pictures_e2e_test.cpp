@@ -68,8 +68,8 @@ std::string RunAnswering(const std::string& answer, std::chrono::milliseconds* w
   if (!answer.empty()) run.Type(answer);
   EXPECT_TRUE(run.WaitForTerminal("\x1b[?25l")) << "the terminal was not taken over";
   if (waited) *waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
-  EXPECT_TRUE(run.WaitForTerminal("   450.000 MHz")) << run.err();
-  const std::size_t readout = run.terminalOutput().find("   450.000 MHz");
+  EXPECT_TRUE(run.WaitForTerminal("  450.000 MHz")) << run.err();
+  const std::size_t readout = run.terminalOutput().find("  450.000 MHz");
   run.WaitForTerminal("never", 500ms);
   run.Type("7");
   EXPECT_EQ(run.Wait(), 0) << run.err();
@@ -108,7 +108,7 @@ TEST(TerminalPicturesE2eTest, ASixelTerminalGetsTheHeadlessPicture) {
   }
   EXPECT_GT(pictures, 0) << "no sixel picture";
   EXPECT_TRUE(same) << "no sixel picture is the headless one";
-  EXPECT_THAT(output, HasSubstr("   450.000 MHz")) << "the readout as text below the picture";
+  EXPECT_THAT(output, HasSubstr("  450.000 MHz")) << "the readout as text below the picture";
   EXPECT_EQ(output.find("\xE2\xA3\xBF"), std::string::npos) << "braille beside the picture";
 }
 

@@ -163,7 +163,7 @@ TEST_P(TerminalSizesE2eTest, EveryTextCellAndTheDotsOfTheHeadlessScreenshot) {
     const std::vector<ShownLine> shown = ParseCapture(tmux->ScreenWithColours(), GetParam().columns);
     std::string first;
     for (const ShownCell& cell : shown[layout.screenLines()]) first += cell.glyph;
-    EXPECT_THAT(first, ::testing::StartsWith("Peak     450.000 MHz")) << tmux->Screen();
+    EXPECT_THAT(first, ::testing::StartsWith("Peak  450.000 MHz")) << tmux->Screen();
   }
   tmux->Literal("7");
 }
@@ -225,7 +225,7 @@ TEST(TerminalAsciiE2eTest, DumbTerminalAndTheCLocaleGiveAsciiOnly) {
     TmuxSession tmux(folder.path(), env + " " + DSA98_BINARY + " --display terminal" + kPlotArgs + " 2> err.txt", 80, 30);
     const std::string screen = tmux.AwaitScreen(
         [](const std::string& s) {
-          return s.find("Peak     450.000 MHz") != std::string::npos && s.find("+-----+") != std::string::npos &&
+          return s.find("Peak  450.000 MHz") != std::string::npos && s.find("+-----+") != std::string::npos &&
                  s.find("-30dB") != std::string::npos && s.find("Digital   Spectrum  Analyzer") != std::string::npos;
         },
         20s);

@@ -27,7 +27,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr char kQuietScene[] = "seed 1\nnoise -72 0\ncarrier 450 -30\ncarrier 560 -50\n";
-constexpr int kPictureHeight = 464;  // the screen and the host layer's strip below it
+constexpr int kPictureHeight = 496;  // the screen and the host layer's strip of six rows below it
 
 bool InCi() {
   const char* ci = std::getenv("CI");
@@ -52,7 +52,7 @@ VirtualDisplay::Image HeadlessScreen() {
   return ReadPng(headless.folder() / "screen.png");
 }
 
-// Whether the window shows the screen laid into `rect` of the picture (its 640 x 464 pixels) by
+// Whether the window shows the screen laid into `rect` of the picture (its 640 x 496 pixels) by
 // nearest pixels, and black around the picture. A pixel is looked at only where the screen's
 // pixel it comes from lies amid eight of its own colour, so that how a scaler rounds does not
 // matter, but a picture cut, moved or out of its proportions does.
@@ -117,10 +117,13 @@ class WindowSizeE2eTest : public ::testing::TestWithParam<Desk> {
   }
 
   // The analyzer in a window, the entries typed by --center and --span, its markers off the plot.
+  // Unpaced: a sweep at the real unit's pace shows its plot box cleared for most of its seconds,
+  // and the pictures are compared with a whole screen.
   unsigned long Start(const std::vector<std::string>& extra = {}) {
     Child::Setup setup;
     setup.args = {DSA98_BINARY, "--display", "window", "--workdir", folder_.path().string(), "--scene",
-                  (folder_.path() / "quiet.scene").string(), "--center", "500", "--span", "100"};
+                  (folder_.path() / "quiet.scene").string(), "--center", "500", "--span", "100", "--sweep-rate",
+                  "max"};
     setup.args.insert(setup.args.end(), extra.begin(), extra.end());
     setup.env = {display_->DisplayEnv(), "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", kNoLeakCheck};
     setup.err = folder_.path() / "stderr.txt";

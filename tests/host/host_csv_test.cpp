@@ -31,8 +31,14 @@ SweepRecord Record() {
   PlanNextSweep(r.sweep);
   r.plot = AnalyzerPlot();
   r.samplesPerColumn = 4;
+  r.samples.assign(4 * kColumns + 1, 100);
+  r.levelReference = LevelReference{400, 20, 10};
   for (int i = 0; i < kColumns; ++i) r.trace[i] = static_cast<int16_t>(525 + i);
   return r;
+}
+
+LevelModel Model(const SweepRecord& record, double offsetDb = 0) {
+  return LevelModel(record.levelReference, LevelCalibration{1.0, offsetDb}, record.plot);
 }
 
 std::vector<std::string> LinesOf(const std::string& text) {
@@ -42,18 +48,24 @@ std::vector<std::string> LinesOf(const std::string& text) {
   return lines;
 }
 
+std::string CsvOf(const SweepRecord& record, const LevelModel& model) {
+  return SweepCsv(CsvSweepOf(record, LevelsOf(model, record), model));
+}
+
+// Column 250 holds the samples 1001..1004 at 500.00, 500.05, 500.10 and 500.15 MHz; its third is
+// the highest, so the column's frequency is 500.10 MHz.
 TEST(HostCsvTest, AHeaderThenARowPerColumn) {
-  const SweepRecord record = Record();
-  const LevelTrace levels = LevelsOf(record);
+  SweepRecord record = Record();
+  record.samples[1003] = 200;
+  const LevelModel model = Model(record);
   LevelTrace held;
   held.fill(-12.345);
-  CsvSweep sweep = CsvSweepOf(record, levels);
+  CsvSweep sweep = CsvSweepOf(record, LevelsOf(model, record), model);
   sweep.maxHold = held;
   sweep.sweepNumber = 7;
   sweep.time = "2025-03-07T09:05:03";
-  const std::string csv = SweepCsv(sweep);
-  const std::vector<std::string> lines = LinesOf(csv);
-  ASSERT_EQ(lines.size(), 9u + kColumns);
+  const std::vector<std::string> lines = LinesOf(SweepCsv(sweep));
+  ASSERT_EQ(lines.size(), 14u + kColumns);
   EXPECT_EQ(lines[0], "# dsa98 sweep 7");
   EXPECT_EQ(lines[1], "# time 2025-03-07T09:05:03");
   EXPECT_EQ(lines[2], "# center_mhz 500");
@@ -61,32 +73,67 @@ TEST(HostCsvTest, AHeaderThenARowPerColumn) {
   EXPECT_EQ(lines[4], "# bias 400");
   EXPECT_EQ(lines[5], "# attuv 10");
   EXPECT_EQ(lines[6], "# attcs 20");
-  EXPECT_EQ(lines[8], "column,frequency_mhz,trace,level_db,max_hold_db");
-  EXPECT_EQ(lines[9], "0,450.000,525,-79.99,-12.35");
-  EXPECT_EQ(lines[9 + 250], "250,500.000,775,-63.71,-12.35");
-  EXPECT_EQ(lines.back(), "500,550.000,1025,-47.43,-12.35");
+  EXPECT_EQ(lines[7], "# base_dat bias 400 attuv 10 attcs 20");
+  EXPECT_EQ(lines[8], "# att_step_db 1.00");
+  EXPECT_EQ(lines[9], "# level_offset_db 0.00");
+  EXPECT_EQ(lines[10], "# scale: top line 0.0 dBm, 10 dB/div");
+  EXPECT_EQ(lines[13], "column,frequency_mhz,start_mhz,stop_mhz,trace,level_dbm,max_hold_dbm");
+  EXPECT_EQ(lines[14], "0,450.000,450.000,450.150,525,-79.99,-12.35");
+  EXPECT_EQ(lines[14 + 250], "250,500.100,500.000,500.150,775,-63.71,-12.35");
+  EXPECT_EQ(lines.back(), "500,550.000,550.000,550.150,1025,-47.43,-12.35");
 }
 
-TEST(HostCsvTest, ACsvReadsBackAsAReference) {
+// The levels are the input's: the display offset moves the scale's top line, not the levels; an
+// attenuator's change is made up for, or said to be not; the level offset adds to both.
+TEST(HostCsvTest, TheScaleAsItStoodAndTheLevelsAtTheInput) {
+  SweepRecord record = Record();
+  record.sweep.bias = 440;
+  record.sweep.attUv = 15;
+  const std::vector<std::string> lines = LinesOf(CsvOf(record, Model(record, 10)));
+  EXPECT_EQ(lines[5], "# attuv 15");
+  EXPECT_EQ(lines[9], "# level_offset_db 10.00");
+  EXPECT_EQ(lines[10], "# scale: top line 25.0 dBm, 10 dB/div") << "10 dB of offset, 5 of ATTuv, 10 of bias";
+  EXPECT_EQ(lines[11], "# level_dbm: the level at the RF input, from BASE.DAT's calibration");
+  EXPECT_EQ(lines[14], "0,450.000,450.000,450.150,525,-64.99") << "-79.99 + 5 + 10";
+
+  const LevelModel unknownStep(record.levelReference, LevelCalibration{}, record.plot);
+  const std::vector<std::string> uncompensated = LinesOf(CsvOf(record, unknownStep));
+  EXPECT_NE(uncompensated[11].find("uncompensated"), std::string::npos) << uncompensated[11];
+  EXPECT_EQ(uncompensated[8], "# att_step_db unknown");
+  EXPECT_EQ(uncompensated[14], "0,450.000,450.000,450.150,525,-79.99");
+}
+
+TEST(HostCsvTest, ACsvReadsBackAsAReferenceAtItsColumnsMiddles) {
   const SweepRecord record = Record();
-  const LevelTrace levels = LevelsOf(record);
-  const ReferenceTrace reference =
-      ParseReference(SweepCsv(CsvSweepOf(record, levels)), "old.csv");
+  const ReferenceTrace reference = ParseReference(CsvOf(record, Model(record)), "old.csv");
   ASSERT_EQ(reference.mhz.size(), static_cast<std::size_t>(kColumns));
-  EXPECT_DOUBLE_EQ(reference.mhz[250], 500.0);
-  EXPECT_DOUBLE_EQ(reference.db[250], -63.71);
+  EXPECT_DOUBLE_EQ(reference.mhz[250], 500.075);
+  EXPECT_DOUBLE_EQ(reference.dbm[250], -63.71);
   EXPECT_EQ(reference.source, "old.csv");
+  // A CSV of an earlier version: the column's first sample as frequency_mhz, level_db.
+  const ReferenceTrace older =
+      ParseReference("# dsa98 sweep 1\ncolumn,frequency_mhz,trace,level_db\n0,450.000,525,-79.99\n1,450.200,526,-79.93\n",
+                     "older.csv");
+  EXPECT_EQ(older.mhz, (std::vector<double>{450.0, 450.2}));
+  EXPECT_EQ(older.dbm, (std::vector<double>{-79.99, -79.93}));
 }
 
+// A TEST.PRN holds trace values at the plan of its centre and span (500 MHz, span 100 MHz: 4
+// samples of 50 kHz a column); their levels come with the run's BASE.DAT.
 TEST(HostCsvTest, ATestPrnReadsBackAsAReference) {
   std::string prn = " 500\r\n 100\r\n 400\r\n\r\n";
   for (int i = 1; i <= 500; ++i) prn += (i == 250 ? " 1293" : " 525") + std::string("\r\n");
-  const ReferenceTrace reference = ParseReference(prn, "TEST.PRN");
+  ReferenceTrace reference = ParseReference(prn, "TEST.PRN");
   ASSERT_EQ(reference.mhz.size(), 500u);
-  EXPECT_NEAR(reference.mhz[0], 450.2, 1e-9) << "column 1";
-  EXPECT_DOUBLE_EQ(reference.mhz[249], 500.0) << "column 250";
-  EXPECT_NEAR(reference.db[249], -29.99, 0.01);
-  EXPECT_NEAR(reference.db[0], -79.99, 0.01);
+  EXPECT_NEAR(reference.mhz[0], 450.275, 1e-9) << "column 1: 450.20 to 450.35 MHz";
+  EXPECT_NEAR(reference.mhz[249], 500.075, 1e-9) << "column 250";
+  EXPECT_TRUE(reference.dbm.empty()) << "no levels before the run's BASE.DAT";
+  const SweepRecord record = Record();
+  LevelsFromValues(reference, Model(record, 3));
+  ASSERT_EQ(reference.dbm.size(), 500u);
+  EXPECT_NEAR(reference.dbm[249], -29.99 + 3, 0.01);
+  EXPECT_NEAR(reference.dbm[0], -79.99 + 3, 0.01);
+  EXPECT_TRUE(reference.values.empty());
 }
 
 // Rows in any order are looked up by frequency; rows of the same frequency keep their order. A row
@@ -97,7 +144,7 @@ TEST(HostCsvTest, TheRowsOfAReferenceAreTakenInTheOrderOfTheirFrequencies) {
                      "# note\r\n3,-3,200\r\n4,-4,100",
                      "mixed.csv");
   EXPECT_EQ(reference.mhz, (std::vector<double>{100, 100, 200, 300}));
-  EXPECT_EQ(reference.db, (std::vector<double>{-2, -4, -3, -1}));
+  EXPECT_EQ(reference.dbm, (std::vector<double>{-2, -4, -3, -1}));
   try {
     ParseReference("column,frequency_mhz,level_db\n1,100,-1\n2,200\n", "short.csv");
     FAIL() << "accepted";

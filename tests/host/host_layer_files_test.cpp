@@ -52,7 +52,8 @@ class Sweeps {
   void Show(HostLayer& layer, int16_t value) {
     trace_.fill(value);
     samples_.fill(value);
-    layer.SweepDrawn(AnalyzerView{sweep_, trace_, samples_, 4, plot_});
+    layer.SweepStarting(AnalyzerView{sweep_, trace_, samples_, 4, plot_, reference_});
+    layer.SweepDrawn(AnalyzerView{sweep_, trace_, samples_, 4, plot_, reference_});
   }
 
  private:
@@ -60,6 +61,7 @@ class Sweeps {
   std::array<int16_t, 501> trace_{};
   std::array<int16_t, 20001> samples_{};
   PlotGeometry plot_ = AnalyzerPlot();
+  LevelReference reference_{400, 20, 10};
 };
 
 HostSettings InFolder(const std::filesystem::path& folder) {
@@ -97,7 +99,7 @@ TEST(HostLayerFilesTest, TheCsvHoldsTheLastSweepOnceTheWritingHasFinished) {
   layer.FinishWriting();
   const std::string csv = folder.Read("sweep.csv");
   EXPECT_EQ(FirstLine(csv), "# dsa98 sweep 30");
-  EXPECT_NE(csv.find("\n250,500.000,530,"), std::string::npos) << "the last sweep's values";
+  EXPECT_NE(csv.find("\n250,500.000,500.000,500.150,530,"), std::string::npos) << "the last sweep's values";
   EXPECT_TRUE(layer.messages().empty());
   EXPECT_FALSE(layer.outputFailed());
 }
@@ -170,7 +172,7 @@ TEST(HostLayerFilesTest, TheScreenshotsShowTheScreenAsItWasHandedOver) {
   EXPECT_EQ(written, plain) << "the one who handed the screen over is told where the screenshot went";
   const std::filesystem::path withLayer = folder.path() / "dsa98-20250307-090503-layer.png";
   EXPECT_EQ(Bytes(plain), Bytes(folder.path() / "expected.png"));
-  EXPECT_EQ(PngSize(withLayer), (std::pair{640, 464}));
+  EXPECT_EQ(PngSize(withLayer), (std::pair{640, 496}));
   ASSERT_EQ(layer.messages().size(), 1u);
   EXPECT_EQ(layer.messages()[0], "dsa98: screenshot " + ShownPath(plain) + " and dsa98-20250307-090503-layer.png");
   EXPECT_FALSE(layer.outputFailed());
@@ -238,8 +240,10 @@ TEST(HostLayerFilesTest, TheLayerIsUsedFromSeveralThreadsAtOnce) {
     while (!done) {
       layer.Apply(HostCommand::MaxHold);
       layer.SetMarker(100);
+      layer.Apply(HostCommand::Marker2);
+      layer.Apply(HostCommand::ReferenceMarker);
       const std::shared_ptr<const HostView> view = layer.View();
-      EXPECT_LE(view->marker.value_or(MarkerReading{}).column, kLastColumn);
+      for (const ShownMarker& marker : view->markers) EXPECT_LE(marker.reading.column, kLastColumn);
       (void)layer.messages();
     }
   });

@@ -68,10 +68,11 @@ TEST(HostLayerTest, EveryChangeIsToldAndCounted) {
   EXPECT_EQ(layer.version(), before + 2);
 }
 
-// The waterfall keeps each column's level in 255 steps from -80 dB to 0 dB, the newest sweep
-// first. With the display offset 400 the bar of a trace value v ends on the row
-// (1 - v x 2.5 / 1024) x 320 / 3 + 400: 525 on row 370 (-80 dB), 1139 on row 210 (-40 dB), 1754
-// on row 50 (0 dB). A sweep of another plan starts the waterfall again.
+// The waterfall keeps each column's level in 255 steps from the bottom edge to the top line of
+// the scale, the newest sweep first. With BASE.DAT's display offset 400 the bar of a trace value
+// v ends on the row (1 - v x 2.5 / 1024) x 320 / 3 + 400: 525 on row 370 (-80 dBm), 1139 on row
+// 210 (-40 dBm), 1754 on row 50 (0 dBm). A sweep of another plan starts the waterfall again; one
+// at another display offset does not.
 TEST(HostLayerTest, TheWaterfallKeepsTheLevelsOfTheSweepsNewestFirst) {
   HostSettings settings;
   settings.waterfall = true;
@@ -85,9 +86,10 @@ TEST(HostLayerTest, TheWaterfallKeepsTheLevelsOfTheSweepsNewestFirst) {
   std::array<int16_t, 501> trace{};
   std::array<int16_t, 20001> samples{};
   const PlotGeometry plot = AnalyzerPlot();
+  const LevelReference reference{400, 20, 10};
   auto show = [&](int16_t value) {
     trace.fill(value);
-    layer.SweepDrawn(AnalyzerView{sweep, trace, samples, 4, plot});
+    layer.SweepDrawn(AnalyzerView{sweep, trace, samples, 4, plot, reference});
   };
   show(525);
   show(1139);
@@ -98,6 +100,10 @@ TEST(HostLayerTest, TheWaterfallKeepsTheLevelsOfTheSweepsNewestFirst) {
   EXPECT_EQ(rows[1][250], 128);
   EXPECT_EQ(rows[2][250], 1);
   sweep.bias = 410;
+  show(525);
+  EXPECT_EQ(layer.View()->waterfallRows.size(), 4u) << "the same frequencies";
+  sweep.centerMHz = 600;
+  PlanNextSweep(sweep);
   show(525);
   EXPECT_EQ(layer.View()->waterfallRows.size(), 1u) << "started again";
   for (int n = 0; n < 2 * kWaterfallRows; ++n) show(525);

@@ -20,6 +20,7 @@ namespace {
 
 constexpr Rgb kBlack{0, 0, 0}, kWhite{255, 255, 255}, kRed{255, 0, 0};
 constexpr int kScreenBottom = 400;  // the strip starts here
+constexpr int kStripBottom = kScreenBottom + 6 * 16;  // six rows of text
 
 // The plot box of the analyzer, written out: 500 x 320 pixels from (80, 50), 40 rows a division.
 PlotGeometry PlotBox() {
@@ -96,7 +97,7 @@ TEST_P(HostTraceRowTest, AFlatTraceLiesOnItsLevelsRow) {
   DrawHostOverlay(view, picture);
   for (int column : {1, 137, 500}) {
     const int x = 80 + column;
-    EXPECT_EQ(picture.At(x, c.row), kMaxHoldColour) << "column " << column;
+    EXPECT_EQ(picture.At(x, c.row), RgbOf(HostColour::MaxHold)) << "column " << column;
     if (c.row > 50) {
       EXPECT_EQ(picture.At(x, c.row - 1), kBlack) << "column " << column;
     }
@@ -126,14 +127,14 @@ TEST(HostTracePictureTest, AStepIsJoinedInItsColumnAndAGapLeavesTheColumnsEmpty)
   RgbImage picture(kPixelWidth, kPixelHeight);
   DrawHostOverlay(view, picture);
 
-  for (int y = 130; y <= 230; ++y) EXPECT_EQ(picture.At(330, y), kAverageColour) << y;
+  for (int y = 130; y <= 230; ++y) EXPECT_EQ(picture.At(330, y), RgbOf(HostColour::Average)) << y;
   EXPECT_EQ(picture.At(329, 180), kBlack);
   EXPECT_EQ(picture.At(331, 180), kBlack);
-  EXPECT_EQ(picture.At(329, 130), kAverageColour);
-  EXPECT_EQ(picture.At(331, 230), kAverageColour);
+  EXPECT_EQ(picture.At(329, 130), RgbOf(HostColour::Average));
+  EXPECT_EQ(picture.At(331, 230), RgbOf(HostColour::Average));
   for (int column = 300; column <= 310; ++column) EXPECT_EQ(picture.At(80 + column, 330), kBlack) << column;
-  EXPECT_EQ(picture.At(80 + 299, 330), kReferenceColour);
-  EXPECT_EQ(picture.At(80 + 311, 330), kReferenceColour);
+  EXPECT_EQ(picture.At(80 + 299, 330), RgbOf(HostColour::ReferenceTrace));
+  EXPECT_EQ(picture.At(80 + 311, 330), RgbOf(HostColour::ReferenceTrace));
 }
 
 TEST(HostTracePictureTest, NothingIsDrawnWhileTheLayerIsHiddenOrBeforeASweep) {
@@ -170,19 +171,19 @@ TEST(HostMarkerPictureTest, TheTriangleTouchesTheBarAndTheLetterStandsAboveIt) {
     EXPECT_EQ(picture.At(x, c.tip), kWhite) << "the bar's own top is left to be seen";
     for (int h = 0; h < 6; ++h) {
       const int y = c.tip - 1 - h;
-      EXPECT_EQ(picture.At(x - h, y), kPeakColour) << h;
-      EXPECT_EQ(picture.At(x + h, y), kPeakColour) << h;
+      EXPECT_EQ(picture.At(x - h, y), RgbOf(HostColour::Peak)) << h;
+      EXPECT_EQ(picture.At(x + h, y), RgbOf(HostColour::Peak)) << h;
       EXPECT_EQ(picture.At(x - h - 1, y), kBlack) << h;
       EXPECT_EQ(picture.At(x + h + 1, y), kBlack) << h;
       EXPECT_EQ(picture.At(x - h - 2, y), kWhite) << h;
     }
     EXPECT_EQ(picture.At(x, c.tip - 7), kWhite);
-    // The letter's cell: 8 x 16 pixels centred on the column, from 23 rows above the tip.
+    // The letter's cell: 8 x 16 pixels centred on the column, from 23 rows above the tip, on black.
     const int top = c.tip - 23;
     const HalfGlyphRows& p = HalfGlyph('P');
     for (int r = 0; r < 16; ++r)
       for (int k = 0; k < 8; ++k)
-        ASSERT_EQ(picture.At(x - 4 + k, top + r), (p[r] & 0x80 >> k) ? kPeakColour : kWhite) << r << "," << k;
+        ASSERT_EQ(picture.At(x - 4 + k, top + r), (p[r] & 0x80 >> k) ? RgbOf(HostColour::Peak) : kBlack) << r << "," << k;
   }
 }
 
@@ -222,52 +223,94 @@ TEST(HostHelpPictureTest, TheHelpCoversTheScreenAndReadsAsItsLines) {
 
 // ---- The readout strip ----
 
-TEST(HostStripPictureTest, TheReadoutReadsBackAsItsFourLinesAndNamesInTheirColours) {
+// The readout's lines read back from the strip, each name in its colour; the lines left out for
+// want of rows are the least important ones (the traces and the CSV's name).
+TEST(HostStripPictureTest, TheReadoutReadsBackAsItsLinesAndNamesInTheirColours) {
   HostView view = ViewOfASweep();
   view.peak = MarkerReading{250, 433.0, Level{-30.1, ScalePlace::On}};
-  view.marker = MarkerReading{100, 250.0, Level{-45.2, ScalePlace::On}};
+  view.markers = {ShownMarker{0, MarkerReading{250, 433.0, Level{-30.1}}, true, -183.0, 15.1},
+                  ShownMarker{std::nullopt, MarkerReading{100, 250.0, Level{-45.2}}, false, std::nullopt, std::nullopt}};
+  view.sweepFacts.count = 12;
+  view.sweepFacts.seconds = 1.38;
+  view.sweepFacts.stepKHz = 50;
+  view.sweepFacts.samplesPerColumn = 4;
   RgbImage picture(kPixelWidth, HostPictureHeight(false));
-  ASSERT_EQ(picture.height(), kScreenBottom + 64);
-  DrawHostStrip(view, picture);
+  ASSERT_EQ(picture.height(), kStripBottom);
+  DrawHostStrip(view, nullptr, picture);
 
   const Rgb background = picture.At(0, kScreenBottom);
-  EXPECT_EQ(TextAt(picture, 0, kScreenBottom, 80, background),
-            Padded(Padded("Peak     433.000 MHz   -30.1 dB", 49) + "Scale: top line 0 dB, 10 dB/div"));
-  EXPECT_EQ(TextAt(picture, 0, kScreenBottom + 16, 80, background),
-            Padded(Padded("Marker   250.000 MHz   -45.2 dB", 49) + "Delta   -183.000 MHz  -15.1 dB"));
-  EXPECT_EQ(TextAt(picture, 0, kScreenBottom + 32, 80, background),
-            Padded("Traces: none (F2 max, F3 min, F4 average, F5 reference)", 73) + "F1 help");
-  EXPECT_EQ(TextAt(picture, 0, kScreenBottom + 48, 80, background), Padded("CSV: none (--csv FILE; F8 snapshot)"));
+  auto line = [&](int n) { return TextAt(picture, 0, kScreenBottom + 16 * n, 80, background); };
+  EXPECT_EQ(line(0), Padded("Peak  433.000 MHz   -30.1 dBm", 46) + "Scale: top line 0.0 dBm, 10 dB/div");
+  EXPECT_EQ(line(1), Padded("Mkr  Frequency       Level                   Delta to R"));
+  EXPECT_EQ(line(2), Padded("M1*   433.000 MHz   -30.1 dBm               -183.000 MHz  +15.1 dB"));
+  EXPECT_EQ(line(3), Padded("R     250.000 MHz   -45.2 dBm              fixed"));
+  EXPECT_EQ(line(4), Padded("Sweep 12  1.38 s  step 50 kHz  4 samples/column"));
+  EXPECT_EQ(line(5), Padded("Traces: none (F2 max, F3 min, F4 average, F5 reference)", 72) + " F1 help");
+
 
   // The lit pixels of a cell, and whether they all have the one colour.
-  auto inkOf = [&](int cell, int line) {
+  auto inkOf = [&](int cell, int row) {
     std::vector<Rgb> ink;
     for (int r = 0; r < 16; ++r)
       for (int c = 0; c < 8; ++c)
-        if (const Rgb pixel = picture.At(8 * cell + c, kScreenBottom + 16 * line + r); pixel != background)
+        if (const Rgb pixel = picture.At(8 * cell + c, kScreenBottom + 16 * row + r); pixel != background)
           ink.push_back(pixel);
     return ink;
   };
   for (int cell = 0; cell < 4; ++cell)
-    for (const Rgb& pixel : inkOf(cell, 0)) ASSERT_EQ(pixel, kPeakColour) << "Peak, cell " << cell;
-  for (int cell = 0; cell < 6; ++cell)
-    for (const Rgb& pixel : inkOf(cell, 1)) ASSERT_EQ(pixel, kMarkerColour) << "Marker, cell " << cell;
-  const Rgb text = inkOf(49, 0).at(0);  // the S of Scale
-  EXPECT_NE(text, kPeakColour);
-  for (int cell : {9, 16, 49, 55})
+    for (const Rgb& pixel : inkOf(cell, 0)) ASSERT_EQ(pixel, RgbOf(HostColour::Peak)) << "Peak, cell " << cell;
+  for (int cell = 0; cell < 2; ++cell)
+    for (const Rgb& pixel : inkOf(cell, 2)) ASSERT_EQ(pixel, RgbOf(HostColour::Marker1)) << "M1, cell " << cell;
+  for (const Rgb& pixel : inkOf(0, 3)) ASSERT_EQ(pixel, RgbOf(HostColour::ReferenceMarker)) << "R";
+  const Rgb text = inkOf(46, 0).at(0);  // the S of Scale
+  EXPECT_NE(text, RgbOf(HostColour::Peak));
+  for (int cell : {9, 16, 46, 55})
     for (const Rgb& pixel : inkOf(cell, 0)) ASSERT_EQ(pixel, text) << "cell " << cell;
   // The screen above the strip is not touched.
   for (int y = 0; y < kScreenBottom; y += 7)
     for (int x = 0; x < kPixelWidth; x += 5) ASSERT_EQ(picture.At(x, y), kBlack) << x << "," << y;
+
+  // Without R a row is free for the CSV's line.
+  view.markers.pop_back();
+  DrawHostStrip(view, nullptr, picture);
+  EXPECT_EQ(line(3), Padded("Sweep 12  1.38 s  step 50 kHz  4 samples/column"));
+  EXPECT_EQ(line(5), Padded("CSV: none (--csv FILE; F8 snapshot)"));
+}
+
+// Names of markers side by side each keep a box of their own; the letters stand in their boxes,
+// on black over whatever triangle lies there.
+TEST(HostMarkerPictureTest, LabelsNeverOverlap) {
+  HostView view = ViewOfASweep();
+  view.peak = MarkerReading{250, 500.0, Level{-30}};
+  view.markers = {ShownMarker{0, MarkerReading{250, 500.0, Level{-30}}, true, {}, {}},
+                  ShownMarker{1, MarkerReading{252, 500.4, Level{-31}}, false, {}, {}},
+                  ShownMarker{2, MarkerReading{256, 501.2, Level{-30}}, false, {}, {}},
+                  ShownMarker{3, MarkerReading{400, 530.0, Level{5}}, false, {}, {}},
+                  ShownMarker{std::nullopt, MarkerReading{248, 499.6, Level{-29}}, false, {}, {}}};
+  const std::vector<MarkerLabel> labels = MarkerLabels(view);
+  ASSERT_EQ(labels.size(), 6u);
+  for (std::size_t a = 0; a < labels.size(); ++a) {
+    EXPECT_GE(labels[a].y, 0) << labels[a].text;
+    EXPECT_LE(labels[a].y + labels[a].height, kPixelHeight) << labels[a].text;
+    for (std::size_t b = a + 1; b < labels.size(); ++b) {
+      const bool apart = labels[a].x + labels[a].width <= labels[b].x || labels[b].x + labels[b].width <= labels[a].x ||
+                         labels[a].y + labels[a].height <= labels[b].y || labels[b].y + labels[b].height <= labels[a].y;
+      EXPECT_TRUE(apart) << labels[a].text << " and " << labels[b].text;
+    }
+  }
+  RgbImage picture(kPixelWidth, kPixelHeight);
+  DrawHostOverlay(view, picture);
+  for (const MarkerLabel& label : labels)
+    EXPECT_EQ(TextAt(picture, label.x, label.y, 1, kBlack), label.text) << label.text;
 }
 
 TEST(HostStripPictureTest, APictureOfAnotherSizeIsRefused) {
   RgbImage tooShort(kPixelWidth, kPixelHeight);
-  EXPECT_THROW(DrawHostStrip(ViewOfASweep(), tooShort), std::logic_error);
+  EXPECT_THROW(DrawHostStrip(ViewOfASweep(), nullptr, tooShort), std::logic_error);
   HostView withWaterfall = ViewOfASweep();
   withWaterfall.waterfall = true;
   RgbImage withoutRoom(kPixelWidth, HostPictureHeight(false));
-  EXPECT_THROW(DrawHostStrip(withWaterfall, withoutRoom), std::logic_error);
+  EXPECT_THROW(DrawHostStrip(withWaterfall, nullptr, withoutRoom), std::logic_error);
 }
 
 // ---- The waterfall ----
@@ -285,10 +328,10 @@ TEST(HostWaterfallPictureTest, RowsLieUnderThePlotNewestOnTopInTheScalesColours)
   older.fill(1);
   view.waterfallRows = {newest, older};
   RgbImage picture(kPixelWidth, HostPictureHeight(true));
-  ASSERT_EQ(picture.height(), kScreenBottom + 64 + 64);
-  DrawHostStrip(view, picture);
+  ASSERT_EQ(picture.height(), kStripBottom + 64);
+  DrawHostStrip(view, nullptr, picture);
 
-  const int top = kScreenBottom + 64;
+  const int top = kStripBottom;
   EXPECT_EQ(picture.At(80, top), kWhite);
   EXPECT_EQ(picture.At(80 + 500, top), kWhite);
   EXPECT_EQ(picture.At(80 + 100, top), kBlack);

@@ -17,7 +17,7 @@ LevelTrace Sweep(double a, double b, double c) {
   return levels;
 }
 
-const PlanKey kPlan{74000, 1400, 100, 2, 2000, 400};
+const PlanKey kPlan{74000, 1400, 100, 2, 2000};
 
 void ExpectFirst(const LevelTrace* trace, double a, double b, double c) {
   ASSERT_NE(trace, nullptr);
@@ -60,27 +60,31 @@ TEST(HostTracesTest, ATraceTurnedOnAgainStartsAfresh) {
   ExpectFirst(traces.trace(TraceKind::MaxHold), -40, -40, -40);
 }
 
-TEST(HostTracesTest, AnotherPlanOrOffsetStartsEveryTraceAfresh) {
+// The levels are the input's, so only other frequencies (centre, span, band) start the traces
+// afresh, and Add says so when one that was on did.
+TEST(HostTracesTest, AnotherPlanStartsEveryTraceAfresh) {
   HostTraces traces(8);
-  traces.Add(Sweep(-10, -10, -10), kPlan);
+  EXPECT_FALSE(traces.Add(Sweep(-10, -10, -10), kPlan));
   traces.Toggle(TraceKind::MaxHold);
   traces.Toggle(TraceKind::Average);
+  EXPECT_FALSE(traces.Add(Sweep(-20, -20, -20), kPlan));
   PlanKey wider = kPlan;
   wider.spanMHz = 200;
-  traces.Add(Sweep(-50, -50, -50), wider);
+  EXPECT_TRUE(traces.Add(Sweep(-50, -50, -50), wider));
   ExpectFirst(traces.trace(TraceKind::MaxHold), -50, -50, -50);
   EXPECT_EQ(traces.averaged(), 1);
-  PlanKey lower = wider;
-  lower.bias = 410;
-  traces.Add(Sweep(-60, -60, -60), lower);
+  PlanKey otherBand = wider;
+  otherBand.ifOffsetMHz = 480;
+  EXPECT_TRUE(traces.Add(Sweep(-60, -60, -60), otherBand));
   ExpectFirst(traces.trace(TraceKind::MaxHold), -60, -60, -60);
   traces.Clear();
+  EXPECT_FALSE(traces.Add(Sweep(-60, -60, -60), kPlan)) << "nothing on";
   EXPECT_FALSE(traces.shown(TraceKind::MaxHold));
   EXPECT_EQ(traces.trace(TraceKind::Average), nullptr);
 }
 
 TEST(HostTracesTest, TheReferenceLiesOnTheColumnsByFrequency) {
-  ReferenceTrace reference{{100, 101, 103}, {-10, -20, -40}, "test"};
+  ReferenceTrace reference{{100, 101, 103}, {-10, -20, -40}, "test", {}};
   std::array<double, kColumns> columns{};
   for (int i = 0; i < kColumns; ++i) columns[i] = 99.5 + i * 0.5;  // 99.5, 100, 100.5, ...
   const LevelTrace on = ReferenceOnColumns(reference, columns);

@@ -47,9 +47,25 @@ TEST_F(InputRouterTest, WhileTheHelpIsShownTheNextInputOnlyTakesItAway) {
     EXPECT_FALSE(layer.View()->helpShown);
     EXPECT_TRUE(keys.Empty());
     EXPECT_FALSE(layer.View()->maxHoldOn);
-    EXPECT_FALSE(layer.View()->marker);
+    EXPECT_TRUE(layer.View()->markers.empty());
     EXPECT_EQ(screenshots, 0);
   }
+}
+
+// The strip's entry takes the typed keys while it is open; host keys still work, the break too.
+TEST_F(InputRouterTest, WhileTheStripsEntryIsOpenTheTypedKeysAreItsOwn) {
+  router.Take(Host(HostCommand::Entry));
+  router.Take(std::vector{Char("4"), Char("3"), Host(HostCommand::MaxHold), Char("0"),
+                          OperatorInput::Typed(Key::Editing(Key::Kind::Enter))});
+  EXPECT_TRUE(keys.Empty());
+  EXPECT_TRUE(layer.View()->maxHoldOn);
+  ASSERT_TRUE(layer.View()->entry);
+  EXPECT_TRUE(layer.View()->entry->starts_with("Stop MHz? _")) << *layer.View()->entry;
+  router.Take(std::vector{Char("4"), Char("4"), Char("0"), OperatorInput::Typed(Key::Editing(Key::Kind::Enter))});
+  EXPECT_FALSE(layer.View()->entry) << "closed";
+  EXPECT_EQ(layer.TakeEntry(), (TypedEntry{"435", "10"}));
+  router.Take(Char("8"));
+  EXPECT_EQ(Drain(keys), std::vector<Key>{Key::Character("8")}) << "the analyzer's again";
 }
 
 TEST_F(InputRouterTest, TheBreakComesFirstAndLeavesTheHelpShown) {

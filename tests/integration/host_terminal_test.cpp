@@ -82,9 +82,13 @@ TEST_F(HostTerminalTest, MarkersAboveTheirBarsAndTheHelpOverTheScreen) {
   view.haveSweep = true;
   view.plot = AnalyzerPlot();
   view.peak = MarkerReading{200, 480.0, Level{-30, ScalePlace::On}};  // x 280, row 170: text row 11
-  view.marker = MarkerReading{400, 520.0, Level{-60, ScalePlace::On}};  // x 480, row 290: text row 19
+  view.markers = {ShownMarker{1, MarkerReading{400, 520.0, Level{-60}}, true, {}, {}},  // x 480, row 290: text row 19
+                  ShownMarker{0, MarkerReading{201, 480.2, Level{-30}}, false, {}, {}},  // the peak's cell
+                  ShownMarker{std::nullopt, MarkerReading{203, 480.6, Level{-30}}, false, {}, {}}};
   EXPECT_EQ(CellAt(view, 10, 36), "P");
-  EXPECT_EQ(CellAt(view, 18, 61), "M");
+  EXPECT_EQ(CellAt(view, 18, 61), "2");
+  EXPECT_EQ(CellAt(view, 9, 36), "1") << "above the peak's name, not over it";
+  EXPECT_EQ(CellAt(view, 8, 36), "R");
   view.layerShown = false;
   EXPECT_NE(CellAt(view, 10, 36), "P");
 
@@ -94,17 +98,24 @@ TEST_F(HostTerminalTest, MarkersAboveTheirBarsAndTheHelpOverTheScreen) {
   EXPECT_EQ(Row(view, 4), std::string(80, ' ')) << "the labels are covered too";
 }
 
+// The readout's lines on the rows below the screen, each row whole; with fewer rows the least
+// important lines go first.
 TEST_F(HostTerminalTest, TheReadoutBelowTheScreen) {
   HostView view;
   view.haveSweep = true;
   view.peak = MarkerReading{200, 433.92, Level{-30.04, ScalePlace::On}};
-  const std::string first = ComposeReadoutRow(view, 0, 26);
-  EXPECT_EQ(first.rfind("\x1b[26;1H", 0), 0u);
-  EXPECT_EQ(Shown(first).substr(0, 32), "Peak     433.920 MHz   -30.0 dB ");
-  EXPECT_NE(Shown(first).find("Scale: top line 0 dB, 10 dB/div"), std::string::npos);
+  std::vector<std::string> rows = ComposeReadoutRows(ReadoutOf(view, &screen()), 26, 5);
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[0].rfind("\x1b[26;1H", 0), 0u);
+  EXPECT_EQ(rows[4].rfind("\x1b[30;1H", 0), 0u);
+  EXPECT_EQ(Shown(rows[0]).substr(0, 29), "Peak  433.920 MHz   -30.0 dBm");
+  EXPECT_NE(Shown(rows[0]).find("Scale: top line 0.0 dBm, 10 dB/div"), std::string::npos);
+  EXPECT_NE(Shown(rows[2]).find("F1 help"), std::string::npos) << Shown(rows[2]);
+  EXPECT_EQ(Shown(rows[4]), "") << "a blank row after the last line";
   view.peak->level = Level{3.5, ScalePlace::Above};
-  EXPECT_NE(Shown(ComposeReadoutRow(view, 0, 26)).find(" 3.5 dB above the scale"), std::string::npos);
-  EXPECT_NE(Shown(ComposeReadoutRow(view, 2, 28)).find("F1 help"), std::string::npos);
+  rows = ComposeReadoutRows(ReadoutOf(view, &screen()), 26, 2);
+  EXPECT_NE(Shown(rows[0]).find("   3.5 dBm above scale"), std::string::npos) << Shown(rows[0]);
+  EXPECT_EQ(Shown(rows[1]).rfind("Sweep 0", 0), 0u) << "the traces and the CSV lines left out";
 }
 
 }  // namespace

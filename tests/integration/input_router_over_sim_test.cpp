@@ -17,7 +17,7 @@ TEST(InputRouterOverSimTest, TheMouseSetsTheMarkerOnceThereIsASweep) {
   HostLayer layer{HostSettings{}};
   InputRouter router{keys, &layer};
   router.Take(OperatorInput::MarkerAt(200));
-  EXPECT_FALSE(layer.View()->marker);
+  EXPECT_TRUE(layer.View()->markers.empty());
   Scene scene;
   scene.carriers = {{450.0, -30.0}};
   testing::SimulatedRig rig(scene);
@@ -26,8 +26,9 @@ TEST(InputRouterOverSimTest, TheMouseSetsTheMarkerOnceThereIsASweep) {
   testing::SweepBatchOver(rig.Run());
   layer.SweepDrawn(ViewOf(rig.p.state));
   router.Take(OperatorInput::MarkerAt(200));
-  ASSERT_TRUE(layer.View()->marker);
-  EXPECT_EQ(layer.View()->marker->column, 200);
+  ASSERT_EQ(layer.View()->markers.size(), 1u);
+  EXPECT_EQ(layer.View()->markers[0].reading.column, 200);
+  EXPECT_EQ(layer.View()->markers[0].number, 0) << "M1";
   EXPECT_TRUE(keys.Empty());
 }
 

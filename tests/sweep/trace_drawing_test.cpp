@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
 #include <functional>
 #include <tuple>
@@ -10,6 +11,7 @@
 #include "display/graticule.h"
 #include "link/ports.h"
 #include "model/analyzer_state.h"
+#include "model/level_model.h"
 #include "model/level_scale.h"
 #include "model/plot_geometry.h"
 #include "support/case_names.h"
@@ -51,31 +53,42 @@ INSTANTIATE_TEST_SUITE_P(
       return "Bias" + testing::NumberName(info.param.bias) + "_Value" + testing::NumberName(info.param.value);
     });
 
-// The bar ends where the level scale puts the value: the level that the scale reads for it (what
-// the host layer shows) lies on the bar's row, within half a row, wherever the bar ends inside the
-// plot; a value the scale puts below the plot reads below the bottom edge and its bar is the base
-// row alone. Over plots of other heights too, and biases out to the int16 limits.
+// The bar ends where the level model puts the value: the level at the input that the model gives
+// for it (what the host layer shows, in dBm, whatever the display offset and the attenuator) lies
+// on the bar's row on the scale as it stands, the same row but where the row is half-way between
+// two and the arithmetic of the two ways may fall either side; a value the scale puts below the
+// plot reads below the bottom edge and its bar is the base row alone. Over plots of other heights
+// too, biases out to the int16 limits and attenuators away from BASE.DAT's.
 struct ScalePlot {
   const char* name;
   int16_t top, bottom;
 };
 
-class BarRowOnTheScale : public ::testing::TestWithParam<std::tuple<int16_t, int16_t, ScalePlot>> {};
+class BarRowOnTheScale : public ::testing::TestWithParam<std::tuple<int16_t, int16_t, ScalePlot, int16_t>> {};
 
-TEST_P(BarRowOnTheScale, TheLevelReadForTheValueLiesOnTheBarsRow) {
-  const auto [value, bias, box] = GetParam();
+TEST_P(BarRowOnTheScale, TheLevelModelsRowIsTheBarsRow) {
+  const auto [value, bias, box, attenuator] = GetParam();
   PlotGeometry plot = PlotBox();
   plot.plotTop = box.top, plot.plotBottom = box.bottom, plot.plotHeight = static_cast<int16_t>(box.bottom - box.top);
+  const LevelModel model(LevelReference{400, 20, 10}, LevelCalibration{1.0, 0}, plot);
+  SweepSettings at{};
+  at.bias = bias;
+  at.attCs = 20;
+  at.attUv = static_cast<int16_t>(10 + attenuator);
   const int16_t bar = BarRow(value, bias, plot);
-  const double db = ScaleDbOfRow(ScaleRowOf(value, bias, plot.plotHeight).exact, plot);
-  const double levelRow = RowOfScaleDb(db, plot);
+  const double dbm = model.LevelOf(value, at).dbm;
+  const double levelRow = model.RowOf(dbm, at);
+  // Far from BASE.DAT's offset the single-precision row of the drawing is a few thousandths off.
+  constexpr double kRowsApart = 4e-3;
   if (levelRow >= 32767.5 || levelRow < -32768.5) {
     EXPECT_EQ(bar, levelRow < 0 ? -32768 : BaseRow(plot)) << "held within int16";
-  } else if (levelRow > plot.plotBottom + 0.5) {
+  } else if (levelRow > plot.plotBottom + 0.5 + kRowsApart) {
     EXPECT_EQ(bar, BaseRow(plot));
-    EXPECT_LT(db, ScaleDbOfRow(plot.plotBottom, plot));
+    EXPECT_LT(dbm, model.TopLineDbm(at) - kDbPerDivision * kScaleDivisions) << "below the bottom edge";
+  } else if (std::fabs(levelRow - std::floor(levelRow) - 0.5) > kRowsApart) {
+    EXPECT_EQ(bar, std::lround(levelRow));
   } else {
-    EXPECT_NEAR(levelRow, bar, 0.5 + 1e-6);
+    EXPECT_NEAR(levelRow, bar, 0.5 + kRowsApart);
   }
 }
 
@@ -85,10 +98,11 @@ INSTANTIATE_TEST_SUITE_P(
     Table, BarRowOnTheScale,
     ::testing::Combine(::testing::Values<int16_t>(-32768, -4000, -1, 0, 1, 400, 410, 525, 1293, 1754, 4092, 32767),
                        ::testing::Values<int16_t>(-32768, -24000, -300, 0, 263, 264, 400, 24000, 32767),
-                       ::testing::ValuesIn(kScalePlots)),
+                       ::testing::ValuesIn(kScalePlots), ::testing::Values<int16_t>(0, 7, -12)),
     [](const auto& info) {
       return "Value" + testing::NumberName(std::get<0>(info.param)) + "_Bias" +
-             testing::NumberName(std::get<1>(info.param)) + "_" + std::get<2>(info.param).name;
+             testing::NumberName(std::get<1>(info.param)) + "_" + std::get<2>(info.param).name + "_Att" +
+             testing::NumberName(std::get<3>(info.param));
     });
 
 // Serves the RF unit's samples on the status port, most significant bit first; when none is left,

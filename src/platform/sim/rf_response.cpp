@@ -110,7 +110,7 @@ uint16_t RfResponse::Convert(const Terms& terms, int attCs, int attUv) {
     double top = std::max(noiseDb, carrierDb);
     powerDb = top + 10.0 * std::log10(std::pow(10.0, (noiseDb - top) / 10.0) + std::pow(10.0, (carrierDb - top) / 10.0));
   }
-  powerDb -= (attUv - 10) + (attCs - 20);
+  powerDb -= ((attUv - 10) + (attCs - 20)) * kAttenuatorDbPerUnit;
   double counts = NearestWhole(438.4 + 3.84 * powerDb - terms.responseQuarter);
   if (!(counts > 0.0)) return 0;  // also NaN
   return static_cast<uint16_t>(std::min(counts, 1023.0));

@@ -4,7 +4,8 @@
 //   sample = clip(round(438.4 + 3.84 * P - response(band, f) / 4), 0, 1023)
 // where P is the power in dB at the detector: 10 log10 of the power sum of the noise floor
 // (Gaussian in dB, the scene's spread) and every carrier seen through a Gaussian IF filter of
-// 300 kHz at -3 dB, less 1 dB per unit of attUv above 10 and per unit of attCs above 20.
+// 300 kHz at -3 dB, less kAttenuatorDbPerUnit (1 dB) per unit of attUv above 10 and per unit of
+// attCs above 20.
 // response(band, f) is the linear interpolation, over 100 MHz steps from the band's base
 // (0 MHz in band 0, 1000 MHz in band 1), of the correction table of the shipped BASE.DAT in A/D
 // trace units; entries beyond 12 read 0. The program adds that same correction back to
@@ -21,6 +22,9 @@
 #include "platform/sim/scene.h"
 
 namespace dsa98 {
+
+// What one unit of either attenuator takes off the signal.
+inline constexpr double kAttenuatorDbPerUnit = 1.0;
 
 // The A/D trace units that BASE.DAT adds back at this RF frequency.
 double ResponseUnits(int band, double rfMHz);

@@ -21,7 +21,7 @@ def csv_levels(path):
     with open(path, encoding="utf-8") as f:
         rows = [line for line in f if not line.startswith("#")]
     table = list(csv.DictReader(rows))
-    return [float(row["level_db"]) for row in table]
+    return [float(row["level_dbm"]) for row in table]
 
 
 def main(binary, examples):
@@ -76,7 +76,7 @@ def main(binary, examples):
         levels = csv_levels(run.path("sweep.csv"))
         check(len(levels) == 501, "the CSV's rows")
         check(all(abs(a - round(b, 2)) < 1e-9 for a, b in zip(levels, ascii_trace)),
-              "the trace equals the CSV's level_db")
+              "the trace equals the CSV's level_dbm")
 
         inst.write("FREQ:CENTR 1MHZ")
         inst.write("FREQ:SPAN -5MHZ")

@@ -63,7 +63,7 @@ class DataApi(unittest.TestCase):
         for i, row in enumerate(rows):
             self.assertEqual(sweep["frequencyMHz"][i], float(row["frequency_mhz"]), i)
             self.assertEqual(sweep["trace"][i], int(row["trace"]), i)
-            self.assertEqual(sweep["levelDb"][i], float(row["level_db"]), i)
+            self.assertEqual(sweep["levelDb"][i], float(row["level_dbm"]), i)
         state = h.get_json(run.port, "/api/state")
         self.assertEqual(state["settings"]["centerMHz"], 100.0)
         self.assertEqual(state["settings"]["stepMHz"], 0.05)  # the single 0.05 shown as itself

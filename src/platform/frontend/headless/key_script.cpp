@@ -44,9 +44,11 @@ struct LineParser {
     if (word == "del") return std::pair{OperatorInput::Typed(Key::Editing(Key::Kind::Delete)), length};
     if (word == "left") return std::pair{OperatorInput::Typed(Key::Editing(Key::Kind::Left)), length};
     if (word == "right") return std::pair{OperatorInput::Typed(Key::Editing(Key::Kind::Right)), length};
+    if (word == "enter") return std::pair{OperatorInput::Typed(Key::Editing(Key::Kind::Enter)), length};
     if (auto command = HostCommandOfScriptName(word)) return std::pair{OperatorInput::Host(*command), length};
-    Fail("unknown key {" + word + "} (known: {break} {bs} {del} {left} {right}, and the host keys {f1}..{f10} {f12}"
-         " {alt+k} {alt+l} {alt+left} {alt+right} {alt+shift+left} {alt+shift+right})");
+    Fail("unknown key {" + word + "} (known: {break} {bs} {del} {left} {right} {enter}, and the host keys {f1}..{f10}"
+         " {f12} {alt+1}..{alt+4} {alt+d} {alt+e} {alt+k} {alt+l} {alt+x} {alt+left} {alt+right} {alt+shift+left}"
+         " {alt+shift+right})");
   }
 
   // Letters only (an editing key's name), F and digits (a function key), or "alt+" and more.

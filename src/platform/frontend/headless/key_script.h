@@ -1,9 +1,9 @@
 // The key script of the headless front end: UTF-8 text, one line per operator turn.
 //
 // Every character of a line is one key (its Shift-JIS bytes). Tokens in braces name the keys that
-// are no characters: {break} (Ctrl+C), {bs}, {del}, {left}, {right}, and the host keys, which go
-// to the host layer and never to the analyzer: {f1}..{f10}, {f12}, {alt+k}, {alt+left}, ...
-// (host_keys.h); case does not matter. A "{" that starts no such word is an ordinary character.
+// are no characters: {break} (Ctrl+C), {bs}, {del}, {left}, {right}, {enter} (for the readout
+// strip's entry at a key poll), and the host keys, which go to the host layer and never to the
+// analyzer: {f1}..{f10}, {f12}, {alt+k}, {alt+left}, ... (host_keys.h); case does not matter. A "{" that starts no such word is an ordinary character.
 // Lines end in LF or CRLF.
 #pragma once
 

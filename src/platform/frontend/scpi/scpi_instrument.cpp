@@ -17,8 +17,9 @@ scpi::Error Conflict(std::string detail) { return scpi::Error{scpi::ErrorCode::S
 // The analyzer shows a single with 7 significant digits (its panel, TEST.PRN).
 constexpr int kShownDigits = 7;
 
-// Markers 2 to 4, the delta mode and a reference marker need the host layer's marker table.
-constexpr const char* kOneMarker = "this build's host layer has marker 1 only";
+// Each marker reads its difference to the host layer's fixed reference R (Alt+D), not to another
+// marker of a mode of its own.
+constexpr const char* kNoDeltaMode = "the host layer's markers read their delta to its fixed reference R";
 
 // The shortest text that reads back as the same single: what the prompt is typed to get it again.
 std::string ShownText(float mhz) {
@@ -37,6 +38,10 @@ double HzOfShownMHz(float mhz) {
   return std::nearbyint(value * 1e6);
 }
 
+void SweepWatch::SweepStarting(const AnalyzerView& view) noexcept {
+  if (next_) next_->SweepStarting(view);
+}
+
 void SweepWatch::ColumnDrawn(const AnalyzerView& view, int16_t column) noexcept {
   if (next_) next_->ColumnDrawn(view, column);
 }
@@ -44,13 +49,14 @@ void SweepWatch::ColumnDrawn(const AnalyzerView& view, int16_t column) noexcept 
 void SweepWatch::SweepDrawn(const AnalyzerView& view) noexcept {
   {
     std::lock_guard lock(mutex_);
-    last_.sweep = view.sweep;
-    last_.plot = view.plot;
-    last_.samplesPerColumn = view.samplesPerColumn;
-    last_.trace = view.trace;
+    last_.record.Take(view);
     ++last_.count;
   }
   if (next_) next_->SweepDrawn(view);
+}
+
+void SweepWatch::SweepsLeft() noexcept {
+  if (next_) next_->SweepsLeft();
 }
 
 SweepWatch::Last SweepWatch::last() const {
@@ -68,18 +74,18 @@ uint64_t ScpiInstrument::Generation() const { return hands_.generation() + host_
 std::optional<scpi::PlannedSweep> ScpiInstrument::Planned() const {
   const SweepWatch::Last last = watch_.last();
   if (last.count == 0) return std::nullopt;
-  const SweepSettings& s = last.sweep;
+  const SweepSettings& s = last.record.sweep;
   return scpi::PlannedSweep{HzOfShownMHz(s.centerMHz), HzOfShownMHz(s.spanMHz), HzOfShownMHz(s.startMHz),
                             HzOfShownMHz(s.stopMHz), HzOfShownMHz(s.stepMHz)};
 }
 
 std::optional<double> ScpiInstrument::SweepSeconds() const { return hands_.sweepSeconds(); }
-int ScpiInstrument::Attenuation() const { return watch_.last().sweep.attUv; }
+int ScpiInstrument::Attenuation() const { return watch_.last().record.sweep.attUv; }
 
 std::optional<std::pair<std::string, std::string>> ScpiInstrument::PlannedEntry() const {
   const SweepWatch::Last last = watch_.last();
   if (last.count == 0) return std::nullopt;
-  return std::make_pair(ShownText(last.sweep.centerMHz), ShownText(last.sweep.spanMHz));
+  return std::make_pair(ShownText(last.record.sweep.centerMHz), ShownText(last.record.sweep.spanMHz));
 }
 
 scpi::Ticket ScpiInstrument::TypeEntry(double centerMHz, double spanMHz) {
@@ -98,9 +104,11 @@ scpi::Refusal ScpiInstrument::TypeKeys(const std::string& keys, scpi::Ticket& ti
 
 scpi::Refusal ScpiInstrument::Trace(scpi::TraceName name, scpi::TraceData& levels) const {
   if (name == scpi::TraceName::Live) {
+    // In dBm at the input, with the host layer's calibration, as its traces and its CSV.
     const SweepWatch::Last last = watch_.last();
+    const LevelModel levelModel = LevelModelOf(last.record, host_.View()->levels.calibration());
     levels.values.resize(kColumns);
-    for (int i = 0; i < kColumns; ++i) levels.values[i] = LevelOf(last.trace[i], last.sweep.bias, last.plot).db;
+    for (int i = 0; i < kColumns; ++i) levels.values[i] = levelModel.LevelOf(last.record.trace[i], last.record.sweep).dbm;
     return std::nullopt;
   }
   const std::shared_ptr<const HostView> shown = host_.View();
@@ -125,73 +133,63 @@ scpi::Refusal ScpiInstrument::Trace(scpi::TraceName name, scpi::TraceData& level
 scpi::Refusal ScpiInstrument::TraceFrequencies(scpi::TraceData& hz) const {
   const SweepWatch::Last last = watch_.last();
   hz.values.resize(kColumns);
-  for (int i = 0; i < kColumns; ++i) hz.values[i] = ColumnMHz(last.sweep, last.samplesPerColumn, i) * 1e6;
+  for (int i = 0; i < kColumns; ++i) hz.values[i] = ColumnMHz(last.record, i) * 1e6;
   return std::nullopt;
 }
 
+// The host layer's markers M1..M4 are SCPI's markers 1..4.
 scpi::Refusal ScpiInstrument::Marker(int number, scpi::MarkerAction action, double hz) {
-  if (number != 1) return Conflict(kOneMarker);
-  const std::shared_ptr<const HostView> was = host_.View();
-  const int before = was->marker ? was->marker->column : -1;  // -1: no marker
+  const int n = number - 1;
   switch (action) {
     case scpi::MarkerAction::On:
-      if (before < 0) host_.Apply(HostCommand::MarkerToPeak);
-      return std::nullopt;
     case scpi::MarkerAction::Off:
-      if (before >= 0) return Conflict("the host layer's marker goes only with its traces (F7)");
+      if (!host_.SetMarkerOn(n, action == scpi::MarkerAction::On) && action == scpi::MarkerAction::On)
+        return Conflict("there is no sweep to put the marker on yet");
       return std::nullopt;
     case scpi::MarkerAction::ToPeak:
-      host_.Apply(HostCommand::MarkerToPeak);
+      if (!host_.MarkerToPeak(n)) return Conflict("there is no sweep to put the marker on yet");
       return std::nullopt;
     case scpi::MarkerAction::NextPeak:
     case scpi::MarkerAction::NextPeakRight:
     case scpi::MarkerAction::NextPeakLeft: {
       const bool right = action != scpi::MarkerAction::NextPeakLeft;
-      host_.Apply(right ? HostCommand::NextPeakRight : HostCommand::NextPeakLeft);
-      const std::shared_ptr<const HostView> view = host_.View();
-      if (view->marker && view->marker->column == before)
-        return Conflict(right ? "no peak further right" : "no peak further left");
+      if (!host_.MarkerToNextPeak(n, right)) return Conflict(right ? "no peak further right" : "no peak further left");
       return std::nullopt;
     }
-    case scpi::MarkerAction::ToFrequency: {
-      const HostView& view = *was;
-      const double mhz = hz / 1e6;
-      const double low = view.columnMHz[view.firstBarColumn], high = view.columnMHz[kLastColumn];
-      if (!(mhz >= std::min(low, high) && mhz <= std::max(low, high)))
+    case scpi::MarkerAction::ToFrequency:
+      if (!host_.SetMarkerMHz(n, hz / 1e6))
         return scpi::Error{scpi::ErrorCode::DataOutOfRange, "the frequency is outside the span"};
-      int nearest = view.firstBarColumn;
-      for (int i = view.firstBarColumn; i < kColumns; ++i)
-        if (std::fabs(view.columnMHz[i] - mhz) < std::fabs(view.columnMHz[nearest] - mhz)) nearest = i;
-      host_.SetMarker(nearest);
       return std::nullopt;
-    }
   }
   return std::nullopt;
 }
 
-scpi::Refusal ScpiInstrument::SetMarkerMode(int number, scpi::MarkerMode mode) {
-  if (number != 1 || mode != scpi::MarkerMode::Position) return Conflict(kOneMarker);
+scpi::Refusal ScpiInstrument::SetMarkerMode(int, scpi::MarkerMode mode) {
+  if (mode != scpi::MarkerMode::Position) return Conflict(kNoDeltaMode);
   return std::nullopt;
 }
 
-scpi::Refusal ScpiInstrument::SetMarkerReference(int number, int reference) {
-  if (number != 1 || reference != 1) return Conflict(kOneMarker);
+scpi::Refusal ScpiInstrument::SetMarkerReference(int, int reference) {
+  if (reference != 1) return Conflict(kNoDeltaMode);
   return std::nullopt;
 }
 
 scpi::Refusal ScpiInstrument::ReadMarker(int number, scpi::MarkerReading& reading) const {
   reading = scpi::MarkerReading{};
-  if (number != 1) return Conflict(kOneMarker);
   const std::shared_ptr<const HostView> view = host_.View();
-  if (!view->marker) return std::nullopt;
-  reading.on = true;
-  reading.hz = std::nearbyint(view->marker->mhz * 1e6);
-  reading.db = view->marker->level.db;
+  for (const ShownMarker& marker : view->markers) {
+    if (marker.number != number - 1) continue;
+    reading.on = true;
+    reading.hz = std::nearbyint(marker.reading.mhz * 1e6);
+    reading.db = marker.reading.level.dbm;
+  }
   return std::nullopt;
 }
 
+double ScpiInstrument::LevelOffset() const { return host_.levelOffset(); }
+
 scpi::Refusal ScpiInstrument::SetLevelOffset(double db) {
-  if (db != 0) return Conflict("this build's host layer has no level offset");
+  host_.SetLevelOffset(db);
   return std::nullopt;
 }
 

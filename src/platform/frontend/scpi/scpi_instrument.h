@@ -19,18 +19,18 @@ namespace dsa98 {
 class HostLayer;
 
 // What the analyzer hands the host layer is handed on unchanged; the plan and the trace of the
-// last drawn sweep are kept for the SCPI queries (a small copy: the settings and 501 values).
+// last drawn sweep are kept for the SCPI queries (a small copy: the settings, 501 values and the
+// sweep's samples).
 class SweepWatch : public SweepObserver {
  public:
   explicit SweepWatch(SweepObserver* next) : next_(next) {}
+  void SweepStarting(const AnalyzerView& view) noexcept override;
   void ColumnDrawn(const AnalyzerView& view, int16_t column) noexcept override;
   void SweepDrawn(const AnalyzerView& view) noexcept override;
+  void SweepsLeft() noexcept override;
 
   struct Last {
-    SweepSettings sweep{};
-    PlotGeometry plot{};
-    int16_t samplesPerColumn = 0;
-    std::array<int16_t, kColumns> trace{};
+    SweepRecord record;  // with its samples, for the columns' frequencies
     uint64_t count = 0;
   };
   Last last() const;
@@ -70,7 +70,7 @@ class ScpiInstrument : public scpi::Instrument {
   scpi::Refusal SetMarkerReference(int number, int reference) override;
   scpi::Refusal ReadMarker(int number, scpi::MarkerReading& reading) const override;
 
-  double LevelOffset() const override { return 0; }
+  double LevelOffset() const override;
   scpi::Refusal SetLevelOffset(double db) override;
   scpi::Refusal StoreTrace() override;
   scpi::Refusal HardCopy(scpi::Ticket& ticket) override;

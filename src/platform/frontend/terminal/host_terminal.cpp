@@ -21,8 +21,6 @@ namespace {
 constexpr int kLabels = kScaleDivisions + 1;  // 0 dB to -80 dB, one a graticule line and the bottom edge
 constexpr int kLabelColumns = 5;              // "-80dB" in the five columns left of the plot
 constexpr int kLabelColour = 7;
-constexpr int kPeakTextColour = 6;            // yellow
-constexpr int kMarkerTextColour = 5;          // cyan
 
 int RowOfPixel(int y) { return y / kCellHeight + 1; }
 int ColumnOfPixel(int x) { return x / kCellWidth + 1; }
@@ -65,15 +63,46 @@ void PutLabels(const Screen& screen, const PlotGeometry& plot, int row, RowOverr
   }
 }
 
-// A marker's letter in the cell above the top of its bar, where that cell is blank.
-void PutMarker(const Screen& screen, const PlotGeometry& plot, const MarkerReading& reading, char letter, int colour,
-               int row, RowOverride& cells) {
-  const double top = std::clamp(RowOfLevel(reading.level.db, plot), static_cast<double>(plot.plotTop), static_cast<double>(plot.plotBottom));
-  const int markerRow = std::max(RowOfPixel(static_cast<int>(std::lround(top))) - 1, RowOfPixel(plot.plotTop));
-  if (row != markerRow) return;
-  const int column = ColumnOfPixel(plot.plotLeft + reading.column);
-  if (column < 1 || column > kTextColumns || !BlankCell(screen, row, column)) return;
-  cells[column - 1] = CellText{letter, colour};
+// The PC-98 colour of a marker's name over the plot.
+int MarkerTextColour(HostColour colour) {
+  switch (colour) {
+    case HostColour::Peak: return 6;     // yellow
+    case HostColour::Marker1: return 5;  // cyan
+    case HostColour::Marker2: return 3;  // magenta
+    case HostColour::Marker3: return 4;  // green
+    default: return 7;
+  }
+}
+
+struct MarkerCell {
+  int row = 0, column = 0;
+  char name = ' ';
+  int colour = 7;
+};
+
+// Each marker's name in the cell above the top of its bar; where that cell is not blank or holds
+// another name, the one above it, up to the plot's top row.
+std::vector<MarkerCell> MarkerCells(const Screen& screen, const HostView& view, const PlotGeometry& plot) {
+  std::vector<MarkerCell> cells;
+  auto place = [&](const MarkerReading& reading, char name, int colour) {
+    if (reading.column < 0 || reading.column > kLastColumn) return;
+    const double top = std::clamp(RowOfLevel(reading.level.dbm, view), static_cast<double>(plot.plotTop), static_cast<double>(plot.plotBottom));
+    const int column = ColumnOfPixel(plot.plotLeft + reading.column);
+    if (column < 1 || column > kTextColumns) return;
+    for (int row = std::max(RowOfPixel(static_cast<int>(std::lround(top))) - 1, RowOfPixel(plot.plotTop));
+         row >= RowOfPixel(plot.plotTop); --row) {
+      const bool taken = std::any_of(cells.begin(), cells.end(),
+                                     [&](const MarkerCell& c) { return c.row == row && c.column == column; });
+      if (taken || !BlankCell(screen, row, column)) continue;
+      cells.push_back(MarkerCell{row, column, name, colour});
+      return;
+    }
+  };
+  if (view.peak) place(*view.peak, 'P', MarkerTextColour(HostColour::Peak));
+  for (const ShownMarker& m : view.markers)
+    place(m.reading, m.number ? static_cast<char>('1' + *m.number) : kReferenceName[0],
+          MarkerTextColour(MarkerColour(m.number)));
+  return cells;
 }
 
 // Text for a terminal that is not UTF-8: a '?' for each column of a character that is not ASCII.
@@ -111,17 +140,28 @@ std::string BackgroundCode(Rgb colour, ColourDepth depth) {
   return code;
 }
 
-// The names of the markers and traces in a readout line, each with its colour.
-struct Word {
-  std::string_view text;
-  Rgb colour;
-};
-constexpr std::array<Word, 6> kWords{{{"Peak", kPeakColour},
-                                      {"Marker", kMarkerColour},
-                                      {"max hold", kMaxHoldColour},
-                                      {"min hold", kMinHoldColour},
-                                      {"average", kAverageColour},
-                                      {"reference", kReferenceColour}}};
+// A readout line's characters, each part in its colour: the spans in theirs (they count display
+// columns), the rest in the line's.
+std::string ColouredText(const ReadoutLine& line, const TerminalCapabilities& caps) {
+  std::string out, current;
+  int column = 0;
+  for (std::size_t i = 0; i < line.text.size();) {
+    const auto lead = static_cast<unsigned char>(line.text[i]);
+    const std::size_t length = std::min(std::max<std::size_t>(Utf8SequenceLength(lead), 1), line.text.size() - i);
+    const std::string_view character = std::string_view(line.text).substr(i, length);
+    HostColour colour = line.colour;
+    for (const ReadoutSpan& span : line.spans)
+      if (column >= span.column && column < span.column + span.length) colour = span.colour;
+    if (std::string code = ForegroundCode(RgbOf(colour), caps.colours); code != current) {
+      out += "\x1b[" + code + "m";
+      current = std::move(code);
+    }
+    out += Shown(character, caps);
+    column += DisplayWidth(character);
+    i += length;
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -146,10 +186,9 @@ RowOverride HostRowOverride(const Screen& screen, const HostView& view, int row)
   RowOverride cells{};
   const PlotGeometry plot = PlotOf(view);
   PutLabels(screen, plot, row, cells);
-  if (view.layerShown && view.haveSweep) {
-    if (view.peak) PutMarker(screen, plot, *view.peak, 'P', kPeakTextColour, row, cells);
-    if (view.marker) PutMarker(screen, plot, *view.marker, 'M', kMarkerTextColour, row, cells);
-  }
+  if (view.layerShown && view.haveSweep)
+    for (const MarkerCell& cell : MarkerCells(screen, view, plot))
+      if (cell.row == row) cells[cell.column - 1] = CellText{cell.name, cell.colour};
   return cells;
 }
 
@@ -205,18 +244,12 @@ void PutHostText(const Screen& screen, const HostView& view, const TerminalLayou
     Replace(layout, lines, firstX, y - 4, lastX, y + 6, LineOfPixel(layout, y + 1), end - static_cast<int>(std::strlen(text)),
             text, PaletteColour(kLabelColour));
   }
-  if (!view.layerShown || !view.haveSweep) return;
-  auto letter = [&](const MarkerReading& reading, char name, Rgb colour) {
-    // Where the layer's picture puts the letter: 7 pixels above the tip of the triangle over the bar.
-    const int x = plot.plotLeft + reading.column;
-    const int tip = std::clamp(static_cast<int>(std::lround(RowOfLevel(reading.level.db, plot))), plot.plotTop + 22,
-                               int{plot.plotBottom});
-    const int top = tip - 7 - kCellHeight;
-    Replace(layout, lines, x - kCellWidth / 2, top, x + kCellWidth / 2 - 1, top + kCellHeight - 1,
-            LineOfPixel(layout, top + kCellHeight / 2), ColumnOfPixelIn(layout, x), std::string_view(&name, 1), colour);
-  };
-  if (view.peak) letter(*view.peak, 'P', kPeakColour);
-  if (view.marker) letter(*view.marker, 'M', kMarkerColour);
+  // Each marker's name where the layer's picture puts it, above the tip of its triangle.
+  for (const MarkerLabel& label : MarkerLabels(view)) {
+    const int right = label.x + label.width - 1, bottom = label.y + label.height - 1;
+    Replace(layout, lines, label.x, label.y, right, bottom, LineOfPixel(layout, label.y + label.height / 2),
+            ColumnOfPixelIn(layout, label.x + label.width / 2), label.text, RgbOf(label.colour));
+  }
 }
 
 std::string ComposeHostTerminalRow(const Screen& screen, const HostView& view, int row) {
@@ -235,39 +268,21 @@ std::string ComposeHelpLine(const HostView& view, int line, int width, const Ter
   return out + LineEnd(caps);
 }
 
-std::string ComposeReadoutRow(const HostView& view, int line, int row, const TerminalCapabilities& caps) {
-  static constexpr const char* kColours[kReadoutLines] = {"33", "36", "37", "37"};
-  const std::vector<std::string> lines = ReadoutLines(view);
-  const std::string text = line >= 0 && line < static_cast<int>(lines.size()) ? Shown(lines[line], caps) : "";
-  if (!caps.cursorAddressing) return text.substr(0, text.find_last_not_of(' ') + 1);
-  std::string out = LineStart(row, caps, ";40") + "\x1b[80X";
-  if (caps.colours == ColourDepth::None) return out + text + LineEnd(caps);
-  const std::string base = kColours[std::clamp(line, 0, kReadoutLines - 1)];
-  out += "\x1b[" + base + "m";
-  // The words in their colours, the rest of the line in the line's.
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t next = std::string::npos;
-    const Word* found = nullptr;
-    for (const Word& word : kWords) {
-      for (std::size_t p = text.find(word.text, at); p != std::string::npos; p = text.find(word.text, p + 1)) {
-        if (p > 0 && text[p - 1] != ' ') continue;
-        if (p < next) {
-          next = p;
-          found = &word;
-        }
-        break;
-      }
-    }
-    if (!found) {
-      out += text.substr(at);
-      break;
-    }
-    out += text.substr(at, next - at);
-    out += "\x1b[" + ForegroundCode(found->colour, caps.colours) + "m" + std::string(found->text) + "\x1b[" + base + "m";
-    at = next + found->text.size();
+std::string ComposeReadoutRow(const ReadoutLine& line, int row, const TerminalCapabilities& caps) {
+  if (!caps.cursorAddressing) {
+    const std::string text = Shown(line.text, caps);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
   }
-  return out + LineEnd(caps);
+  return LineStart(row, caps, ";40") + "\x1b[80X" + ColouredText(line, caps) + LineEnd(caps);
+}
+
+std::vector<std::string> ComposeReadoutRows(const Readout& readout, int firstRow, int rows,
+                                            const TerminalCapabilities& caps) {
+  const std::vector<ReadoutLine> lines = LinesForRows(readout, rows);
+  std::vector<std::string> out;
+  for (int n = 0; n < rows; ++n)
+    out.push_back(ComposeReadoutRow(n < static_cast<int>(lines.size()) ? lines[n] : ReadoutLine{}, firstRow + n, caps));
+  return out;
 }
 
 int SweepsPerWaterfallLine(const TerminalCapabilities& caps) {

@@ -1,14 +1,17 @@
 // The host layer in the terminal. Over the analyzer's screen: the traces and markers in their
 // colours (drawn into the picture the dots are taken from, as in the layer's own pictures); at a
 // scale of 1, where braille dots would be too coarse to read, the level labels of the graticule
-// as text ("-10dB") and the letters of the markers above their bars; the help while it is shown.
-// Below the screen, on the lines the layout gives them, the readout and the waterfall.
+// as text ("-10dB") and the names of the markers above their bars (P, 1..4, R, each a cell of
+// its own); the help while it is shown. Below the screen, on the lines the layout gives them, the
+// readout (the layer's one model of it, its lines in their colours) and the waterfall.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/screen.h"
+#include "host/host_readout.h"
 #include "host/host_view.h"
 #include "platform/frontend/terminal/terminal_frame.h"
 
@@ -32,9 +35,12 @@ std::string ComposeHostTerminalRow(const Screen& screen, const HostView& view, i
 
 // Line `line` (1-based) of the help, over the screen's `width` columns.
 std::string ComposeHelpLine(const HostView& view, int line, int width, const TerminalCapabilities& caps = {});
-// Line 0.. of the readout on the terminal's line `row`, the names of the markers and traces in
-// their colours.
-std::string ComposeReadoutRow(const HostView& view, int line, int row, const TerminalCapabilities& caps = {});
+// A line of the readout on the terminal's line `row`, each part in its colour.
+std::string ComposeReadoutRow(const ReadoutLine& line, int row, const TerminalCapabilities& caps = {});
+// The readout on `rows` lines of the terminal from `firstRow` on, each line whole: the most
+// important lines where fewer rows are free than the readout has, blank lines after the last.
+std::vector<std::string> ComposeReadoutRows(const Readout& readout, int firstRow, int rows,
+                                            const TerminalCapabilities& caps = {});
 // Line `index` (0-based) of the waterfall on the terminal's line `row`: two sweeps a line as
 // half blocks where the terminal has colours and UTF-8, else one a line in ASCII shades; each
 // cell the highest level of the plot columns under it.

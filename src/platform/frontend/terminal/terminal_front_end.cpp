@@ -47,6 +47,11 @@ constexpr auto kPlainInterval = std::chrono::seconds(1);
 
 bool WindowSize(int fd, winsize& size) { return ioctl(fd, TIOCGWINSZ, &size) == 0; }
 
+// The terminal lines a layout draws on: the screen's, the readout's and the waterfall's.
+int LinesUsed(const TerminalLayout& layout) {
+  return layout.screenLines + layout.readoutLines + layout.waterfallLines;
+}
+
 // The terminal opened anew, for writing without waiting: a description of its own, so that the
 // flag does not change the standard output that the shell and other programs share. A terminal
 // that cannot be opened so is written through the descriptor as it is.
@@ -303,16 +308,15 @@ bool TerminalFrontEnd::SizeChanged() {
   return true;
 }
 
-TerminalLayout TerminalFrontEnd::LayOut(const Screen& screen, const HostView* view) {
-  const int readout = view ? static_cast<int>(ReadoutLines(*view).size()) : 0;
+TerminalLayout TerminalFrontEnd::LayOut(const Screen& screen, const HostView* view, int readoutWanted) {
   const bool waterfall = view && view->waterfall;
   if (graphics_ == TerminalGraphics::Sixel && cellWidth_ > 0 && cellHeight_ > 0) {
     const int pictureLines = (kPixelHeight + cellHeight_ - 1) / cellHeight_;
     // A picture that reached the last line would scroll the terminal when the cursor passes it.
     if (kPixelWidth <= shownColumns_ * cellWidth_ && pictureLines < shownTerminalLines_)
-      return LayOutBelowPicture(shownColumns_, shownTerminalLines_, pictureLines, readout, waterfall);
+      return LayOutBelowPicture(shownColumns_, shownTerminalLines_, pictureLines, readoutWanted, waterfall);
   }
-  TerminalLayout layout = LayOutTerminal(shownColumns_, shownTerminalLines_, readout, waterfall);
+  TerminalLayout layout = LayOutTerminal(shownColumns_, shownTerminalLines_, readoutWanted, waterfall);
   if (layout.sharedRow != 0) layout.sharedRow = sharedRow_ = ShareRows(screen, sharedRow_);
   return layout;
 }
@@ -331,8 +335,14 @@ void TerminalFrontEnd::Draw(const HandedFrame& handed) {
     return;
   }
   const std::shared_ptr<const HostView> view = ViewToDraw(handed, host_);
-  const TerminalLayout layout = LayOut(screen, view.get());
+  // The readout as the layer has it now: the layout gives it as many of its lines as it can.
+  const Readout readout = view ? ReadoutOf(*view, &screen) : Readout{};
+  const TerminalLayout layout = LayOut(screen, view.get(), static_cast<int>(readout.lines.size()));
   if (!(layout == shownLayout_)) {
+    // The readout's lines come and go: what the last layout showed below this one is erased.
+    if (caps_.cursorAddressing && LinesUsed(layout) < LinesUsed(shownLayout_))
+      frame += "\x1b[" + std::to_string(LinesUsed(layout) + 1) + ";1H" +
+               (caps_.colours != ColourDepth::None ? "\x1b[0;40m\x1b[J" : "\x1b[0m\x1b[J");
     shownLines_.clear();
     shownPicture_.reset();  // a kitty picture is placed over the screen's cells of the layout
     shownLayout_ = layout;
@@ -346,7 +356,7 @@ void TerminalFrontEnd::Draw(const HandedFrame& handed) {
   if (picture || graphics_ == TerminalGraphics::Kitty) changed = AddPicture(screen, view.get(), layout, frame);
   if (!picture) AddScreenLines(screen, view.get(), layout, lines);
   else lines.resize(static_cast<std::size_t>(layout.screenLines));
-  if (view) AddLinesBelow(*view, layout, lines);
+  if (view) AddLinesBelow(*view, readout, layout, lines);
   if (!caps_.cursorAddressing) {
     WritePlainFrame(lines);
     return;
@@ -423,10 +433,10 @@ bool TerminalFrontEnd::AddPicture(const Screen& screen, const HostView* view, co
   return true;
 }
 
-void TerminalFrontEnd::AddLinesBelow(const HostView& view, const TerminalLayout& layout,
+void TerminalFrontEnd::AddLinesBelow(const HostView& view, const Readout& readout, const TerminalLayout& layout,
                                      std::vector<std::string>& lines) {
-  for (int line = 0; line < layout.readoutLines; ++line)
-    lines.push_back(ComposeReadoutRow(view, line, layout.readoutTop + line, caps_));
+  for (std::string& line : ComposeReadoutRows(readout, layout.readoutTop, layout.readoutLines, caps_))
+    lines.push_back(std::move(line));
   for (int line = 0; line < layout.waterfallLines; ++line)
     lines.push_back(ComposeWaterfallLine(view, layout, line, layout.waterfallTop + line, caps_));
 }

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "console/screen.h"
+#include "host/host_readout.h"
 #include "host/host_sweep.h"
 #include "host/input_router.h"
 #include "model/plot_geometry.h"
@@ -93,11 +94,12 @@ class TerminalFrontEnd : public FrontEnd {
   bool AwaitChange();
   void Draw(const HandedFrame& frame);
   bool SizeChanged();
-  TerminalLayout LayOut(const Screen& screen, const HostView* view);
+  TerminalLayout LayOut(const Screen& screen, const HostView* view, int readoutWanted);
   void AddScreenLines(const Screen& screen, const HostView* view, const TerminalLayout& layout,
                       std::vector<std::string>& lines);
   bool AddPicture(const Screen& screen, const HostView* view, const TerminalLayout& layout, std::string& frame);
-  void AddLinesBelow(const HostView& view, const TerminalLayout& layout, std::vector<std::string>& lines);
+  void AddLinesBelow(const HostView& view, const Readout& readout, const TerminalLayout& layout,
+                     std::vector<std::string>& lines);
   void WritePlainFrame(const std::vector<std::string>& lines);
   void WriteAll(const std::string& bytes);
   bool Stopping();

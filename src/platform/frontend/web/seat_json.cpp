@@ -42,8 +42,28 @@ json Reading(const std::optional<MarkerReading>& reading) {
   if (!reading) return nullptr;
   return {{"column", reading->column},
           {"frequencyMHz", Fixed(reading->mhz, 3)},
-          {"levelDb", Fixed(reading->level.db, 2)},
+          {"levelDb", Fixed(reading->level.dbm, 2)},
           {"scale", PlaceName(reading->level.place)}};
+}
+
+// The marker that the keys and the mouse move, if it is on.
+std::optional<MarkerReading> ActiveMarker(const HostView& view) {
+  for (const ShownMarker& m : view.markers)
+    if (m.number && m.active) return m.reading;
+  return std::nullopt;
+}
+
+// M1..M4 that are on and the reference R, each with its delta to R.
+json Markers(const HostView& view) {
+  json out = json::array();
+  for (const ShownMarker& m : view.markers) {
+    json marker = Reading(m.reading);
+    marker["name"] = m.number ? MarkerName(*m.number) : std::string(kReferenceName);
+    marker["active"] = m.active;
+    if (m.deltaMHz && m.deltaDb) marker["delta"] = {{"frequencyMHz", Fixed(*m.deltaMHz, 3)}, {"levelDb", Fixed(*m.deltaDb, 2)}};
+    out.push_back(std::move(marker));
+  }
+  return out;
 }
 
 const char* ModeName(SweepMode mode) {
@@ -78,7 +98,8 @@ std::string StateJson(const SeatSweep* sweep, const HostView* view, const SeatSt
   state["sweeps"] = sweep ? sweep->number : 0;
   state["settings"] = sweep ? Settings(sweep->record.sweep) : json(nullptr);
   state["peak"] = view ? Reading(view->peak) : json(nullptr);
-  state["marker"] = view ? Reading(view->marker) : json(nullptr);
+  state["marker"] = view ? Reading(ActiveMarker(*view)) : json(nullptr);
+  state["markers"] = view ? Markers(*view) : json::array();
   state["traces"] = {{"maxHold", view && view->maxHoldOn},
                      {"minHold", view && view->minHoldOn},
                      {"average", view && view->averageOn},
@@ -98,12 +119,13 @@ std::string SweepJson(const SeatSweep* sweep, const HostView* view) {
   out["settings"] = Settings(r.sweep);
   json mhz = json::array(), trace = json::array();
   for (int i = 0; i < kColumns; ++i) {
-    mhz.push_back(Fixed(ColumnMHz(r.sweep, r.samplesPerColumn, i), 3));
+    mhz.push_back(Fixed(ColumnMHz(r, i), 3));
     trace.push_back(r.trace[i]);
   }
   out["frequencyMHz"] = std::move(mhz);
   out["trace"] = std::move(trace);
-  out["levelDb"] = Levels(LevelsOf(r));
+  // In dBm at the input, with the host layer's calibration, as its traces and its CSV.
+  out["levelDb"] = Levels(LevelsOf(LevelModelOf(r, view ? view->levels.calibration() : LevelCalibration{}), r));
   // The host layer's traces while they are shown, of the sweep the view has seen last.
   if (view && view->sweeps == sweep->number) {
     if (view->maxHoldOn && view->maxHold) out["maxHoldDb"] = Levels(*view->maxHold);

@@ -449,7 +449,7 @@ void WindowFrontEnd::Draw() {
     hostVersion_ = host_->version();
     if (const std::shared_ptr<const HostView> view = ViewToDraw(*shown_, host_)) {
       DrawHostOverlay(*view, rgb_);
-      DrawHostStrip(*view, rgb_);
+      DrawHostStrip(*view, &screen, rgb_);
     }
   }
   UploadPicture();

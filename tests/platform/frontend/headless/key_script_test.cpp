@@ -13,7 +13,6 @@
 
 #include "platform/frontend/headless/headless_front_end.h"
 #include "host/host_layer.h"
-#include "host/preset_entry.h"
 #include "support/temp_folder.h"
 
 namespace dsa98 {
@@ -75,7 +74,7 @@ TEST(KeyScript, ErrorsNameTheLine) {
       {"1\n2\n\xF0\x9F\x98\x80\n", "the key script, line 3: the character \"\xF0\x9F\x98\x80\" has no Shift-JIS code"},
       {"{brake}", "the key script, line 1: unknown key {brake}"},
       {"{f11}", "the key script, line 1: unknown key {f11}"},
-      {"{alt+x}", "the key script, line 1: unknown key {alt+x}"},
+      {"{alt+q}", "the key script, line 1: unknown key {alt+q}"},
       {"ok\n\xE5\x91\n", "the key script, line 2: malformed UTF-8"},
       {"\xA0", "the key script, line 1: malformed UTF-8"},
       {"1\t2", "the key script, line 1: control character 0x09"},
@@ -250,22 +249,6 @@ TEST_F(HeadlessFrontEndTest, HostKeysGoToTheLayerAndTheHelpTakesTheNextKey) {
   EXPECT_FALSE(layer.View()->helpShown);
   EXPECT_FALSE(layer.View()->layerShown);
   EXPECT_EQ(Drain(keys), std::vector<Key>{Key::Character("2")});
-}
-
-TEST_F(HeadlessFrontEndTest, PresetEntriesAreTypedAtTheFirstPrompts) {
-  HeadlessFrontEnd script(input, KeyScript("7\n"));
-  PresetEntry op(script, keys, {"433.92", "10"});
-  op.AwaitKeys(Turn::Prompt);
-  const std::vector<Key> center = Drain(keys);
-  ASSERT_EQ(center.size(), 7u);
-  EXPECT_EQ(center.front(), Key::Character("4"));
-  EXPECT_EQ(center[3], Key::Character("."));
-  EXPECT_EQ(center.back(), enter);
-  op.AwaitKeys(Turn::Prompt);
-  EXPECT_EQ(Drain(keys), (std::vector<Key>{Key::Character("1"), Key::Character("0"), enter}));
-  EXPECT_EQ(script.linesLeft(), 1u) << "the script starts at the first key poll";
-  op.AwaitKeys(Turn::Prompt);  // any later prompt is the front end's
-  EXPECT_EQ(Drain(keys), (std::vector<Key>{Key::Character("7"), enter}));
 }
 
 }  // namespace

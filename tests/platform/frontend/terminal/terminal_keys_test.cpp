@@ -66,7 +66,7 @@ TEST(TerminalKeyDecoderTest, OtherSequencesAndControlBytesAreNoKeys) {
   TerminalKeyDecoder decoder;
   // Up, Home, Tab, Ctrl+Z, F11, ESC followed by a key that is no host key (Alt+x): the key after
   // the ESC still counts.
-  EXPECT_EQ(decoder.Feed("\x1b[A\x1bOH\t\x1a\x1b[23~\x1bx9"), (Inputs{Char("x"), Char("9")}));
+  EXPECT_EQ(decoder.Feed("\x1b[A\x1bOH\t\x1a\x1b[23~\x1bq9"), (Inputs{Char("q"), Char("9")}));
 }
 
 OperatorInput Host(HostCommand command) { return OperatorInput::Host(command); }
