@@ -110,7 +110,8 @@ class WindowSizeE2eTest : public ::testing::TestWithParam<Desk> {
       ASSERT_TRUE(display_->StartWindowManager()) << "openbox did not start";
     }
     if (GetParam().topPanel > 0) {
-      ASSERT_TRUE(display_->AddTopPanel(GetParam().topPanel)) << "the panel was not taken off the usable area";
+      ASSERT_TRUE(display_->AddTopPanel(GetParam().topPanel))
+          << "the panel was not taken off the usable area along the top";
     }
     std::filesystem::copy_file(std::filesystem::path(DSA98_EXAMPLES) / "BASE.DAT", folder_.path() / "BASE.DAT");
     folder_.Write("quiet.scene", kQuietScene);

@@ -329,6 +329,20 @@ bool VirtualDisplay::StartWindowManager() {
   return false;
 }
 
+namespace {
+
+// Whether the window is on show with its top left corner at the screen's. A window that the window
+// manager has yet to map again is still where it was created, at that corner.
+bool ShownAlongTheTop(Display* x, Window window) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(x, window, &attributes) || attributes.map_state != IsViewable) return false;
+  int atX = -1, atY = -1;
+  Window child = 0;
+  return XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &atX, &atY, &child) && atX == 0 && atY == 0;
+}
+
+}  // namespace
+
 bool VirtualDisplay::AddTopPanel(int height) {
   Display* x = X(x_);
   const Window root = DefaultRootWindow(x);
@@ -342,6 +356,11 @@ bool VirtualDisplay::AddTopPanel(int height) {
                   reinterpret_cast<const unsigned char*>(strut), 12);
   XChangeProperty(x, panel, XInternAtom(x, "_NET_WM_STRUT", False), XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(strut), 4);
+  // A position of its own, or openbox places the dock as it places any new window, in the middle of
+  // the screen, over the windows it keeps out of the top.
+  XSizeHints hints{};
+  hints.flags = USPosition | PPosition;
+  XSetWMNormalHints(x, panel, &hints);
   const Atom workArea = XInternAtom(x, "_NET_WORKAREA", False);
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   for (int k = 0; std::chrono::steady_clock::now() < deadline; ++k) {
@@ -362,7 +381,7 @@ bool VirtualDisplay::AddTopPanel(int height) {
         count >= 4)
       taken = reinterpret_cast<const long*>(data)[1] >= height;
     if (data) XFree(data);
-    if (taken) return true;
+    if (taken && ShownAlongTheTop(x, panel)) return true;
     std::this_thread::sleep_for(50ms);
   }
   return false;

@@ -107,7 +107,7 @@ class VirtualDisplay {
   Geometry WindowGeometry(unsigned long window) const;
   // A desktop's panel along the top of the screen, `height` rows that the window manager keeps
   // windows out of (a dock with a strut); true once the window manager has taken it off the
-  // usable area (_NET_WORKAREA).
+  // usable area (_NET_WORKAREA) and it lies along the top.
   bool AddTopPanel(int height);
 
  private:
