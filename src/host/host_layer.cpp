@@ -746,6 +746,7 @@ void HostLayer::ViewMarkers(HostView& v) const {
     v.markers.push_back(shown);
   }
   if (reference) {
+    v.referenceFrom = reference->fromMarker;
     const int column = markers_.ReferenceColumnIn(live_).value_or(-1);
     v.markers.push_back(ShownMarker{std::nullopt, MarkerReading{column, reference->mhz, reference->level}, false,
                                     std::nullopt, std::nullopt});

@@ -52,6 +52,7 @@ struct HostView {
   bool compensated = true;
   std::optional<MarkerReading> peak;
   std::vector<ShownMarker> markers;  // M1..M4 that are on, then R
+  std::optional<int> referenceFrom;  // the marker R was taken from (0..3), while there is R
   // The traces that are on (and have a sweep), in dBm; the reference is NaN where it has no point.
   std::optional<LevelTrace> maxHold, minHold, average, reference;
   bool maxHoldOn = false, minHoldOn = false, averageOn = false, referenceOn = false;

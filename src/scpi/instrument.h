@@ -35,12 +35,14 @@ struct TraceData {
 enum class MarkerAction : uint8_t { On, Off, ToPeak, NextPeak, NextPeakLeft, NextPeakRight, ToFrequency };
 enum class MarkerMode : uint8_t { Position, Delta };
 
+// In delta mode hz and db are the differences to the reference.
 struct MarkerReading {
   bool on = false;
   double hz = 0;
   double db = 0;
   MarkerMode mode = MarkerMode::Position;
-  int reference = 1;
+  std::optional<int> reference;  // the marker the reference was taken from, while there is one
+  bool readable = true;          // false: in delta mode with no reference to read against
 };
 
 // A refusal of the program, with what the client should read in the error queue.
@@ -60,7 +62,8 @@ class Instrument {
   virtual std::optional<PlannedSweep> Planned() const = 0;
   // Seconds the last whole sweep took on the analyzer's clock; nothing before there is one.
   virtual std::optional<double> SweepSeconds() const = 0;
-  virtual int Attenuation() const = 0;
+  // The input attenuator in dB; refused when its dB per unit is not known.
+  virtual Refusal Attenuation(double& db) const = 0;
   // The number of display columns, of every trace.
   virtual int Points() const = 0;
 

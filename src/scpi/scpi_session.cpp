@@ -428,12 +428,17 @@ Session::Outcome Session::ExecuteMarker(const Command& command, std::vector<std:
       Refuse(Error{ErrorCode::SettingsConflict, "marker " + std::to_string(number) + " is off"});
       return Outcome::DropLine;
     }
+    const bool readsValue = command.id == MarkerX || command.id == MarkerY;
+    if ((readsValue && !reading.readable) || (command.id == MarkerReference && !reading.reference)) {
+      Refuse(Error{ErrorCode::SettingsConflict, "there is no reference marker"});
+      return Outcome::DropLine;
+    }
     switch (command.id) {
       case MarkerState: replies.push_back(Bit(reading.on)); break;
       case MarkerX: replies.push_back(HzText(reading.hz)); break;
       case MarkerY: replies.push_back(NumberText(reading.db)); break;
       case MarkerModeId: replies.push_back(reading.mode == MarkerMode::Delta ? "DELT" : "POS"); break;
-      case MarkerReference: replies.push_back(std::to_string(reading.reference)); break;
+      case MarkerReference: replies.push_back(std::to_string(*reading.reference)); break;
     }
     return Outcome::Done;
   }
@@ -528,7 +533,12 @@ Session::Outcome Session::ExecuteData(const Command& command, std::vector<std::s
     case InputAttenuation:
       ExpectCount(command, 0, 0);
       if (AwaitFirstSweep(now) == Outcome::Wait) return Outcome::Wait;
-      replies.push_back(std::to_string(instrument_.Attenuation()));
+      if (double db = 0; Refusal refusal = instrument_.Attenuation(db)) {
+        Refuse(*refusal);
+        return Outcome::DropLine;
+      } else {
+        replies.push_back(NumberText(db));
+      }
       return Outcome::Done;
     case LevelOffsetId: {
       for (int suffix : command.suffixes)

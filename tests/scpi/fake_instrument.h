@@ -16,7 +16,11 @@ class FakeInstrument : public Instrument {
   uint64_t Generation() const override { return generation; }
   std::optional<PlannedSweep> Planned() const override { return planned; }
   std::optional<double> SweepSeconds() const override { return sweepSeconds; }
-  int Attenuation() const override { return 10; }
+  Refusal Attenuation(double& db) const override {
+    if (!attenuationDb) return Error{ErrorCode::SettingsConflict, "step not known"};
+    db = *attenuationDb;
+    return std::nullopt;
+  }
   int Points() const override { return 501; }
 
   Ticket TypeEntry(double centerMHz, double spanMHz) override {
@@ -58,6 +62,7 @@ class FakeInstrument : public Instrument {
     return std::nullopt;
   }
   Refusal SetMarkerReference(int, int reference) override {
+    if (reference != 1) return Error{ErrorCode::SettingsConflict, "that marker is off"};
     marker.reference = reference;
     return std::nullopt;
   }
@@ -107,7 +112,8 @@ class FakeInstrument : public Instrument {
     double hz;
   };
   std::vector<MarkerCall> markerCalls;
-  MarkerReading marker{true, 433.92e6, -20.25, MarkerMode::Position, 1};
+  MarkerReading marker{true, 433.92e6, -20.25, MarkerMode::Position, 1, true};
+  std::optional<double> attenuationDb = 10.0;
   std::vector<double> levels{-80.5, -20.25, 0.0};
   std::vector<double> frequencies{450e6, 450.2e6, 450.4e6};
   double levelOffset = 0;

@@ -83,6 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"MarkerMode", "CALC:MARK:MODE DELT;MODE?", "DELT\n"},
         Case{"MarkerModeIllegal", "CALC:MARK:MODE SIDEWAYS", "", {-224}},
         Case{"MarkerReferenceOutOfRange", "CALC:MARK:REF 9", "", {-222}},
+        Case{"MarkerReference", "CALC:MARK2:REF 1;REF?", "1\n"},
+        Case{"MarkerReferenceTheInstrumentRefuses", "CALC:MARK:REF 3;REF?", "", {-221}},
         Case{"MarkerTheInstrumentRefuses", "CALC:MARK2:MAX", "", {-221}},
         Case{"StatusByteAfterAnError", "FOO;*STB?", "", {-113}},
         Case{"EventRegisterOfACommandError", "FOO", "", {-113}},
@@ -167,6 +169,35 @@ INSTANTIATE_TEST_SUITE_P(Scpi, FrequencyUnit,
                                            UnitCase{"LeadingPoint", ".5GHZ", 500.0},
                                            UnitCase{"Negative", "-5MHZ", -5.0}),
                          [](const ::testing::TestParamInfo<UnitCase>& info) { return std::string(info.param.name); });
+
+// What the instrument reads of a marker and of its attenuator, and what the queries answer.
+TEST(ScpiReadings, MarkerAndAttenuatorQueries) {
+  struct Reading {
+    const char* name;
+    MarkerReading marker;
+    std::optional<double> attenuationDb;
+    std::string line;
+    std::string replies;
+    std::vector<int> errors = {};
+  };
+  const MarkerReading delta{true, -2.6e6, -15.5, MarkerMode::Delta, 1, true};
+  const MarkerReading deltaWithoutReference{true, 0, 0, MarkerMode::Delta, std::nullopt, false};
+  const MarkerReading position{true, 433.92e6, -20.25, MarkerMode::Position, std::nullopt, true};
+  for (const Reading& r : {
+           Reading{"DeltaReadsTheDifferences", delta, 10.0, "CALC:MARK2:MODE?;X?;Y?;REF?", "DELT;-2600000;-15.5;1\n"},
+           Reading{"DeltaWithoutAReference", deltaWithoutReference, 10.0, "CALC:MARK:MODE?;Y?", "DELT\n", {-221}},
+           Reading{"NoReferenceToName", position, 10.0, "CALC:MARK:X?;REF?", "433920000\n", {-221}},
+           Reading{"AttenuatorInDb", position, 12.5, "INP:ATT?", "12.5\n"},
+           Reading{"AttenuatorStepNotKnown", position, std::nullopt, "INP:ATT?", "", {-221}},
+       }) {
+    FakeInstrument instrument;
+    instrument.marker = r.marker;
+    instrument.attenuationDb = r.attenuationDb;
+    Session session(instrument);
+    EXPECT_EQ(Exchange(session, r.line), r.replies) << r.name;
+    EXPECT_EQ(ErrorCodes(session), r.errors) << r.name;
+  }
+}
 
 TEST(ScpiEntry, SettingsOfOneLineAreOneEntry) {
   FakeInstrument instrument;

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """A lab script's session through PyVISA and its pure-Python backend, as one would write it:
 *IDN?, centre and span, *OPC?, the trace in ASCII and in REAL,32, the marker at a carrier of the
-scene, the error queue after bad commands; the trace equals the CSV of the same sweep.
+scene, a second marker in delta mode against the first, the attenuator, the error queue after bad
+commands; the trace equals the CSV of the same sweep.
 
     pyvisa_session_test.py DSA98_BINARY EXAMPLES_FOLDER"""
 
@@ -15,6 +16,8 @@ from scpi_run import Run, report
 
 CARRIER_HZ = 433.92e6
 CARRIER_DBM = -30.0
+SECOND_HZ = 436.5e6
+SECOND_DBM = -45.0
 
 
 def csv_levels(path):
@@ -69,6 +72,19 @@ def main(binary, examples):
         step = frequencies[1] - frequencies[0]
         check(abs(x - CARRIER_HZ) <= step, f"marker at {x} Hz, the carrier at {CARRIER_HZ}, step {step}")
         check(abs(y - CARRIER_DBM) <= 0.5, f"marker level {y}, the carrier {CARRIER_DBM}")
+        # M2 on the other carrier reads against R fixed where M1 reads.
+        inst.write("CALC:MARK2:X 436.5MHZ")
+        x2 = float(inst.query("CALC:MARK2:X?"))
+        y2 = float(inst.query("CALC:MARK2:Y?"))
+        check(abs(x2 - SECOND_HZ) <= step and abs(y2 - SECOND_DBM) <= 0.5, f"marker 2 at {x2} Hz, {y2} dBm")
+        inst.write("CALC:MARK2:REF 1;MODE DELT")
+        check(inst.query("CALC:MARK2:MODE?;REF?") == "DELT;1", "marker 2's mode and reference")
+        dx = float(inst.query("CALC:MARK2:X?"))
+        dy = float(inst.query("CALC:MARK2:Y?"))
+        check(abs(dx - (x2 - x)) <= 1 and abs(dy - (y2 - y)) < 1e-9, f"delta {dx} Hz, {dy} dB")
+        inst.write("CALC:MARK2:MODE POS")
+        check(float(inst.query("CALC:MARK2:Y?")) == y2, "marker 2 in position mode again")
+        check(float(inst.query("INP:ATT?")) == 10.0, "INP:ATT?: BASE.DAT's ATTuv 10 at 1 dB a unit")
         sweep_time = float(inst.query("SWE:TIME?"))
         check(sweep_time > 0, f"SWE:TIME? {sweep_time}")
 
@@ -77,6 +93,14 @@ def main(binary, examples):
         check(len(levels) == 501, "the CSV's rows")
         check(all(abs(a - round(b, 2)) < 1e-9 for a, b in zip(levels, ascii_trace)),
               "the trace equals the CSV's level_dbm")
+
+        # The level offset moves every level the host layer reads, not the analyzer.
+        inst.write("DISP:TRAC:Y:RLEV:OFFS -10DB")
+        check(inst.query("DISP:TRAC:Y:RLEV:OFFS?") == "-10", "the level offset")
+        check(abs(float(inst.query("CALC:MARK1:Y?")) - (y - 10)) < 1e-9, "the marker with the offset")
+        shifted = inst.query_ascii_values("TRAC?")
+        check(all(abs(a - (b - 10)) < 1e-9 for a, b in zip(shifted, ascii_trace)), "the trace with the offset")
+        inst.write("DISP:TRAC:Y:RLEV:OFFS 0")
 
         inst.write("FREQ:CENTR 1MHZ")
         inst.write("FREQ:SPAN -5MHZ")

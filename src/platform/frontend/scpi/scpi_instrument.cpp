@@ -17,9 +17,7 @@ scpi::Error Conflict(std::string detail) { return scpi::Error{scpi::ErrorCode::S
 // The analyzer shows a single with 7 significant digits (its panel, TEST.PRN).
 constexpr int kShownDigits = 7;
 
-// Each marker reads its difference to the host layer's fixed reference R (Alt+D), not to another
-// marker of a mode of its own.
-constexpr const char* kNoDeltaMode = "the host layer's markers read their delta to its fixed reference R";
+std::string MarkerOff(int number) { return "marker " + std::to_string(number) + " is off"; }
 
 // The shortest text that reads back as the same single: what the prompt is typed to get it again.
 std::string ShownText(float mhz) {
@@ -80,7 +78,13 @@ std::optional<scpi::PlannedSweep> ScpiInstrument::Planned() const {
 }
 
 std::optional<double> ScpiInstrument::SweepSeconds() const { return hands_.sweepSeconds(); }
-int ScpiInstrument::Attenuation() const { return watch_.last().record.sweep.attUv; }
+// ATTuv's units at the level model's dB a unit (--att-step-db; the simulated unit's 1 dB).
+scpi::Refusal ScpiInstrument::Attenuation(double& db) const {
+  const std::optional<double> step = host_.View()->levels.calibration().attStepDb;
+  if (!step) return Conflict("the attenuator's dB per unit is not known (--att-step-db)");
+  db = watch_.last().record.sweep.attUv * *step;
+  return std::nullopt;
+}
 
 std::optional<std::pair<std::string, std::string>> ScpiInstrument::PlannedEntry() const {
   const SweepWatch::Last last = watch_.last();
@@ -143,6 +147,7 @@ scpi::Refusal ScpiInstrument::Marker(int number, scpi::MarkerAction action, doub
   switch (action) {
     case scpi::MarkerAction::On:
     case scpi::MarkerAction::Off:
+      if (action == scpi::MarkerAction::Off) modes_[n] = scpi::MarkerMode::Position;
       if (!host_.SetMarkerOn(n, action == scpi::MarkerAction::On) && action == scpi::MarkerAction::On)
         return Conflict("there is no sweep to put the marker on yet");
       return std::nullopt;
@@ -164,24 +169,38 @@ scpi::Refusal ScpiInstrument::Marker(int number, scpi::MarkerAction action, doub
   return std::nullopt;
 }
 
-scpi::Refusal ScpiInstrument::SetMarkerMode(int, scpi::MarkerMode mode) {
-  if (mode != scpi::MarkerMode::Position) return Conflict(kNoDeltaMode);
+// As on a bench analyzer, a marker put in delta mode with no reference yet fixes one where it
+// reads, so that it reads 0 until it moves. The host layer has one R for all four markers.
+scpi::Refusal ScpiInstrument::SetMarkerMode(int number, scpi::MarkerMode mode) {
+  if (mode == scpi::MarkerMode::Delta && !host_.View()->referenceFrom && !host_.MakeReference(number - 1))
+    return Conflict(MarkerOff(number));
+  modes_[number - 1] = mode;
   return std::nullopt;
 }
 
+// R fixed where marker `reference` reads now, as Alt+D fixes it where the active marker reads.
 scpi::Refusal ScpiInstrument::SetMarkerReference(int, int reference) {
-  if (reference != 1) return Conflict(kNoDeltaMode);
+  if (!host_.MakeReference(reference - 1)) return Conflict(MarkerOff(reference));
   return std::nullopt;
 }
 
 scpi::Refusal ScpiInstrument::ReadMarker(int number, scpi::MarkerReading& reading) const {
   reading = scpi::MarkerReading{};
   const std::shared_ptr<const HostView> view = host_.View();
+  reading.mode = modes_[number - 1];
+  if (view->referenceFrom) reading.reference = *view->referenceFrom + 1;
   for (const ShownMarker& marker : view->markers) {
     if (marker.number != number - 1) continue;
     reading.on = true;
-    reading.hz = std::nearbyint(marker.reading.mhz * 1e6);
-    reading.db = marker.reading.level.dbm;
+    if (reading.mode == scpi::MarkerMode::Position) {
+      reading.hz = std::nearbyint(marker.reading.mhz * 1e6);
+      reading.db = marker.reading.level.dbm;
+    } else if (marker.deltaMHz && marker.deltaDb) {
+      reading.hz = std::nearbyint(*marker.deltaMHz * 1e6);
+      reading.db = *marker.deltaDb;
+    } else {
+      reading.readable = false;
+    }
   }
   return std::nullopt;
 }

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "host/host_markers.h"
 #include "host/host_sweep.h"
 #include "model/sweep_observer.h"
 #include "platform/frontend/scpi/scpi_operator.h"
@@ -50,7 +51,7 @@ class ScpiInstrument : public scpi::Instrument {
   uint64_t Generation() const override;
   std::optional<scpi::PlannedSweep> Planned() const override;
   std::optional<double> SweepSeconds() const override;
-  int Attenuation() const override;
+  scpi::Refusal Attenuation(double& db) const override;
   int Points() const override { return kColumns; }
 
   scpi::Ticket TypeEntry(double centerMHz, double spanMHz) override;
@@ -83,6 +84,8 @@ class ScpiInstrument : public scpi::Instrument {
   const SweepWatch& watch_;
   ScpiOperator& hands_;
   HostLayer& host_;
+  // Each marker's mode: in delta mode it reads its difference to the host layer's R.
+  std::array<scpi::MarkerMode, kMarkerCount> modes_{};
 };
 
 // The frequency of a single-precision MHz value in Hz as the analyzer shows it, with 7
