@@ -32,7 +32,6 @@ void CheckKey(const Key& key, std::size_t line) {
   const std::string where = " on line " + std::to_string(line);
   if (key.kind != Key::Kind::Character) {
     Expect(key.bytes.empty(), "an editing key carries bytes" + where);
-    Expect(key.kind != Key::Kind::Enter, "a script typed Enter" + where);
     return;
   }
   Expect(key.bytes.size() == 1 || key.bytes.size() == 2, "a key of " + std::to_string(key.bytes.size()) + " bytes" + where);
@@ -63,7 +62,7 @@ std::string Written(const std::vector<ScriptLine>& lines) {
         case Key::Kind::Delete: script += "{del}"; break;
         case Key::Kind::Left: script += "{left}"; break;
         case Key::Kind::Right: script += "{right}"; break;
-        case Key::Kind::Enter: break;
+        case Key::Kind::Enter: script += "{enter}"; break;  // within a line; its end is no key
       }
     }
     script += "\n";
