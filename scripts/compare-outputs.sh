@@ -39,8 +39,8 @@ runs=(
 )
 
 run_one() {
-  local binary="$1" dir="$2" spec="$3"
-  local extra="${spec#*;}"
+  local binary="$1" dir="$2" run="$3"
+  local extra="${run#*;}"
   local keys="${extra#*;}"
   extra="${extra%%;*}"
   rm -rf "$dir"
@@ -66,15 +66,15 @@ run_one() {
 }
 
 differs=0
-for spec in "${runs[@]}"; do
-  name="${spec%%;*}"
+for run in "${runs[@]}"; do
+  name="${run%%;*}"
   if [ $# -gt 0 ] && [[ ! " $* " == *" $name "* ]]; then
     continue
   fi
   # Both builds run in the same folder, so that the paths they print are the same.
   rm -rf "$out/$name"
-  run_one "$old" "$out/$name/run" "$spec" && mv "$out/$name/run" "$out/$name/old"
-  run_one "$new" "$out/$name/run" "$spec" && mv "$out/$name/run" "$out/$name/new"
+  run_one "$old" "$out/$name/run" "$run" && mv "$out/$name/run" "$out/$name/old"
+  run_one "$new" "$out/$name/run" "$run" && mv "$out/$name/run" "$out/$name/new"
   bad=()
   for file in status stdout.txt stderr.txt dump.txt screen.png port.log port.vcd TEST.PRN sweep.csv BASE.DAT; do
     a="$out/$name/old/$file" b="$out/$name/new/$file"

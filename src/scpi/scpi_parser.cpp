@@ -165,10 +165,10 @@ std::vector<TypedNode> ParseHeaderNodes(Reader& in, bool& absolute, bool& common
 
 }  // namespace
 
-HeaderTable::HeaderTable(const std::vector<HeaderSpec>& specs) {
-  for (const HeaderSpec& spec : specs) {
-    Entry entry{{}, spec};
-    std::string_view pattern = spec.pattern;
+HeaderTable::HeaderTable(const std::vector<CommandHeader>& headers) {
+  for (const CommandHeader& header : headers) {
+    Entry entry{{}, header};
+    std::string_view pattern = header.pattern;
     while (!pattern.empty()) {
       Node node;
       if (pattern.front() == '[') {
@@ -198,8 +198,8 @@ HeaderTable::HeaderTable(const std::vector<HeaderSpec>& specs) {
 std::optional<HeaderTable::Match> HeaderTable::Find(const std::vector<std::pair<std::string, int>>& typed,
                                                     bool query) const {
   for (const Entry& entry : entries_) {
-    if (query ? !entry.spec.queryable : !entry.spec.settable) continue;
-    Match match{entry.spec.id, {}};
+    if (query ? !entry.header.queryable : !entry.header.settable) continue;
+    Match match{entry.header.id, {}};
     // Typed node i against pattern node j, optional nodes either taken or left out.
     auto matches = [&](auto& self, std::size_t i, std::size_t j) -> bool {
       if (j == entry.nodes.size()) return i == typed.size();

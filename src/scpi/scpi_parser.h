@@ -40,7 +40,7 @@ using Parameter = std::variant<Numeric, Word, String>;
 
 // One entry of the table: its pattern, what the engine calls it, and whether it may be set and
 // queried.
-struct HeaderSpec {
+struct CommandHeader {
   std::string_view pattern;
   int id;
   bool settable;
@@ -49,7 +49,7 @@ struct HeaderSpec {
 
 class HeaderTable {
  public:
-  explicit HeaderTable(const std::vector<HeaderSpec>& specs);
+  explicit HeaderTable(const std::vector<CommandHeader>& headers);
 
   struct Match {
     int id = 0;
@@ -66,7 +66,7 @@ class HeaderTable {
   };
   struct Entry {
     std::vector<Node> nodes;
-    HeaderSpec spec;
+    CommandHeader header;
   };
   std::vector<Entry> entries_;
 };

@@ -19,8 +19,8 @@ enum Id : int {
   StoreTrace, HardCopy,
 };
 
-const std::vector<HeaderSpec>& Specs() {
-  static const std::vector<HeaderSpec> specs = {
+const std::vector<CommandHeader>& Headers() {
+  static const std::vector<CommandHeader> headers = {
       {"*IDN", Idn, false, true},
       {"*RST", Rst, true, false},
       {"*CLS", Cls, true, false},
@@ -62,7 +62,7 @@ const std::vector<HeaderSpec>& Specs() {
       {"MMEMory:STORe:TRACe", StoreTrace, true, false},
       {"HCOPy[:IMMediate]", HardCopy, true, false},
   };
-  return specs;
+  return headers;
 }
 
 // The SCPI standard this parser follows, for :SYSTem:VERSion?.
@@ -182,7 +182,7 @@ bool IsFrequencySetting(const Command& command) {
 }  // namespace
 
 const HeaderTable& CommandTable() {
-  static const HeaderTable table(Specs());
+  static const HeaderTable table(Headers());
   return table;
 }
 
