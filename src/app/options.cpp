@@ -295,7 +295,7 @@ std::unique_ptr<CLI::App> MakeParser(Options& o) {
   app->get_option("--scpi")->expected(0, 1);
   AddValue(*app, "--scpi-allow", "CIDR", "let only these SCPI clients in (192.168.1.0/24, comma-separated)",
            [&o](const std::string& v) {
-             if (!ParseAddressBlocks(v)) throw BadValue{"must be address blocks such as 192.168.1.0/24,10.0.0.5"};
+             if (!ParseAddressBlocks(v)) throw BadValue{"must be address blocks such as 127.0.0.0/8,::1"};
              o.scpiAllow = v;
            });
   AddValue(*app, "--serve", "[ADDR:]PORT", "serve the screen, the keys and the data API (default address 127.0.0.1)",

@@ -147,10 +147,10 @@ INSTANTIATE_TEST_SUITE_P(
                    o.sweeps = 2;
                  }},
         GoodLine{"ScpiOnAPort", {"--scpi", "15025"}, [](Options& o) { o.scpi = "15025"; }},
-        GoodLine{"ScpiOnEveryAddressForSomeClients", {"--scpi=0.0.0.0:5025", "--scpi-allow", "192.168.1.0/24,::1"},
+        GoodLine{"ScpiOnEveryAddressForSomeClients", {"--scpi=0.0.0.0:5025", "--scpi-allow", "127.0.0.0/8,::1"},
                  [](Options& o) {
                    o.scpi = "0.0.0.0:5025";
-                   o.scpiAllow = "192.168.1.0/24,::1";
+                   o.scpiAllow = "127.0.0.0/8,::1";
                  }},
         GoodLine{"TheRemoteSeat",
                  {"--serve", "[::]:8443", "--serve-token-file", "token", "--tls-cert", "c.pem", "--tls-key", "k.pem"},
@@ -295,9 +295,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"WaterfallWithAValue", {"--waterfall=1"}, "dsa98: --waterfall takes no value"},
         BadLine{"ScpiOnAName", {"--scpi", "example.org:5025"},
                 "dsa98: --scpi example.org:5025: the address must be numeric: 127.0.0.1, 0.0.0.0, [::1] or [::]"},
-        BadLine{"ScpiAllowNoBlock", {"--scpi", "--scpi-allow", "10.0.0.0/40"},
-                "dsa98: --scpi-allow 10.0.0.0/40: must be address blocks such as 192.168.1.0/24,10.0.0.5"},
-        BadLine{"ScpiAllowWithoutScpi", {"--scpi-allow", "10.0.0.1"}, "dsa98: --scpi-allow needs --scpi"},
+        BadLine{"ScpiAllowNoBlock", {"--scpi", "--scpi-allow", "127.0.0.0/40"},
+                "dsa98: --scpi-allow 127.0.0.0/40: must be address blocks such as 127.0.0.0/8,::1"},
+        BadLine{"ScpiAllowWithoutScpi", {"--scpi-allow", "127.0.0.1"}, "dsa98: --scpi-allow needs --scpi"},
         BadLine{"ServeOnAName", {"--serve", "example.org:80"},
                 "dsa98: --serve example.org:80: the address must be numeric: 127.0.0.1, 0.0.0.0, [::1] or [::]"},
         BadLine{"ServeOnNoPort", {"--serve", "70000"}, "dsa98: --serve 70000: the port must be a number from 0 to 65535"},
